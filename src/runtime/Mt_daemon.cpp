@@ -1,0 +1,40 @@
+#include "runtime/Mt_daemon.h"
+
+#include "runtime/Bs_result.h"
+
+namespace fulmora {
+
+cDaemon::cDaemon() : signal(new cSimpleSignal)
+{
+    // A refused thread shows later as kErrArgument from resume() and stop().
+    create(true);
+}
+
+cDaemon::~cDaemon()
+{
+    close();
+    delete signal;
+}
+
+void cDaemon::notify(int code, std::intptr_t value) { signal->emit(msgId, code, value); }
+
+int cDaemon::run()
+{
+    int result;
+    try {
+        notify(dmStarted, 0);
+        result = body();
+    } catch (...) {
+        result = kErrSystem;
+    }
+    if (!stopRequested()) {
+        try {
+            notify(dmFinished, result);
+        } catch (...) {
+            result = kErrSystem;
+        }
+    }
+    return result;
+}
+
+}  // namespace fulmora

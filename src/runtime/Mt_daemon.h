@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Ipc_simple_signal.h"
+#include "runtime/Mt_thread.h"
+
+namespace fulmora {
+
+// A worker thread whose body is framed by two notifications to its listening windows: dmStarted
+// (value 0) before the body, dmFinished (value = the body's result, kErrSystem after an exception)
+// after it. A daemon that ends because it was asked to stop posts no dmFinished, so no window
+// restarts a worker that was stopped on purpose.
+//
+// Creator's order: construct (thread held at its gate) -> setMessageId -> connect per window ->
+// resume. To end it: stop(200, -1), then delete. The destructor joins the thread before it frees
+// the signal; derived daemons call close() first thing in their own destructor.
+class cDaemon : public cThread {
+public:
+    cDaemon();
+    ~cDaemon() override;
+
+    void setMessageId(int id) { msgId = id; }
+    int messageId() const { return msgId; }
+    // The signal owns the slot from then on.
+    void connect(cSimpleSignalSlot* slot) { signal->append(slot); }
+    // Posts kWmUser + message number with the code and value to every window, in connection order.
+    virtual void notify(int code, std::intptr_t value);
+
+protected:
+    int run() override;
+    virtual int body() = 0;
+
+private:
+    cSimpleSignal* signal;
+    int msgId = 0;
+};
+
+}  // namespace fulmora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+#include "runtime/Bs_object.h"
+#include "runtime/Mt_event.h"
+
+namespace fulmora {
+
+// One worker thread with a stop request.
+//
+//   created (held at the gate) --resume--> running --run() returns--> ended --close--> closed
+//        |                                    |
+//        +------------- close ---------------+-- stop: request, wait up to the time-out
+//
+// No thread is ever killed. stop() sets the manual-reset stop event and waits for the thread; when the
+// time runs out it answers kErrTimeout and the thread goes on until it notices the request. Every
+// runtime wait on the worker (cEvent waits, sleepMs) wakes on that request, so a body that polls
+// stopRequested() ends within milliseconds. close() — run by the destructor — joins the thread
+// before anything it uses is freed; a derived class whose run() uses its own members calls close()
+// first thing in its own destructor.
+//
+// The creator's thread calls create, resume, stop, setPriority and close; run() is the worker's.
+class cThread : public cObject {
+public:
+    cThread();
+    ~cThread() override;
+
+    int create(bool suspended);
+    int resume();
+    void requestStop();
+    // True when the stop event is set, also when testing it fails or there is no stop event.
+    bool stopRequested();
+    int stop(int timeoutMs, int exitCode);
+    // Levels 0 (idle) to 6 (time critical); best effort: a raise the system does not permit is
+    // accepted and changes nothing.
+    int setPriority(char level);
+    void close();
+
+    bool hasThread() const;
+    bool hasEnded() const;
+    // The thread's result: run()'s answer, -1 when run() threw.
+    int exitCode() const { return exit.load(); }
+
+protected:
+    virtual int run() = 0;
+
+private:
+    struct sNative;
+    void threadMain();
+    bool waitEnded(int timeoutMs);
+
+    cEvent* stopEvent;
+    std::stop_source stopSource;
+    std::unique_ptr<sNative> native;
+    std::atomic<int> exit{-1};
+};
+
+// Sets the calling thread's priority, levels as cThread::setPriority. The serial port raises the
+// thread that reads or writes it for the duration of the call.
+int setCurrentThreadPriority(char level);
+
+}  // namespace fulmora

@@ -1,0 +1,177 @@
+// Threads and daemons: notification order, results, stopping a blocked body, refused threads.
+// Event and mutex semantics are pinned in Mt_sync_test.cpp.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+#include "runtime/Bs_result.h"
+#include "runtime/Mt_clock.h"
+#include "runtime/Mt_daemon.h"
+#include "support/Recording_window.h"
+
+using namespace fulmora;
+using fulmora::testing::cRecordingWindow;
+
+namespace {
+
+class cLambdaDaemon : public cDaemon {
+public:
+    explicit cLambdaDaemon(std::function<int(cLambdaDaemon&)> work) : work(std::move(work)) {}
+    ~cLambdaDaemon() override { close(); }
+
+protected:
+    int body() override { return work(*this); }
+
+private:
+    std::function<int(cLambdaDaemon&)> work;
+};
+
+struct DaemonFixture : ::testing::Test {
+    cRecordingWindow window;
+
+    void start(cLambdaDaemon& daemon, int id = 2)
+    {
+        daemon.setMessageId(id);
+        daemon.connect(new cSimpleSignalSlot(window.handle()));
+        ASSERT_EQ(daemon.resume(), kOk);
+    }
+};
+
+}  // namespace
+
+TEST_F(DaemonFixture, ReportsStartedThenFinishedWithTheBodysResult)
+{
+    cLambdaDaemon daemon([](cLambdaDaemon&) { return 3; });
+    start(daemon, 2);
+    ASSERT_TRUE(window.waitFor(2));
+    while (!daemon.hasEnded()) std::this_thread::yield();
+
+    const auto got = window.messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, WM_OBD_DAEMON);
+    EXPECT_EQ(got[0].code, dmStarted);
+    EXPECT_EQ(got[0].value, 0);
+    EXPECT_EQ(got[1].code, dmFinished);
+    EXPECT_EQ(got[1].value, 3);
+    EXPECT_EQ(daemon.exitCode(), 3);
+    EXPECT_EQ(daemon.stop(0, -1), kOk) << "stopping an ended thread answers at once";
+}
+
+TEST_F(DaemonFixture, ThrowingBodyFinishesWithSystemError)
+{
+    cLambdaDaemon daemon([](cLambdaDaemon&) -> int { throw std::runtime_error("broken"); });
+    start(daemon);
+    ASSERT_TRUE(window.waitFor(2));
+    while (!daemon.hasEnded()) std::this_thread::yield();
+    EXPECT_EQ(window.messages()[1].code, dmFinished);
+    EXPECT_EQ(window.messages()[1].value, kErrSystem);
+    EXPECT_EQ(daemon.exitCode(), kErrSystem);
+}
+
+TEST_F(DaemonFixture, BodyBlockedInRuntimeWaitsEndsPromptlyOnStopWithoutFinished)
+{
+    struct sCase {
+        const char* wait;
+        std::function<void(cLambdaDaemon&)> block;
+    };
+    cEvent neverSet(false, false);
+    const sCase cases[] = {
+        {"event wait without limit", [&](cLambdaDaemon&) { neverSet.wait(-1); }},
+        {"long sleep", [](cLambdaDaemon&) { sleepMs(60000); }},
+        {"polling loop", [&](cLambdaDaemon& d) { while (!d.stopRequested()) neverSet.wait(10); }},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.wait);
+        cRecordingWindow w;
+        cLambdaDaemon daemon([&](cLambdaDaemon& d) { c.block(d); return 7; });
+        daemon.setMessageId(0);
+        daemon.connect(new cSimpleSignalSlot(w.handle()));
+        ASSERT_EQ(daemon.resume(), kOk);
+        ASSERT_TRUE(w.waitFor(1));
+
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(daemon.stop(2000, -1), kOk);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+        EXPECT_EQ(w.messages().size(), 1u) << "a daemon stopped on purpose posts no dmFinished";
+    }
+}
+
+TEST_F(DaemonFixture, StopThatRunsOutReportsTimeOutAndTheThreadEndsLater)
+{
+    std::atomic<bool> release{false};
+    cLambdaDaemon daemon([&](cLambdaDaemon&) {
+        while (!release.load()) std::this_thread::yield();  // deaf to the stop request
+        return 5;
+    });
+    start(daemon);
+    ASSERT_TRUE(window.waitFor(1));
+    EXPECT_EQ(daemon.stop(0, -1), kErrTimeout);
+    EXPECT_EQ(daemon.stop(20, -1), kErrTimeout);
+    release = true;
+    EXPECT_EQ(daemon.stop(2000, -1), kOk);
+    EXPECT_EQ(daemon.exitCode(), 5);
+    EXPECT_EQ(window.messages().size(), 1u);
+}
+
+TEST(Thread, RefusedThreadAnswersMissingObject)
+{
+    cLambdaDaemon daemon([](cLambdaDaemon&) { return 0; });
+    refuseNextCreations(1);
+    EXPECT_EQ(daemon.create(true), kErrSystem);
+    EXPECT_FALSE(daemon.hasThread());
+    EXPECT_EQ(daemon.resume(), kErrArgument);
+    EXPECT_EQ(daemon.stop(200, -1), kErrArgument);
+}
+
+TEST(Thread, StopRequestIsManualResetAndPriorityLevelsAreChecked)
+{
+    cLambdaDaemon daemon([](cLambdaDaemon& d) {
+        while (!d.stopRequested()) sleepMs(1);
+        return 0;
+    });
+    EXPECT_FALSE(daemon.stopRequested());
+    EXPECT_EQ(daemon.setPriority(7), kErrArgument);
+    EXPECT_EQ(daemon.setPriority(-1), kErrArgument);
+    EXPECT_EQ(daemon.setPriority(1), kOk);
+    EXPECT_EQ(daemon.setPriority(6), kOk) << "a raise without rights is accepted as a no-op";
+    daemon.requestStop();
+    EXPECT_TRUE(daemon.stopRequested());
+    EXPECT_TRUE(daemon.stopRequested()) << "reading the request does not clear it";
+    daemon.close();
+    EXPECT_TRUE(daemon.stopRequested()) << "no stop event reads as asked to stop";
+}
+
+TEST(Thread, DaemonNeverResumedIsClosedWithoutRunningItsBody)
+{
+    bool ran = false;
+    cRecordingWindow w;
+    {
+        cLambdaDaemon daemon([&](cLambdaDaemon&) { ran = true; return 0; });
+        daemon.connect(new cSimpleSignalSlot(w.handle()));
+        EXPECT_EQ(daemon.stop(0, -1), kErrTimeout);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(w.messages().empty());
+}
+
+TEST(Clock, FakeClockSleepsAdvanceItAndStopCutsSleeps)
+{
+    cFakeClock fake(5000);
+    setActiveClock(&fake);
+    EXPECT_TRUE(sleepMs(30000));
+    EXPECT_EQ(tickMs(), 35000);
+
+    bool completed = true;
+    cLambdaDaemon daemon([&](cLambdaDaemon& d) {
+        while (!d.stopRequested()) std::this_thread::yield();
+        completed = sleepMs(1000);
+        return 0;
+    });
+    daemon.resume();
+    EXPECT_EQ(daemon.stop(2000, -1), kOk);
+    EXPECT_FALSE(completed) << "a sleep after the stop request returns at once";
+    setActiveClock(nullptr);
+}
