@@ -210,4 +210,12 @@ bool cContainer::differs(const unsigned char* image) const
     return false;
 }
 
+void clearAllRequests(cElement& element)
+{
+    element.cElement::setWriteRequest(0);
+    element.cElement::setReadRequest(0);
+    if (auto* container = dynamic_cast<cContainer*>(&element))
+        for (cElement* child : container->children()) clearAllRequests(*child);
+}
+
 }  // namespace fulmora

@@ -82,4 +82,10 @@ private:
     std::vector<cElement*> childList;
 };
 
+// Clears both requests of the element and of everything below it, absent elements too, which
+// setWriteRequest(0) on a container does not reach. A request left on an absent leaf would fire
+// when a later controller makes the leaf present, writing a value meant for another controller; the
+// device daemon clears the tree this way at the start of every connection.
+void clearAllRequests(cElement& element);
+
 }  // namespace fulmora

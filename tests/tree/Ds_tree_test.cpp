@@ -187,6 +187,22 @@ TEST(ElementTree, ContainerRequestReachesOnlyPresentChildren)
     EXPECT_TRUE(writes.empty());
 }
 
+TEST(ElementTree, ClearAllRequestsReachesAbsentLeavesToo)
+{
+    cFixtureTree tree(3);
+    tree.b.b1.setWriteRequest(7);
+    tree.setReadRequest(2);
+    tree.setVersion(5);  // a later controller without b1
+    tree.c.setWriteRequest(4);
+    clearAllRequests(tree);
+    tree.setVersion(3);  // b1 back: no stale request comes with it
+    std::vector<cElement*> writes, reads;
+    tree.collectWriteRequested(writes);
+    tree.collectReadRequested(reads);
+    EXPECT_TRUE(writes.empty());
+    EXPECT_TRUE(reads.empty());
+}
+
 TEST(ElementTree, CollectingWalksGoDepthFirstInDeclarationOrder)
 {
     cFixtureTree tree(5);
