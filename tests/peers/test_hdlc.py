@@ -26,6 +26,11 @@ FRAMES = [
     ('11', 0x489A, '7E 11 48 9A 7E'),
     ('66', 0x46EA, '7E 66 46 EA 7E'),
     ('67', 0x56CB, '7E 67 56 CB 7E'),
+    ('13000503 00CC9E1200', 0x0C59, '7E 13 00 05 03 00 CC 9E 12 00 0C 59 7E'),    # d0 reply, 1220300
+    ('100202050D04D2', 0xA93B, '7E 10 02 02 05 0D 04 D2 A9 3B 7E'),          # d1 write k = 1234
+    ('1002050B0001', 0xE0C7, '7E 10 02 05 0B 00 01 E0 C7 7E'),               # random-password trigger
+    ('1302050900 35009A7E7D104100', 0xAAE9,                                    # its read-back
+     '7E 13 02 05 09 00 35 00 9A 7D 5E 7D 5D 10 41 00 AA E9 7E'),
     ('0103101F20', None, None),       # control bytes travel plain
 ]
 
