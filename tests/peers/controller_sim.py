@@ -256,7 +256,9 @@ class Line:
         seen_client = False
         poller = select.poll()
         while True:
-            events = select.POLLIN | (select.POLLOUT if self.out else 0)
+            # Between paced bytes wait on the clock, not on a master that is always writable.
+            due = self.out and (not self.byte_time or time.monotonic() >= self.next_byte_at)
+            events = select.POLLIN | (select.POLLOUT if due else 0)
             poller.register(self.master, events)
             ready = poller.poll(self._timeout_ms())
             if os.getppid() != parent:
