@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""Controller simulator: a gas-injection controller on a pseudo-terminal, for the link tests.
+
+Run it, read the first line of its standard output (the pseudo-terminal's slave path), open that
+path as the serial port, and stop it with SIGTERM (or SIGINT) by its pid. It also ends when the
+process that started it goes away, and with --exit-on-close when the port's user closes the port.
+Nothing but the path line is written to standard output.
+
+What it answers (one reply frame per request frame):
+  12 v a0 a1 a2          -> 13 v a0 a1 a2 data   (read of the element at that address)
+  10 v a0 a1 a2 data     -> 11                   (write; data must be the element's whole size)
+  unknown address, wrong write size               -> 67
+  with --password, before the right login          -> 66 to every request but the login write
+                                                      (5.9.0), the random-password trigger (5.11.0)
+                                                      and the read-back of 5.9.0
+  with --refuse-ident, a read of 5.3.0             -> 67
+  version byte of a dialect it does not speak,
+  a short payload, an unknown request code         -> no reply at all
+v is 0x00 in dialect 0 (numbers little-endian) and 0x02 in dialect 1 (numbers big-endian); the same
+memory serves both, each number converted to the dialect's byte order.
+
+The memory layout is that of controller_schema for --firmware; controller.softwareVer starts as the
+firmware version and controller.sciBaudrate (when present) as code 3 (9600 baud).
+
+As a module: Controller is the request logic without any port; serve() runs it on a pty.
+"""
+
+import argparse
+import errno
+import os
+import select
+import signal
+import sys
+import termios
+import time
+import tty
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import controller_schema as schema  # noqa: E402
+import hdlc  # noqa: E402
+
+WRITE, WRITE_ACK, READ, READ_REPLY = 0x10, 0x11, 0x12, 0x13
+PASSWORD_REQUIRED, REFUSED = 0x66, 0x67
+
+SOFTWARE_VER = bytes([5, 3, 0])
+PASSWD = bytes([5, 9, 0])
+RAND_PASSWD_REQUEST = bytes([5, 11, 0])
+
+# What a random-password request leaves in controller.passwd unless told otherwise: it holds a zero
+# byte, a flag and an escape byte, so a client must keep all eight bytes and unescape them.
+DEFAULT_RANDOM_PASSWORD = bytes([0x35, 0x00, 0x9A, 0x7E, 0x7D, 0x10, 0x41, 0x00])
+
+
+class Controller:
+    """The controller's side of the memory-access protocol, without any port.
+
+    The memory image is kept big-endian; dialect-0 requests see it little-endian.
+    """
+
+    def __init__(self, firmware, dialects=(0, 1), password=None, refuse_ident=False,
+                 random_password=DEFAULT_RANDOM_PASSWORD, log=None):
+        self.layout = schema.Layout(firmware)
+        self.memory = bytearray(self.layout.size)
+        self.dialects = {schema.DIALECTS[d][0]: d for d in dialects}
+        # The controller compares all eight bytes; a shorter password is padded with zeros.
+        self.password = None if password is None else password.encode('latin-1')[:8].ljust(8, b'\0')
+        self.logged_in = password is None
+        self.refuse_ident = refuse_ident
+        self.random_password = bytes(random_password)
+        self.log = log
+        if len(self.random_password) != 8:
+            raise ValueError('the random password has 8 bytes')
+        self.set('controller.softwareVer', [firmware])
+        if self.layout.find('controller.sciBaudrate'):
+            self.set('controller.sciBaudrate', [3])
+
+    # --- memory by name, in numbers (for setting up and checking) ---
+
+    def _placed(self, name):
+        placed = self.layout.find(name)
+        if placed is None:
+            raise KeyError('%s is not present at firmware %s' % (name, self.layout.version))
+        return placed
+
+    def set(self, name, values):
+        placed = self._placed(name)
+        if not placed.element.is_leaf:
+            raise KeyError('%s is a container' % name)
+        data = schema.encode_numbers(placed.element, values, little_endian=False)
+        self.memory[placed.offset:placed.offset + placed.size] = data
+
+    def set_bytes(self, name, data):
+        placed = self._placed(name)
+        if placed.element.item_size != 1 or len(data) > placed.size:
+            raise ValueError('%s does not hold %d bytes' % (name, len(data)))
+        self.memory[placed.offset:placed.offset + placed.size] = bytes(data).ljust(placed.size, b'\0')
+
+    def get(self, name):
+        placed = self._placed(name)
+        data = bytes(self.memory[placed.offset:placed.offset + placed.size])
+        if not placed.element.is_leaf:
+            return data
+        return schema.decode_numbers(placed.element, data, little_endian=False)
+
+    # --- requests ---
+
+    def handle(self, payload):
+        """The reply payload to one request payload, or None when the controller stays silent."""
+        if len(payload) < 5 or payload[0] not in (READ, WRITE):
+            return None
+        dialect = self.dialects.get(payload[1])
+        if dialect is None:
+            return None
+        address = bytes(payload[2:5])
+        if payload[0] == READ:
+            reply = self._read(payload, dialect, address)
+        else:
+            reply = self._write(payload, dialect, address, bytes(payload[5:]))
+        self._log(payload, dialect, address, reply)
+        return reply
+
+    def _read(self, payload, dialect, address):
+        if self.refuse_ident and address == SOFTWARE_VER:
+            return bytes([REFUSED])
+        if not self.logged_in and address != PASSWD:
+            return bytes([PASSWORD_REQUIRED])
+        placed = self.layout.at(address)
+        if placed is None:
+            return bytes([REFUSED])
+        data = bytes(self.memory[placed.offset:placed.offset + placed.size])
+        if schema.DIALECTS[dialect][1]:
+            data = schema.swap_byte_order(self.layout, placed, data)
+        return bytes([READ_REPLY]) + bytes(payload[1:5]) + data
+
+    def _write(self, payload, dialect, address, data):
+        placed = self.layout.at(address)
+        if self.password is not None and address == PASSWD:
+            # A write of the password field is a login: the controller compares, it does not store.
+            if len(data) != 8:
+                return bytes([REFUSED])
+            self.logged_in = data == self.password
+            return bytes([WRITE_ACK])
+        if not self.logged_in and address != RAND_PASSWD_REQUEST:
+            return bytes([PASSWORD_REQUIRED])
+        if placed is None or len(data) != placed.size:
+            return bytes([REFUSED])
+        if schema.DIALECTS[dialect][1]:
+            data = schema.swap_byte_order(self.layout, placed, data)
+        self.memory[placed.offset:placed.offset + placed.size] = data
+        if address == RAND_PASSWD_REQUEST and data == b'\x01':
+            self.set_bytes('controller.passwd', self.random_password)
+        return bytes([WRITE_ACK])
+
+    def _log(self, payload, dialect, address, reply):
+        if self.log is None:
+            return
+        placed = self.layout.at(address)
+        name = placed.name if placed else '?'
+        data = bytes(payload[5:])
+        if address == PASSWD and payload[0] == WRITE:
+            shown = '<%d bytes>' % len(data)   # never a password in a log
+        else:
+            shown = data.hex() or '-'
+        kind = 'read' if payload[0] == READ else 'write'
+        self.log.write('%s d%d %s %s %s -> %02x\n' % (kind, dialect, '.'.join(map(str, address)), name,
+                                                    shown, reply[0]))
+        self.log.flush()
+
+
+class _Stop(Exception):
+    pass
+
+
+def _on_signal(signum, frame):
+    raise _Stop()
+
+
+class Line:
+    """The controller's end of the serial line: a pty master, with noise and pacing of replies."""
+
+    def __init__(self, controller, noise=0, noise_flag=True, baud=0, exit_on_close=False):
+        self.controller = controller
+        self.noise = noise
+        self.noise_flag = noise_flag
+        self.byte_time = 10.0 / baud if baud else 0.0     # start bit, 8 data bits, stop bit
+        self.exit_on_close = exit_on_close
+        self.master, slave = os.openpty()
+        self.path = os.ttyname(slave)
+        tty.setraw(slave, termios.TCSANOW)
+        # Holding the slave keeps the pty alive and quiet while the client closes and reopens the
+        # port between connection attempts. With --exit-on-close we let go, to see the hang-up.
+        if exit_on_close:
+            os.close(slave)
+            self.slave = None
+        else:
+            self.slave = slave
+        os.set_blocking(self.master, False)
+        self.deframer = hdlc.Deframer()
+        self.out = bytearray()
+        self.next_byte_at = 0.0
+        self.noise_seed = 0x5A
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        self.master = self.slave = None
+
+    def _noise(self):
+        out = bytearray()
+        for _ in range(self.noise):
+            self.noise_seed = (self.noise_seed * 73 + 41) & 0xFF
+            out.append(self.noise_seed if self.noise_seed != hdlc.FLAG else 0x00)
+        if self.noise_flag and self.noise:
+            # Noise is the tail of a frame joined in the middle: it ends in that frame's closing flag.
+            out.append(hdlc.FLAG)
+        return bytes(out)
+
+    def _queue(self, reply):
+        if not self.out:
+            self.next_byte_at = max(self.next_byte_at, time.monotonic())
+        self.out += self._noise() + hdlc.encode_frame(reply)
+
+    def _flush(self):
+        if not self.out:
+            return
+        count = len(self.out)
+        if self.byte_time:
+            now = time.monotonic()
+            if now < self.next_byte_at:
+                return
+            count = min(count, 1 + int((now - self.next_byte_at) / self.byte_time))
+        try:
+            written = os.write(self.master, bytes(self.out[:count]))
+        except BlockingIOError:
+            return
+        except OSError as e:
+            if e.errno == errno.EIO:     # nobody holds the port: the bytes fall on the floor
+                self.out.clear()
+                return
+            raise
+        del self.out[:written]
+        self.next_byte_at += written * self.byte_time
+
+    def _timeout_ms(self):
+        if self.out and self.byte_time:
+            return max(0, int((self.next_byte_at - time.monotonic()) * 1000) + 1)
+        return 200
+
+    def run(self):
+        parent = os.getppid()
+        seen_client = False
+        poller = select.poll()
+        while True:
+            # Between paced bytes wait on the clock, not on a master that is always writable.
+            due = self.out and (not self.byte_time or time.monotonic() >= self.next_byte_at)
+            events = select.POLLIN | (select.POLLOUT if due else 0)
+            poller.register(self.master, events)
+            ready = poller.poll(self._timeout_ms())
+            if os.getppid() != parent:
+                return
+            hung_up = False
+            for _, ev in ready:
+                if ev & select.POLLIN:
+                    self._receive()
+                if ev & (select.POLLHUP | select.POLLERR) and not ev & select.POLLIN:
+                    hung_up = True
+            if self.exit_on_close:
+                if hung_up and seen_client:
+                    return
+                seen_client = seen_client or not hung_up
+                if hung_up:
+                    time.sleep(0.01)     # no client yet: a hung-up master polls ready at once
+            self._flush()
+
+    def _receive(self):
+        try:
+            data = os.read(self.master, 4096)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError as e:
+            if e.errno == errno.EIO:
+                return
+            raise
+        for payload in self.deframer.feed(data):
+            try:
+                reply = self.controller.handle(payload)
+            except _Stop:
+                raise
+            except Exception as e:      # a request the simulator cannot handle must not end it
+                sys.stderr.write('controller_sim: request %s dropped: %r\n' % (payload.hex(), e))
+                continue
+            if reply is not None:
+                self._queue(reply)
+
+
+def _parse_set(text, controller):
+    """--set path=value: a number, comma-separated numbers for an array, or text:... for a byte field."""
+    name, sep, value = text.partition('=')
+    if not sep:
+        raise ValueError('--set wants path=value, got %r' % text)
+    if value.startswith('text:'):
+        controller.set_bytes(name, value[5:].encode('latin-1'))
+    else:
+        controller.set(name, [int(v, 0) for v in value.split(',')])
+
+
+def build_parser():
+    ap = argparse.ArgumentParser(description='Gas-injection controller simulator on a pseudo-terminal.')
+    ap.add_argument('--firmware', type=int, default=1220300,
+                    help='software version that decides the memory layout (default 1220300)')
+    ap.add_argument('--dialects', default='0,1',
+                    help="dialects answered, comma-separated: '0', '1', '0,1' (default) or '' for none")
+    ap.add_argument('--password', help='require this password (at most 8 characters count)')
+    ap.add_argument('--refuse-ident', action='store_true', help='refuse every read of 5.3.0 with 0x67')
+    ap.add_argument('--baud-code', type=int,
+                    help='value of controller.sciBaudrate (1 2400, 2 4800, 3 9600, 4 19200, 5 38400)')
+    ap.add_argument('--random-password', default=DEFAULT_RANDOM_PASSWORD.hex(),
+                    help='8 bytes in hex that a random-password request puts into controller.passwd')
+    ap.add_argument('--noise', type=int, default=0,
+                    help='bytes of line noise (never 0x7E) sent before every reply frame')
+    ap.add_argument('--noise-without-flag', action='store_true',
+                    help='send the noise bare, without the flag that normally closes it')
+    ap.add_argument('--baud', type=int, default=0,
+                    help='pace replies at this baud rate, 8N1 (default: as fast as the pty takes them)')
+    ap.add_argument('--set', action='append', default=[], metavar='PATH=VALUE',
+                    help='initial value of a variable: a number, n1,n2,... for an array (the rest 0), '
+                         'text:ABC for a byte field (zero-padded)')
+    ap.add_argument('--log', help='append one line per request handled to this file (passwords withheld)')
+    ap.add_argument('--exit-on-close', action='store_true',
+                    help='end when the port, once opened, is closed by its user')
+    return ap
+
+
+def make_controller(args, log=None):
+    dialects = [int(d) for d in args.dialects.split(',') if d.strip()]
+    for d in dialects:
+        if d not in schema.DIALECTS:
+            raise ValueError('unknown dialect %d' % d)
+    controller = Controller(args.firmware, dialects=dialects, password=args.password,
+                            refuse_ident=args.refuse_ident,
+                            random_password=bytes.fromhex(args.random_password), log=log)
+    if args.baud_code is not None:
+        controller.set('controller.sciBaudrate', [args.baud_code])
+    for item in args.set:
+        _parse_set(item, controller)
+    return controller
+
+
+def main(argv=None):
+    ap = build_parser()
+    args = ap.parse_args(argv)
+    log = open(args.log, 'a', encoding='utf-8') if args.log else None
+    try:
+        controller = make_controller(args, log)
+        if args.noise < 0 or args.baud < 0:
+            raise ValueError('--noise and --baud take positive numbers')
+    except (ValueError, KeyError, OverflowError) as e:
+        ap.error(str(e))
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, _on_signal)
+    line = Line(controller, noise=args.noise, noise_flag=not args.noise_without_flag, baud=args.baud,
+                exit_on_close=args.exit_on_close)
+    try:
+        sys.stdout.write(line.path + '\n')
+        sys.stdout.flush()
+        line.run()
+    except (_Stop, BrokenPipeError):
+        pass
+    finally:
+        line.close()
+        if log:
+            log.close()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
