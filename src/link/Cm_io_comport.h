@@ -24,7 +24,8 @@ namespace fulmora {
 // kErrArgument for an empty buffer (nothing touched); kErrTimeout when a byte did not move in time
 // (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed or the
 // calling thread was asked to stop; the port is then reset (buffers purged, RTS and DTR raised) and
-// stays open. No transfer outlives its call.
+// stays open. A caller that must tell a stop from a line failure asks
+// currentStopToken().stop_requested(). No transfer outlives its call.
 //
 // One thread at a time uses a port (the device daemon, or the OBD worker); it has no lock. Settings
 // and open/close are made on the thread that builds the stack before the worker starts.
