@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/Cm_io_layer.h"
+
+namespace fulmora {
+
+// A serial port: the transport under the controller link (9600 baud) and under an ELM327-type OBD
+// adapter. The name is the device path (/dev/ttyUSB0, /dev/rfcomm0, a pseudo-terminal in tests).
+//
+// Settings (name, rate, time-outs) are given while closed; open() applies them: raw 8N1, no flow
+// control, the receiver on and modem lines ignored, the device held exclusively, RTS and DTR raised
+// (a line that cannot carry them, such as a pseudo-terminal, is accepted).
+//
+// Transfers go one byte at a time. Each byte waits at most totalConstant + totalMultiplier ms
+// (200 ms with the link's 100/100/100) for the line, and also wakes at once on the calling
+// thread's stop request (currentStopToken()). The calling thread runs at time-critical priority for
+// the length of a read() or write() (best effort) and gets its own priority back afterwards.
+//
+// Results of read() and write(): kOk when every byte went through; kErrPortClosed when not open;
+// kErrArgument for an empty buffer (nothing touched); kErrTimeout when a byte did not move in time
+// (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed or the
+// calling thread was asked to stop; the port is then reset (buffers purged, RTS and DTR raised) and
+// stays open. A caller that must tell a stop from a line failure asks
+// currentStopToken().stop_requested(). No transfer outlives its call.
+//
+// One thread at a time uses a port (the device daemon, or the OBD worker); it has no lock. Settings
+// and open/close are made on the thread that builds the stack before the worker starts.
+class cComPort : public cIoLayer {
+public:
+    // Scope guard over the calling thread's scheduling priority (levels as setCurrentThreadPriority).
+    // Saves restoreLevel, or the thread's current priority for -1, then sets `level`; the
+    // destructor puts the saved priority back. A raise the system refuses is ignored.
+    class cPriorityChanger {
+    public:
+        explicit cPriorityChanger(int level, int restoreLevel = -1);
+        ~cPriorityChanger();
+        cPriorityChanger(const cPriorityChanger&) = delete;
+        cPriorityChanger& operator=(const cPriorityChanger&) = delete;
+
+    private:
+        int saved;
+    };
+
+    // Where enumeratePorts() looks. Tests point it at a folder of their own and add the paths of
+    // pseudo-terminals; set it before any worker lists ports.
+    struct sPortListSource {
+        std::string ttyClassDir = "/sys/class/tty";  // entries with a `device` link are real ports
+        std::string devDir = "/dev";                 // where those ports and rfcomm* live
+        std::vector<std::string> extraPorts;         // appended as they are
+    };
+
+    static constexpr int kPriorityTimeCritical = 6;
+
+    cComPort();
+    ~cComPort() override;
+
+    // kErrPortChanged while open (the old value stays), else kOk.
+    int setPortName(const std::string& name);
+    int setBaudRate(int baud);
+    int setTimeouts(int readInterval, int totalConstant, int totalMultiplier);
+
+    // Closes first when open. kOk; kErrArgument when the device does not exist, is busy, is not a
+    // terminal (nothing has been written to it then) or cannot be purged; kErrSystem when the line
+    // settings or the rate are refused. The port stays closed after kErrArgument from a missing,
+    // busy or non-terminal device, and open after the later failures until close() or deletion.
+    int open() override;
+    // Purges both directions and closes; kErrPortClosed when not open.
+    int close() override;
+    bool isOpen() override;
+    int read(cDataBuf& buf) override;
+    int write(const cDataBuf& buf) override;
+
+    // Appends the system's serial ports (device paths) in a stable order, never clearing `out`:
+    // kOk, or kErrSystem with nothing appended when the tty list cannot be read.
+    static int enumeratePorts(std::vector<std::string>& out);
+    static void setPortListSource(sPortListSource source);
+
+    const std::string& portName() const { return name; }
+
+private:
+    struct sNative;
+
+    class cTransferScope;
+
+    // 1 when the byte moved, else kErrTimeout or kErrSystem (after a reset).
+    int readByte(unsigned char* byte);
+    int writeByte(const unsigned char* byte);
+    int waitForLine(short events, long long deadlineMs);
+    // Recovery after a failed byte: purge both directions, raise RTS and DTR again.
+    void reset();
+
+    std::string name;
+    int baudRate = 0;
+    // Kept as given: with one byte per transfer there is no gap between bytes to time.
+    int readInterval = 0;
+    int totalConstant = 0;
+    int totalMultiplier = 0;
+    std::unique_ptr<sNative> native;
+};
+
+// The order of port lists: by the text before the trailing number, then by that number, so
+// /dev/ttyUSB2 goes before /dev/ttyUSB10 and COM2 before COM10. Names with equal keys are equal
+// (a stable sort keeps them in the system's order).
+bool comparePortNames(const std::string& a, const std::string& b);
+
+}  // namespace fulmora

@@ -1,0 +1,320 @@
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <stop_token>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "link/Cm_io_comport.h"
+#include "runtime/Bs_result.h"
+#include "runtime/Mt_stop.h"
+#include "runtime/Mt_thread.h"
+#include "runtime/Posix_mt_thread.h"
+
+namespace fulmora {
+
+namespace fs = std::filesystem;
+
+struct cComPort::sNative {
+    int fd = -1;
+    // Written by a stop callback of the thread in a transfer; polled beside the line.
+    int stopFd = -1;
+};
+
+namespace {
+
+constexpr int kNoSavedPriority = INT_MIN;
+
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool speedFor(int baud, speed_t& speed)
+{
+    static const struct {
+        int baud;
+        speed_t speed;
+    } rates[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},    {9600, B9600},
+                 {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+    for (const auto& r : rates) {
+        if (r.baud == baud) {
+            speed = r.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+void raiseRtsThenDtr(int fd)
+{
+    // A pseudo-terminal, and some adapters, have no modem lines: the refusal is harmless.
+    int rts = TIOCM_RTS;
+    (void)ioctl(fd, TIOCMBIS, &rts);
+    int dtr = TIOCM_DTR;
+    (void)ioctl(fd, TIOCMBIS, &dtr);
+}
+
+// Raw 8N1 at the given rate, no flow control, modem lines ignored, reads that never block in the
+// driver: every wait is our own poll.
+int applyLineSettings(int fd, int baud)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return kErrSystem;
+    speed_t speed;
+    if (!speedFor(baud, speed)) return kErrSystem;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return kErrSystem;
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) return kErrSystem;
+    return kOk;
+}
+
+struct sWakeOnStop {
+    int fd;
+    void operator()() const noexcept
+    {
+        const std::uint64_t one = 1;
+        (void)::write(fd, &one, sizeof one);
+    }
+};
+
+std::mutex sourceMutex;
+cComPort::sPortListSource& portListSource()
+{
+    static cComPort::sPortListSource source;
+    return source;
+}
+
+// The names in `dir` that `keep` accepts, sorted; false when the folder cannot be read.
+template <class Keep>
+bool listFolder(const std::string& dir, Keep keep, std::vector<std::string>& names)
+{
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (keep(it->path())) names.push_back(it->path().filename().string());
+    }
+    if (ec) return false;
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+}  // namespace
+
+// The calling thread at time-critical priority, and woken by its own stop request, for the length
+// of one read() or write().
+class cComPort::cTransferScope {
+public:
+    explicit cTransferScope(int stopFd)
+        : priority(kPriorityTimeCritical), wake(armed(stopFd), sWakeOnStop{stopFd})
+    {
+    }
+
+private:
+    // A stop left over from an earlier transfer (perhaps another thread's) must not end this one.
+    static std::stop_token armed(int stopFd)
+    {
+        std::uint64_t pending;
+        if (stopFd >= 0) (void)::read(stopFd, &pending, sizeof pending);
+        return stopFd >= 0 ? currentStopToken() : std::stop_token();
+    }
+
+    cPriorityChanger priority;
+    std::stop_callback<sWakeOnStop> wake;
+};
+
+cComPort::cPriorityChanger::cPriorityChanger(int level, int restoreLevel) : saved(kNoSavedPriority)
+{
+    if (restoreLevel >= 0 && restoreLevel <= 6) {
+        saved = niceForLevel(restoreLevel);
+    } else {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        if (errno == 0) saved = nice;
+    }
+    (void)setCurrentThreadPriority(static_cast<char>(level));
+}
+
+cComPort::cPriorityChanger::~cPriorityChanger()
+{
+    if (saved != kNoSavedPriority) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), saved);
+}
+
+cComPort::cComPort() : native(std::make_unique<sNative>())
+{
+    // Without it a transfer still ends by its time-out; it just does not wake early on a stop.
+    native->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+cComPort::~cComPort()
+{
+    (void)close();
+    if (native->stopFd >= 0) ::close(native->stopFd);
+}
+
+bool cComPort::isOpen() { return native->fd >= 0; }
+
+int cComPort::open()
+{
+    (void)close();
+    // Non-blocking, so that the open does not wait for a carrier and no read ever blocks.
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kErrArgument;
+    // A name from the settings may point at anything; only a terminal is configured or written.
+    // TIOCEXCL keeps other programs out; the lock also keeps out a second port of this program,
+    // which TIOCEXCL lets through when it runs with the rights to override it.
+    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return kErrArgument;
+    }
+    native->fd = fd;
+    if (tcflush(fd, TCIOFLUSH) != 0) return kErrArgument;
+    if (const int result = applyLineSettings(fd, baudRate); result != kOk) return result;
+    raiseRtsThenDtr(fd);
+    return kOk;
+}
+
+int cComPort::close()
+{
+    if (native->fd < 0) return kErrPortClosed;
+    (void)tcflush(native->fd, TCIOFLUSH);
+    // The exclusive flag outlives this descriptor on a terminal that stays open elsewhere.
+    (void)ioctl(native->fd, TIOCNXCL);
+    ::close(native->fd);
+    native->fd = -1;
+    return kOk;
+}
+
+void cComPort::reset()
+{
+    if (native->fd < 0) return;
+    (void)tcflush(native->fd, TCIOFLUSH);
+    raiseRtsThenDtr(native->fd);
+}
+
+int cComPort::read(cDataBuf& buf)
+{
+    if (!isOpen()) return kErrPortClosed;
+    if (buf.size() == 0) return kErrArgument;
+    cTransferScope scope(native->stopFd);
+    for (unsigned i = 0; i < buf.size(); ++i) {
+        const int result = readByte(&buf.at(i));
+        if (result != 1) return result;
+    }
+    return kOk;
+}
+
+int cComPort::write(const cDataBuf& buf)
+{
+    if (!isOpen()) return kErrPortClosed;
+    if (buf.size() == 0) return kErrArgument;
+    cTransferScope scope(native->stopFd);
+    for (unsigned i = 0; i < buf.size(); ++i) {
+        const int result = writeByte(&buf.at(i));
+        if (result != 1) return result;
+    }
+    return kOk;
+}
+
+// One byte may take the whole total time-out of a one-byte transfer.
+int cComPort::readByte(unsigned char* byte)
+{
+    const long long deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+    for (;;) {
+        if (const int ready = waitForLine(POLLIN, deadline); ready != 1) return ready;
+        const ssize_t got = ::read(native->fd, byte, 1);
+        if (got == 1) return 1;
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // 0 is end of file: the other end hung up.
+        reset();
+        return kErrSystem;
+    }
+}
+
+int cComPort::writeByte(const unsigned char* byte)
+{
+    const long long deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+    for (;;) {
+        if (const int ready = waitForLine(POLLOUT, deadline); ready != 1) return ready;
+        const ssize_t put = ::write(native->fd, byte, 1);
+        if (put == 1) return 1;
+        if (put < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        reset();
+        return kErrSystem;
+    }
+}
+
+// 1 when the line is ready for `events`; kErrTimeout at the deadline; kErrSystem (after a reset)
+// on a hang-up, a line error or the calling thread's stop request.
+int cComPort::waitForLine(short events, long long deadlineMs)
+{
+    for (;;) {
+        pollfd fds[2] = {{native->fd, events, 0}, {native->stopFd, POLLIN, 0}};
+        const nfds_t count = native->stopFd >= 0 ? 2 : 1;
+        const long long left = std::max(0LL, deadlineMs - nowMs());
+        const int n = poll(fds, count, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (count == 2 && fds[1].revents != 0)) break;
+        if (fds[0].revents & events) return 1;
+        if (fds[0].revents != 0) break;
+        if (n == 0 && nowMs() >= deadlineMs) return kErrTimeout;
+    }
+    reset();
+    return kErrSystem;
+}
+
+void cComPort::setPortListSource(sPortListSource source)
+{
+    std::lock_guard lock(sourceMutex);
+    portListSource() = std::move(source);
+}
+
+int cComPort::enumeratePorts(std::vector<std::string>& out)
+{
+    sPortListSource source;
+    {
+        std::lock_guard lock(sourceMutex);
+        source = portListSource();
+    }
+    std::vector<std::string> ttys;
+    const auto hasDevice = [](const fs::path& tty) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(tty / "device", ec));
+    };
+    if (!listFolder(source.ttyClassDir, hasDevice, ttys)) return kErrSystem;
+
+    // Bluetooth serial links have no device behind them in the tty class.
+    std::vector<std::string> rfcomms;
+    const auto isRfcomm = [](const fs::path& path) { return path.filename().string().starts_with("rfcomm"); };
+    (void)listFolder(source.devDir, isRfcomm, rfcomms);
+
+    std::vector<std::string> ports;
+    for (const auto& tty : ttys) ports.push_back(source.devDir + "/" + tty);
+    for (const auto& rfcomm : rfcomms) {
+        const std::string path = source.devDir + "/" + rfcomm;
+        if (std::find(ports.begin(), ports.end(), path) == ports.end()) ports.push_back(path);
+    }
+    ports.insert(ports.end(), source.extraPorts.begin(), source.extraPorts.end());
+    out.insert(out.end(), ports.begin(), ports.end());
+    return kOk;
+}
+
+}  // namespace fulmora

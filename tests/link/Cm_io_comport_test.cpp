@@ -1,0 +1,279 @@
+// The serial port on a pseudo-terminal: settings while open, exclusive open, raw bytes both ways,
+// time-outs, hang-up, the stop request, the thread's priority, the port list and its order.
+// Frames over the port are in Cm_link_loopback_test.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stop_token>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Pty_pair.h"
+#include "link/Cm_io_comport.h"
+#include "runtime/Bs_result.h"
+#include "runtime/Mt_stop.h"
+
+using namespace fulmora;
+using fulmora::testing::cPtyPair;
+
+namespace {
+
+using tBytes = std::vector<unsigned char>;
+using Clock = std::chrono::steady_clock;
+
+tBytes bytesOf(const cDataBuf& buf) { return {buf.view().begin(), buf.view().end()}; }
+cDataBuf bufOf(const tBytes& bytes) { return cDataBuf(bytes.data(), static_cast<unsigned>(bytes.size())); }
+
+long long msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+int currentNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+
+struct ComPortFixture : ::testing::Test {
+    cPtyPair pty;
+    cComPort port;
+
+    // The controller link's settings.
+    void configure(cComPort& p, int constant = 100, int multiplier = 100)
+    {
+        ASSERT_EQ(p.setPortName(pty.path()), kOk);
+        ASSERT_EQ(p.setBaudRate(9600), kOk);
+        ASSERT_EQ(p.setTimeouts(100, constant, multiplier), kOk);
+    }
+    void openPort(int constant = 100, int multiplier = 100)
+    {
+        configure(port, constant, multiplier);
+        ASSERT_EQ(port.open(), kOk);
+    }
+};
+
+TEST_F(ComPortFixture, SettingsHoldOnlyWhileClosed)
+{
+    EXPECT_EQ(port.close(), kErrPortClosed);
+    openPort();
+    EXPECT_EQ(port.setPortName("/dev/ttyUSB9"), kErrPortChanged);
+    EXPECT_EQ(port.setBaudRate(38400), kErrPortChanged);
+    EXPECT_EQ(port.setTimeouts(1, 2, 3), kErrPortChanged);
+    EXPECT_EQ(port.portName(), pty.path());
+
+    EXPECT_EQ(port.open(), kOk) << "open on an open port closes and reopens";
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.write(bufOf({0x5A})), kOk);
+    EXPECT_EQ(pty.receive(1), tBytes{0x5A});
+
+    EXPECT_EQ(port.close(), kOk);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.close(), kErrPortClosed);
+    cDataBuf one(1u);
+    EXPECT_EQ(port.read(one), kErrPortClosed);
+    EXPECT_EQ(port.write(one), kErrPortClosed);
+}
+
+TEST_F(ComPortFixture, DevicesThatWillNotOpenLeaveThePortClosed)
+{
+    port.setBaudRate(9600);
+    port.setTimeouts(100, 100, 100);
+    port.setPortName("/dev/fulmora-no-such-port");
+    EXPECT_EQ(port.open(), kErrArgument);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.setPortName(pty.path()), kOk) << "settings are accepted after a failed open";
+
+    // A settings file may name an ordinary file: it is neither configured nor written to.
+    const std::string file = ::testing::TempDir() + "fulmora-not-a-port";
+    { std::ofstream(file) << ""; }
+    port.setPortName(file);
+    EXPECT_EQ(port.open(), kErrArgument);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    std::remove(file.c_str());
+
+    port.setPortName(pty.path());
+    port.setBaudRate(12345);
+    EXPECT_EQ(port.open(), kErrSystem) << "a rate the line cannot take";
+}
+
+TEST_F(ComPortFixture, OnePortAtATimeOnADevice)
+{
+    openPort();
+    cComPort second;
+    configure(second);
+    EXPECT_EQ(second.open(), kErrArgument);
+    EXPECT_FALSE(second.isOpen());
+    port.close();
+    EXPECT_EQ(second.open(), kOk);
+}
+
+TEST_F(ComPortFixture, EveryByteValuePassesUnchangedBothWays)
+{
+    openPort();
+    tBytes all(256);
+    for (unsigned i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(i);
+
+    EXPECT_EQ(port.write(bufOf(all)), kOk);
+    EXPECT_EQ(pty.receive(256), all) << "no output processing: CR, LF, XON, XOFF go as they are";
+
+    pty.send(all);
+    cDataBuf in(256u);
+    EXPECT_EQ(port.read(in), kOk);
+    EXPECT_EQ(bytesOf(in), all) << "no input processing, no echo";
+    EXPECT_EQ(pty.receive(1, 50), tBytes{});
+}
+
+TEST_F(ComPortFixture, EmptyBufferTouchesNothing)
+{
+    openPort();
+    pty.send({0x42});
+    cDataBuf empty;
+    EXPECT_EQ(port.read(empty), kErrArgument);
+    EXPECT_EQ(port.write(empty), kErrArgument);
+    cDataBuf one(1u);
+    EXPECT_EQ(port.read(one), kOk);
+    EXPECT_EQ(bytesOf(one), tBytes{0x42}) << "the waiting byte was still there";
+}
+
+TEST_F(ComPortFixture, SilentLineTimesOutAfterTheTotalTimeOutAndKeepsWhatArrived)
+{
+    openPort();
+    cDataBuf one(1u);
+    const auto start = Clock::now();
+    EXPECT_EQ(port.read(one), kErrTimeout);
+    const long long waited = msSince(start);
+    EXPECT_GE(waited, 190) << "constant 100 + multiplier 100";
+    EXPECT_LT(waited, 2000);
+
+    pty.send({0x01, 0x02});
+    cDataBuf three(3u);
+    EXPECT_EQ(port.read(three), kErrTimeout);
+    EXPECT_EQ(bytesOf(three), (tBytes{0x01, 0x02, 0x00}));
+    EXPECT_TRUE(port.isOpen());
+}
+
+TEST_F(ComPortFixture, HangUpIsAPortFailure)
+{
+    openPort(100, 5000);
+    pty.hangUp();
+    cDataBuf one(1u);
+    const auto start = Clock::now();
+    EXPECT_EQ(port.read(one), kErrSystem);
+    EXPECT_LT(msSince(start), 2000) << "not the 5 s time-out";
+}
+
+TEST_F(ComPortFixture, StopRequestEndsATransferAtOnce)
+{
+    openPort(100, 10000);
+    std::stop_source stop;
+    int result = 1;
+    long long took = 0;
+    std::thread worker([&] {
+        setCurrentStopToken(stop.get_token());
+        cDataBuf one(1u);
+        const auto start = Clock::now();
+        result = port.read(one);
+        took = msSince(start);
+    });
+    stop.request_stop();
+    worker.join();
+    EXPECT_EQ(result, kErrSystem);
+    EXPECT_LT(took, 2000) << "not the 10 s time-out";
+
+    // The stop belonged to that worker: the next user of the port is not cut short.
+    pty.send({0x33});
+    cDataBuf one(1u);
+    EXPECT_EQ(port.read(one), kOk);
+    EXPECT_EQ(bytesOf(one), tBytes{0x33});
+}
+
+TEST_F(ComPortFixture, ThreadPriorityIsRaisedDuringATransferAndRestoredAfter)
+{
+    openPort(20, 20);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> mayRaise{false};
+    std::atomic<bool> readStarted{false};
+    int niceAfterTimeout = 0;
+    int niceAfterRead = 0;
+    int niceAfterWrite = 0;
+    std::thread worker([&] {
+        // Raising needs rights; lowering the thread to "below normal" never does.
+        mayRaise = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -15) == 0;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+        tid = gettid();
+        cDataBuf one(1u);
+        port.read(one);
+        niceAfterTimeout = currentNice();
+        readStarted = true;
+        while (port.read(one) == kErrTimeout) {}
+        niceAfterRead = currentNice();
+        port.write(one);
+        niceAfterWrite = currentNice();
+    });
+    while (!readStarted) std::this_thread::yield();
+    if (mayRaise) {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())) != -15 && Clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())), -15) << "time critical while reading";
+    }
+    pty.send({0x01});
+    worker.join();
+    EXPECT_EQ(niceAfterTimeout, 5);
+    EXPECT_EQ(niceAfterRead, 5);
+    EXPECT_EQ(niceAfterWrite, 5);
+}
+
+struct PortList : ::testing::Test {
+    std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "fulmora-port-list";
+
+    PortList() { std::filesystem::remove_all(root); }
+    ~PortList() override
+    {
+        cComPort::setPortListSource({});
+        std::filesystem::remove_all(root);
+    }
+    void make(const std::filesystem::path& dir) { std::filesystem::create_directories(root / dir); }
+};
+
+TEST_F(PortList, MissingSourceLeavesTheListAsItWas)
+{
+    cComPort::setPortListSource({(root / "absent").string(), (root / "dev").string(), {"/dev/pts/99"}});
+    std::vector<std::string> ports = {"kept"};
+    EXPECT_EQ(cComPort::enumeratePorts(ports), kErrSystem);
+    EXPECT_EQ(ports, std::vector<std::string>{"kept"});
+}
+
+TEST_F(PortList, RealDevicesRfcommAndExtraPathsAreAppended)
+{
+    make("class/ttyUSB10/device");
+    make("class/ttyUSB0/device");
+    make("class/tty3");  // a virtual console: no device behind it
+    make("dev");
+    std::ofstream((root / "dev/rfcomm0").string()) << "";
+    std::ofstream((root / "dev/ttyUSB0").string()) << "";
+    const std::string dev = (root / "dev").string();
+    cComPort::setPortListSource({(root / "class").string(), dev, {"/dev/pts/7"}});
+
+    std::vector<std::string> ports = {"kept"};
+    EXPECT_EQ(cComPort::enumeratePorts(ports), kOk);
+    EXPECT_EQ(ports, (std::vector<std::string>{"kept", dev + "/ttyUSB0", dev + "/ttyUSB10", dev + "/rfcomm0", "/dev/pts/7"}));
+}
+
+TEST(PortNames, SortByTextThenTrailingNumber)
+{
+    std::vector<std::string> names = {"COM10", "/dev/ttyUSB10", "COM2", "/dev/ttyS1", "/dev/ttyUSB2",
+                                      "COM", "/dev/rfcomm0", "COM02", "/dev/ttyUSB"};
+    std::stable_sort(names.begin(), names.end(), comparePortNames);
+    EXPECT_EQ(names, (std::vector<std::string>{"/dev/rfcomm0", "/dev/ttyS1", "/dev/ttyUSB", "/dev/ttyUSB2",
+                                               "/dev/ttyUSB10", "COM", "COM2", "COM02", "COM10"}))
+        << "COM2 and COM02 have equal keys and keep their order";
+    EXPECT_FALSE(comparePortNames("COM2", "COM2"));
+    EXPECT_TRUE(comparePortNames("COM99999999999999999999", "COM100000000000000000000")) << "no overflow";
+}
+
+}  // namespace
