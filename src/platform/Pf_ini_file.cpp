@@ -1,0 +1,187 @@
+#include "platform/Pf_ini_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Debian's library carries the wide-character converters in the shared library; the narrow,
+// case-insensitive parser is all we use, so no conversion layer is pulled in.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+namespace fulmora {
+
+namespace {
+
+// A settings file beyond this is not ours; it is neither read nor overwritten.
+constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool hasLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Names that would read back as something else (another key, a comment, a section header) are
+// refused rather than written.
+bool isValidSection(std::string_view name) { return !hasLineBreakOrNul(name) && name.find(']') == std::string_view::npos; }
+
+bool isValidKey(std::string_view name)
+{
+    return !name.empty() && !hasLineBreakOrNul(name) && name.find('=') == std::string_view::npos &&
+           name.front() != ';' && name.front() != '#';
+}
+
+enum class eRead { kOk, kMissing, kFailed };
+
+eRead readWholeFile(const std::filesystem::path& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? eRead::kMissing : eRead::kFailed;
+    eRead result = eRead::kOk;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+            result = eRead::kFailed;
+            break;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return result;
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Temporary file beside the target, synced, then renamed over it: readers see the old file or the
+// new one, never a part.
+bool replaceFile(const std::filesystem::path& path, std::string_view text)
+{
+    std::string temporary = path.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing written
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct cIniFile::sData {
+    CSimpleIniA ini{true, false, false};  // UTF-8, one value per key, no multi-line values
+    bool isDirty = false;                 // holds a value the file does not
+    bool isWritable = true;               // false when an existing file could not be read
+};
+
+cIniFile::cIniFile(std::filesystem::path fileName) : path(std::move(fileName)) {}
+
+cIniFile::~cIniFile() = default;
+
+void cIniFile::load() const
+{
+    if (data) return;
+    data = std::make_unique<sData>();
+    data->ini.SetSpaces(false);
+    std::string text;
+    switch (readWholeFile(path, text)) {
+    case eRead::kOk:
+        if (data->ini.LoadData(text) < 0) {
+            data->ini.Reset();
+            data->isWritable = false;
+        }
+        break;
+    case eRead::kMissing:
+        break;
+    case eRead::kFailed:
+        data->isWritable = false;  // never replace a file we could not read with our few keys
+        break;
+    }
+}
+
+std::string cIniFile::readString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const
+{
+    load();
+    const std::string s = trimmed(section), k = trimmed(key);
+    const char* value = data->ini.GetValue(s.c_str(), k.c_str(), nullptr);
+    return value ? std::string(value) : std::string(defaultValue);
+}
+
+int cIniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
+{
+    const std::string text = readString(section, key, "");
+    std::string_view digits = text;
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return defaultValue;
+    return value;
+}
+
+bool cIniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string s = trimmed(section), k = trimmed(key), v = trimmed(value);
+    if (!isValidSection(s) || !isValidKey(k) || hasLineBreakOrNul(v)) return false;
+    load();
+    if (data->ini.SetValue(s.c_str(), k.c_str(), v.c_str()) < 0) return false;
+    data->isDirty = true;
+    return save();
+}
+
+bool cIniFile::writeInteger(std::string_view section, std::string_view key, int value)
+{
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return writeString(section, key, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+bool cIniFile::updateFile()
+{
+    load();
+    return !data->isDirty || save();
+}
+
+bool cIniFile::save()
+{
+    if (!data->isWritable) return false;
+    std::string text;
+    if (data->ini.Save(text, false) < 0 || !replaceFile(path, text)) return false;
+    data->isDirty = false;
+    return true;
+}
+
+}  // namespace fulmora
