@@ -1,6 +1,7 @@
 #include "obd/Obd_daemon.h"
 
 #include <cstdio>
+#include <exception>
 #include <system_error>
 
 #include "runtime/Bs_result.h"
@@ -33,6 +34,20 @@ cObdDaemon::~cObdDaemon()
     close();
     closeLog();
     delete dtcMutex;
+}
+
+bool cObdDaemon::copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out)
+{
+    cDtcLock lock(dtcMutex);
+    if (!lock.isHeld()) return false;
+    try {
+        std::vector<sDtc> copy = list;
+        out.swap(copy);
+    } catch (const std::exception&) {
+        // The trouble-code page must not show an old or half list as the new one.
+        return false;
+    }
+    return true;
 }
 
 bool cObdDaemon::waitMs(const int& ms)

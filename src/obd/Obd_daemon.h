@@ -112,6 +112,10 @@ protected:
         bool held = false;
     };
 
+    // getDtcs for a worker that keeps its codes as a list: copies list into out under dtcMutex.
+    // False, out unchanged, when the mutex is not taken in time or the copy fails.
+    bool copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out);
+
     // Sleeps ms in 10 ms steps on the program clock, testing for a stop before each step. False as
     // soon as a stop is requested; below 10 ms, true at once.
     bool waitMs(const int& ms);

@@ -24,13 +24,7 @@ public:
     cTestObdDaemon(cPetEcu* ecu, fs::path folder) : cObdDaemon(ecu, std::move(folder)) {}
     ~cTestObdDaemon() override { close(); }
 
-    bool getDtcs(std::vector<sDtc>& out) override
-    {
-        cDtcLock lock(dtcMutex);
-        if (!lock.isHeld()) return false;
-        out = dtcs;
-        return true;
-    }
+    bool getDtcs(std::vector<sDtc>& out) override { return copyDtcs(dtcs, out); }
     std::string protocolName() override { return {}; }
     std::tm logTime() override { return now; }
 
