@@ -1,0 +1,171 @@
+#include "link/Cm_ma_fulmora_mib_rs_v0.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "runtime/Bs_result.h"
+
+namespace fulmora {
+
+namespace {
+
+constexpr unsigned char kVersionByte = 0x00;
+constexpr unsigned kHeaderLength = 5;   // request code, version byte, three address bytes
+
+void buildRequest(cDataBuf& made, unsigned char code, unsigned char version, const unsigned char address[3],
+                  const unsigned char* data, unsigned size)
+{
+    made.resize(kHeaderLength + size);
+    made.at(0) = code;
+    made.at(1) = version;
+    std::memcpy(made.data() + 2, address, 3);
+    if (size) std::memcpy(made.data() + kHeaderLength, data, size);
+}
+
+// A write may carry the password; its copy does not outlive the request.
+void wipe(cDataBuf& buf)
+{
+    if (buf.data()) std::memset(buf.data(), 0, buf.size());
+}
+
+int linkFailure(int result) { return result == kErrSystem ? kErrSystem : kErrUnexpected; }
+
+}  // namespace
+
+bool cFulmoraMibRsV0::isDeviceLittleEndian() const { return true; }
+
+int cFulmoraMibRsV0::readSoftwareVer(unsigned& out)
+{
+    unsigned char bytes[4];
+    const int result = readMem(kSoftwareVerAddress, bytes, sizeof bytes);
+    if (result != kOk) return result;
+    out = unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 | unsigned(bytes[3]) << 24;
+    return kOk;
+}
+
+int cFulmoraMibRsV0::ping()
+{
+    unsigned char bytes[4];
+    return readMem(kSoftwareVerAddress, bytes, sizeof bytes);
+}
+
+int cFulmoraMibRsV0::login(const std::string& password)
+{
+    // The controller compares all eight bytes, so a shorter password needs a defined padding.
+    std::array<unsigned char, kPasswdLength> bytes{};
+    std::memcpy(bytes.data(), password.data(), std::min<std::size_t>(password.size(), kPasswdLength));
+    const int result = writeMem(kPasswdAddress, bytes.data(), kPasswdLength);
+    std::memset(bytes.data(), 0, bytes.size());
+    if (result != kOk) return result;
+    return ping();
+}
+
+int cFulmoraMibRsV0::fetchRandomPassword(std::string& out)
+{
+    out.clear();
+    const unsigned char trigger = 0x01;
+    int result = writeMem(kRandPasswdRequestAddress, &trigger, 1);
+    if (result != kOk) return result;
+    std::array<unsigned char, kPasswdLength> bytes{};
+    result = readMem(kPasswdAddress, bytes.data(), kPasswdLength);
+    if (result == kOk) out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::memset(bytes.data(), 0, bytes.size());
+    return result;
+}
+
+const cTreeMapChunk* cFulmoraMibRsV0::transferable(const cDataMapChunk& chunk)
+{
+    const auto* node = dynamic_cast<const cTreeMapChunk*>(&chunk);
+    if (!node || node->isStale() || node->length() == 0) return nullptr;
+    return node;
+}
+
+int cFulmoraMibRsV0::writeChunk(const cDataMapChunk& chunk)
+{
+    const cTreeMapChunk* node = transferable(chunk);
+    if (!node || !lower()) return kErrArgument;
+    unsigned char address[3];
+    chunkAddress(address, *node);
+    return writeMem(address, node->data(), node->length());
+}
+
+int cFulmoraMibRsV0::readChunk(cDataMapChunk& chunk)
+{
+    const cTreeMapChunk* node = transferable(chunk);
+    if (!node || !lower()) return kErrArgument;
+    unsigned char address[3];
+    chunkAddress(address, *node);
+    return readMem(address, chunk.data(), node->length());
+}
+
+void cFulmoraMibRsV0::chunkAddress(unsigned char address[3], const cTreeMapChunk& chunk)
+{
+    std::vector<unsigned> path;
+    chunk.path(path);
+    for (std::size_t i = 0; i < 3; ++i)
+        address[i] = i < path.size() ? static_cast<unsigned char>(path[i] & 0xFF) : 0;
+}
+
+int cFulmoraMibRsV0::writeMem(const unsigned char address[3], const unsigned char* data, const unsigned& size)
+{
+    return writeMemAs(kVersionByte, address, data, size);
+}
+
+int cFulmoraMibRsV0::readMem(const unsigned char address[3], unsigned char* out, const unsigned& size)
+{
+    return readMemAs(kVersionByte, address, out, size);
+}
+
+int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply)
+{
+    int result = lower()->send(outgoing);
+    if (result != kOk) return linkFailure(result);
+    result = lower()->receive(reply);
+    if (result != kOk) return linkFailure(result);
+    return reply.size() == 0 ? kErrUnexpected : kOk;
+}
+
+int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
+                                const unsigned& size)
+{
+    if (!address || !data || size == 0 || !lower()) return kErrArgument;
+    cDataBuf outgoing;
+    buildRequest(outgoing, kWrite, version, address, data, size);
+    cDataBuf reply;
+    const int result = exchange(outgoing, reply);
+    wipe(outgoing);
+    if (result != kOk) return result;
+    switch (reply.at(0)) {
+    case kWriteAck: return kOk;
+    case kPasswordRequired: return kErrPassword;
+    default: return kErrUnexpected;
+    }
+}
+
+int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
+                               const unsigned& size)
+{
+    if (!address || !out || size == 0 || !lower()) return kErrArgument;
+    cDataBuf outgoing;
+    buildRequest(outgoing, kRead, version, address, nullptr, 0);
+    cDataBuf reply;
+    const int result = exchange(outgoing, reply);
+    if (result != kOk) return result;
+    switch (reply.at(0)) {
+    case kReadReply:
+        break;
+    case kPasswordRequired: return kErrPassword;
+    case kReadRefused: return kErrRefused;
+    default: return kErrUnexpected;
+    }
+    // The echo must name what was asked for, and a short reply is refused whole rather than
+    // copied in part.
+    if (reply.size() < kHeaderLength + size) return kErrUnexpected;
+    if (std::memcmp(reply.data() + 1, outgoing.data() + 1, kHeaderLength - 1) != 0) return kErrUnexpected;
+    std::memcpy(out, reply.data() + kHeaderLength, size);
+    return kOk;
+}
+
+}  // namespace fulmora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "link/Cm_ma_fulmora.h"
+#include "tree/Dm_tree_map_chunk.h"
+
+namespace fulmora {
+
+// Dialect 0 of the memory-access protocol: version byte 0x00, the controller's numbers
+// little-endian. One request frame, one reply frame, no retry (the device daemon reconnects):
+//
+//   write  10 v a0 a1 a2 data...  ->  11 (acknowledged) | 66 (password required)
+//   read   12 v a0 a1 a2          ->  13 v a0 a1 a2 data... | 66 | 67 (read refused)
+//
+// An element's address is the first three entries of its chunk path (1-based positions among
+// present siblings), 0 where the path is shorter. A few elements are addressed without the map:
+// the software version (5.3.0), the password (5.9.0) and the random-password trigger (5.11.0).
+// Dialect 1 derives from this class and changes only the version byte and the byte order, so
+// everything built on writeMem and readMem speaks the dialect of the object.
+class cFulmoraMibRsV0 : public cFulmoraLayer {
+public:
+    static constexpr unsigned char kWrite = 0x10;
+    static constexpr unsigned char kWriteAck = 0x11;
+    static constexpr unsigned char kRead = 0x12;
+    static constexpr unsigned char kReadReply = 0x13;
+    static constexpr unsigned char kPasswordRequired = 0x66;
+    static constexpr unsigned char kReadRefused = 0x67;
+    static constexpr unsigned char kSoftwareVerAddress[3] = {5, 3, 0};
+    static constexpr unsigned char kPasswdAddress[3] = {5, 9, 0};
+    static constexpr unsigned char kRandPasswdRequestAddress[3] = {5, 11, 0};
+    static constexpr unsigned kPasswdLength = 8;
+
+    bool isDeviceLittleEndian() const override;
+    int readSoftwareVer(unsigned& out) override;
+    int ping() override;
+    // Sends the first 8 characters, padded with zero bytes when shorter, then pings: the ping's
+    // answer tells whether the controller took the password.
+    int login(const std::string& password) override;
+    // out is emptied first and stays empty on failure.
+    int fetchRandomPassword(std::string& out) override;
+    // The chunk's length() bytes at its address. kErrArgument for a chunk outside a chunk tree,
+    // a stale chunk (its element changed size since the map's build) or an empty one.
+    int writeChunk(const cDataMapChunk& chunk) override;
+    int readChunk(cDataMapChunk& chunk) override;
+
+    virtual void chunkAddress(unsigned char address[3], const cTreeMapChunk& chunk);
+    // kOk, kErrArgument, kErrSystem, kErrUnexpected or kErrPassword.
+    virtual int writeMem(const unsigned char address[3], const unsigned char* data, const unsigned& size);
+    // kOk and size bytes in out, or kErrArgument, kErrSystem, kErrUnexpected, kErrPassword,
+    // kErrRefused with out untouched. A reply shorter than asked is kErrUnexpected; extra bytes are
+    // ignored.
+    virtual int readMem(const unsigned char address[3], unsigned char* out, const unsigned& size);
+
+protected:
+    int writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
+                   const unsigned& size);
+    int readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
+                  const unsigned& size);
+
+private:
+    // One request out, one reply in; every failure but the port's own becomes kErrUnexpected.
+    int exchange(const cDataBuf& request, cDataBuf& reply);
+    // The chunk's tree node when it can be transferred; null otherwise.
+    static const cTreeMapChunk* transferable(const cDataMapChunk& chunk);
+};
+
+}  // namespace fulmora

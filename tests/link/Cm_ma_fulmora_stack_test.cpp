@@ -1,0 +1,216 @@
+// The whole link stack (dialect over cHdlc over cComPort) on pseudo-terminals: the exact request
+// frames each dialect puts on the wire, then round trips against the controller simulator
+// (identification, element reads and writes, login, random password, refusals, line noise). What
+// each reply means in detail is pinned over a scripted frame layer in Cm_ma_fulmora_test.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controller_sim.h"
+#include "Engine_tree.h"
+#include "Pty_pair.h"
+#include "link/Cm_io_comport.h"
+#include "link/Cm_link_hdlc.h"
+#include "link/Cm_ma_fulmora_mib_rs_v0.h"
+#include "link/Cm_ma_fulmora_mib_rs_v1.h"
+#include "runtime/Bs_result.h"
+#include "tree/Dm_tree_map.h"
+
+using namespace fulmora;
+using fulmora::testing::cControllerSim;
+using fulmora::testing::cPtyPair;
+using fulmora::testing::cTestDevice;
+
+namespace {
+
+using tBytes = std::vector<unsigned char>;
+
+// The stack as the connection manager builds it: the dialect owns the frame layer, which owns
+// the port. nullptr when the port does not open.
+std::unique_ptr<cFulmoraMibRsV0> openStack(const std::string& path, int dialect)
+{
+    auto* port = new cComPort;
+    auto* hdlc = new cHdlc;
+    hdlc->setLower(port);
+    std::unique_ptr<cFulmoraMibRsV0> top =
+        dialect == 0 ? std::make_unique<cFulmoraMibRsV0>() : std::make_unique<cFulmoraMibRsV1>();
+    top->setLower(hdlc);
+    if (port->setPortName(path) != kOk || port->setBaudRate(9600) != kOk || port->setTimeouts(100, 100, 100) != kOk ||
+        port->open() != kOk)
+        return nullptr;
+    return top;
+}
+
+const tBytes kAckWire = {0x7E, 0x11, 0x48, 0x9A, 0x7E};
+
+TEST(FulmoraWire, RequestFramesOfBothDialects)
+{
+    cPtyPair pty;
+    auto d0 = openStack(pty.path(), 0);
+    ASSERT_TRUE(d0);
+    unsigned version = 0;
+    EXPECT_EQ(d0->readSoftwareVer(version), kErrUnexpected) << "nobody answers";
+    EXPECT_EQ(pty.receive(9), (tBytes{0x7E, 0x12, 0x00, 0x05, 0x03, 0x00, 0x04, 0xD6, 0x7E}));
+    d0.reset();
+
+    auto d1 = openStack(pty.path(), 1);
+    ASSERT_TRUE(d1);
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        int result;
+        tBytes wire;
+    } cases[] = {
+        {"write of calib.autoCalib.k = 1234",
+         [&] {
+             const unsigned char address[3] = {2, 5, 13}, value[2] = {0x04, 0xD2};
+             return d1->writeMem(address, value, 2);
+         },
+         kOk, {0x7E, 0x10, 0x02, 0x02, 0x05, 0x0D, 0x04, 0xD2, 0xA9, 0x3B, 0x7E}},
+        {"login padded with zero bytes, then the ping (unanswered)", [&] { return d1->login("abc"); }, kErrUnexpected,
+         {0x7E, 0x10, 0x02, 0x05, 0x09, 0x00, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0xA1, 0x7E,
+          0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E}},
+        {"random-password trigger, then the read-back (unanswered)",
+         [&] {
+             std::string out;
+             return d1->fetchRandomPassword(out);
+         },
+         kErrUnexpected,
+         {0x7E, 0x10, 0x02, 0x05, 0x0B, 0x00, 0x01, 0xE0, 0xC7, 0x7E, 0x7E, 0x12, 0x02, 0x05, 0x09, 0x00, 0x06, 0x75, 0x7E}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pty.send(kAckWire);
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(pty.receive(c.wire.size()), c.wire);
+        EXPECT_EQ(pty.receive(1, 50), tBytes{}) << "nothing more went out";
+    }
+}
+
+// A simulator and a stack on its pseudo-terminal.
+struct Simulated {
+    Simulated(const std::vector<std::string>& options, int dialect) : sim(options)
+    {
+        if (sim.isRunning()) link = openStack(sim.path(), dialect);
+    }
+    cControllerSim sim;
+    std::unique_ptr<cFulmoraMibRsV0> link;
+};
+
+TEST(FulmoraSimulator, IdentifiesOnlyInADialectTheControllerSpeaks)
+{
+    const struct {
+        const char* spoken;
+        int dialect;
+        int result;
+    } cases[] = {
+        {"0", 0, kOk}, {"1", 1, kOk}, {"0,1", 0, kOk}, {"1", 0, kErrUnexpected}, {"0", 1, kErrUnexpected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("controller speaks ") + c.spoken + ", dialect " + std::to_string(c.dialect));
+        Simulated s({"--firmware", "1101339", "--dialects", c.spoken}, c.dialect);
+        ASSERT_TRUE(s.link);
+        unsigned version = 42;
+        EXPECT_EQ(s.link->readSoftwareVer(version), c.result);
+        EXPECT_EQ(version, c.result == kOk ? 1101339u : 42u);
+    }
+}
+
+// The engine tree at the simulator's firmware, laid out in the dialect's byte order.
+struct SimulatedElements : ::testing::TestWithParam<int> {
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.link);
+        tree.setVersion(1220300);
+        tree.setByteOrder(s.link->isDeviceLittleEndian(), isHostLittleEndian());
+        map.build();
+        ASSERT_EQ(map.store(), kOk);
+    }
+    cTreeMapChunk& chunkOf(const cElement& element) { return *map.findChunk(&element); }
+
+    Simulated s{{"--firmware", "1220300", "--set", "config.engine.displacement=1598", "--set",
+                 "config.engine.pgNom=40000", "--set", "config.rpmSensor.coilCount=4"},
+                GetParam()};
+    cTestDevice tree;
+    cTreeMap map{&tree};
+};
+
+TEST_P(SimulatedElements, ReadAContainerWholeAndWriteALeaf)
+{
+    auto& engine = tree.config.engine;
+    ASSERT_EQ(s.link->readChunk(chunkOf(engine)), kOk);
+    ASSERT_EQ(map.load(), kOk);
+    EXPECT_EQ(*engine.displacement.value(), 1598);
+    EXPECT_EQ(*engine.pgNom.value(), 40000);
+    EXPECT_EQ(*tree.config.rpmSensor.coilCount.value(), 0) << "outside the chunk read";
+
+    *engine.pdMax.value() = 0x1234;
+    ASSERT_EQ(chunkOf(engine.pdMax).store(), kOk);
+    ASSERT_EQ(s.link->writeChunk(chunkOf(engine.pdMax)), kOk);
+
+    *engine.pdMax.value() = 0;
+    ASSERT_EQ(chunkOf(engine.pdMax).store(), kOk);
+    ASSERT_EQ(s.link->readChunk(chunkOf(engine.pdMax)), kOk);
+    ASSERT_EQ(chunkOf(engine.pdMax).load(), kOk);
+    EXPECT_EQ(*engine.pdMax.value(), 0x1234);
+
+    ASSERT_EQ(s.link->readChunk(chunkOf(tree.config.rpmSensor.coilCount)), kOk);
+    ASSERT_EQ(map.load(), kOk);
+    EXPECT_EQ(*tree.config.rpmSensor.coilCount.value(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, SimulatedElements, ::testing::Values(0, 1),
+                         [](const auto& info) { return "dialect" + std::to_string(info.param); });
+
+TEST(FulmoraSimulator, PasswordRefusalLoginAndRandomPassword)
+{
+    // "abc" counts as abc and five zero bytes on the controller's side too.
+    Simulated s({"--password", "abc", "--random-password", "3500fa7e7d104100"}, 1);
+    ASSERT_TRUE(s.link);
+    unsigned version = 0;
+    EXPECT_EQ(s.link->readSoftwareVer(version), kErrPassword);
+    EXPECT_EQ(s.link->ping(), kErrPassword);
+
+    std::string random;
+    EXPECT_EQ(s.link->fetchRandomPassword(random), kOk);
+    EXPECT_EQ(random, std::string("\x35\x00\xFA\x7E\x7D\x10\x41\x00", 8));
+
+    EXPECT_EQ(s.link->login("abd"), kErrPassword);
+    EXPECT_EQ(s.link->login("abc"), kOk);
+    EXPECT_EQ(s.link->readSoftwareVer(version), kOk);
+    EXPECT_EQ(version, 1220300u);
+}
+
+TEST(FulmoraSimulator, RefusedIdentification)
+{
+    Simulated s({"--refuse-ident"}, 0);
+    ASSERT_TRUE(s.link);
+    unsigned version = 42;
+    EXPECT_EQ(s.link->readSoftwareVer(version), kErrRefused);
+    EXPECT_EQ(s.link->ping(), kErrRefused);
+    EXPECT_EQ(version, 42u);
+}
+
+TEST(FulmoraSimulator, NoiseBeforeEachReply)
+{
+    Simulated noisy({"--noise", "40", "--firmware", "1101339"}, 1);
+    ASSERT_TRUE(noisy.link);
+    for (int i = 0; i < 3; ++i) {
+        unsigned version = 0;
+        EXPECT_EQ(noisy.link->readSoftwareVer(version), kOk);
+        EXPECT_EQ(version, 1101339u);
+    }
+
+    // Without the flag that ends the noise, the reply's opening flag is taken for the end of a
+    // frame joined in the middle: the reply is lost.
+    Simulated joined({"--noise", "40", "--noise-without-flag"}, 0);
+    ASSERT_TRUE(joined.link);
+    unsigned version = 42;
+    EXPECT_EQ(joined.link->readSoftwareVer(version), kErrUnexpected);
+    EXPECT_EQ(version, 42u);
+}
+
+}  // namespace

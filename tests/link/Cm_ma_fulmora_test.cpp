@@ -1,0 +1,314 @@
+// The memory-access dialects over a scripted frame layer: the request payloads of both dialects,
+// what each reply or link failure turns into, the login and random-password sequences and the
+// chunk transfers. The full stack against the controller simulator is in Cm_ma_fulmora_sim_test.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine_tree.h"
+#include "link/Cm_ma_fulmora_mib_rs_v0.h"
+#include "link/Cm_ma_fulmora_mib_rs_v1.h"
+#include "runtime/Bs_result.h"
+#include "tree/Dm_tree_map.h"
+
+using namespace fulmora;
+using fulmora::testing::cTestDevice;
+
+namespace {
+
+using tBytes = std::vector<unsigned char>;
+
+// One reply of the scripted controller: a link result, and the payload when it is kOk.
+struct sReply {
+    int result = kOk;
+    tBytes payload;
+};
+
+// A frame layer that records every payload sent and answers from a script; with an empty script
+// receive() times out, as a silent line does. A send can be made to fail.
+class cScriptedLink : public cLinkLayer {
+public:
+    int send(const cDataBuf& payload) override
+    {
+        sent.emplace_back(payload.view().begin(), payload.view().end());
+        return sendResult;
+    }
+    int receive(cDataBuf& payload) override
+    {
+        if (replies.empty()) return kErrTimeout;
+        const sReply reply = replies.front();
+        replies.pop_front();
+        if (reply.result == kOk) payload.assign(cDataBuf(reply.payload.data(), unsigned(reply.payload.size())));
+        return reply.result;
+    }
+
+    std::vector<tBytes> sent;
+    std::deque<sReply> replies;
+    int sendResult = kOk;
+};
+
+const unsigned char kAddress[3] = {1, 2, 0};
+
+template <class Dialect>
+struct Stack {
+    Stack() { dialect.setLower(link); }
+    cScriptedLink* link = new cScriptedLink;   // owned by the dialect
+    Dialect dialect;
+};
+
+TEST(FulmoraDialects, RequestPayloads)
+{
+    Stack<cFulmoraMibRsV0> d0;
+    Stack<cFulmoraMibRsV1> d1;
+    const unsigned char five = 0x05;
+    unsigned char out[4];
+
+    d1.link->replies = {{kOk, {0x11}}, {kOk, {0x11}}};
+    EXPECT_EQ(d1.dialect.writeMem(kAddress, &five, 1), kOk);
+    unsigned char word[2] = {0x7E, 0x7D};
+    EXPECT_EQ(d1.dialect.writeMem(kAddress, word, 2), kOk);
+    d1.dialect.readMem(kAddress, out, 4);
+    EXPECT_EQ(d1.link->sent, (std::vector<tBytes>{{0x10, 0x02, 0x01, 0x02, 0x00, 0x05},
+                                                  {0x10, 0x02, 0x01, 0x02, 0x00, 0x7E, 0x7D},
+                                                  {0x12, 0x02, 0x01, 0x02, 0x00}}));
+
+    d0.link->replies = {{kOk, {0x11}}};
+    EXPECT_EQ(d0.dialect.writeMem(kAddress, &five, 1), kOk);
+    d0.dialect.readMem(kAddress, out, 4);
+    EXPECT_EQ(d0.link->sent, (std::vector<tBytes>{{0x10, 0x00, 0x01, 0x02, 0x00, 0x05}, {0x12, 0x00, 0x01, 0x02, 0x00}}));
+}
+
+struct sOutcome {
+    const char* what;
+    sReply reply;
+    int write;   // what writeMem answers
+    int read;    // what readMem (2 bytes at 1.2.0, dialect 1) answers
+};
+
+// A send that fails is covered separately; here the request went out and this came back.
+const sOutcome kOutcomes[] = {
+    {"acknowledged", {kOk, {0x11}}, kOk, kErrUnexpected},
+    {"acknowledged with trailing bytes", {kOk, {0x11, 0x00, 0x42}}, kOk, kErrUnexpected},
+    {"password required", {kOk, {0x66}}, kErrPassword, kErrPassword},
+    {"read refused", {kOk, {0x67}}, kErrUnexpected, kErrRefused},
+    {"read reply", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kOk},
+    {"read reply with extra bytes", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD, 0xEF}}, kErrUnexpected, kOk},
+    {"echo of another address", {kOk, {0x13, 0x02, 0x01, 0x03, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kErrUnexpected},
+    {"echo of the other dialect", {kOk, {0x13, 0x00, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kErrUnexpected},
+    {"read reply one byte short", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB}}, kErrUnexpected, kErrUnexpected},
+    {"bare read-reply code", {kOk, {0x13}}, kErrUnexpected, kErrUnexpected},
+    {"unknown code", {kOk, {0x42}}, kErrUnexpected, kErrUnexpected},
+    {"empty reply", {kOk, {}}, kErrUnexpected, kErrUnexpected},
+    {"malformed frame", {kErrBadFrame, {}}, kErrUnexpected, kErrUnexpected},
+    {"time-out", {kErrTimeout, {}}, kErrUnexpected, kErrUnexpected},
+    {"port closed", {kErrPortClosed, {}}, kErrUnexpected, kErrUnexpected},
+    {"port failure", {kErrSystem, {}}, kErrSystem, kErrSystem},
+};
+
+TEST(FulmoraDialects, WhatEachReplyMeans)
+{
+    for (const auto& c : kOutcomes) {
+        SCOPED_TRACE(c.what);
+        Stack<cFulmoraMibRsV1> s;
+        s.link->replies = {c.reply, c.reply};
+        const unsigned char data[2] = {1, 2};
+        EXPECT_EQ(s.dialect.writeMem(kAddress, data, 2), c.write);
+
+        unsigned char out[2] = {0x55, 0x55};
+        EXPECT_EQ(s.dialect.readMem(kAddress, out, 2), c.read);
+        const tBytes expected = c.read == kOk ? tBytes{0xAB, 0xCD} : tBytes{0x55, 0x55};
+        EXPECT_EQ(tBytes(out, out + 2), expected) << "a failed read leaves the output alone";
+    }
+}
+
+TEST(FulmoraDialects, FailedSendIsMappedAndNothingAwaited)
+{
+    for (const auto& [sendResult, expected] : {std::pair{kErrSystem, kErrSystem}, std::pair{kErrTimeout, kErrUnexpected},
+                                               std::pair{kErrPortClosed, kErrUnexpected}}) {
+        Stack<cFulmoraMibRsV0> s;
+        s.link->sendResult = sendResult;
+        s.link->replies = {{kOk, {0x11}}};
+        const unsigned char data = 1;
+        EXPECT_EQ(s.dialect.writeMem(kAddress, &data, 1), expected);
+        EXPECT_EQ(s.link->replies.size(), 1u) << "no reply is read after a failed send";
+    }
+}
+
+TEST(FulmoraDialects, BadArgumentsSendNothing)
+{
+    Stack<cFulmoraMibRsV0> s;
+    unsigned char byte = 0;
+    EXPECT_EQ(s.dialect.writeMem(kAddress, nullptr, 1), kErrArgument);
+    EXPECT_EQ(s.dialect.writeMem(kAddress, &byte, 0), kErrArgument);
+    EXPECT_EQ(s.dialect.readMem(kAddress, nullptr, 1), kErrArgument);
+    EXPECT_EQ(s.dialect.readMem(kAddress, &byte, 0), kErrArgument);
+    EXPECT_TRUE(s.link->sent.empty());
+
+    cFulmoraMibRsV1 alone;
+    EXPECT_EQ(alone.writeMem(kAddress, &byte, 1), kErrArgument);
+    EXPECT_EQ(alone.readMem(kAddress, &byte, 1), kErrArgument);
+    unsigned version = 7;
+    EXPECT_EQ(alone.readSoftwareVer(version), kErrArgument);
+    EXPECT_EQ(version, 7u);
+}
+
+TEST(FulmoraDialects, SoftwareVersionInEachByteOrder)
+{
+    Stack<cFulmoraMibRsV0> d0;
+    Stack<cFulmoraMibRsV1> d1;
+    EXPECT_TRUE(d0.dialect.isDeviceLittleEndian());
+    EXPECT_FALSE(d1.dialect.isDeviceLittleEndian());
+
+    d0.link->replies = {{kOk, {0x13, 0x00, 0x05, 0x03, 0x00, 0x18, 0xCE, 0x10, 0x00}}, {kOk, {0x67}}};
+    d1.link->replies = {{kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}}, {kOk, {0x66}}};
+    unsigned v0 = 0, v1 = 0;
+    EXPECT_EQ(d0.dialect.readSoftwareVer(v0), kOk);
+    EXPECT_EQ(d1.dialect.readSoftwareVer(v1), kOk);
+    EXPECT_EQ(v0, 1101336u);
+    EXPECT_EQ(v1, 1101336u);
+    EXPECT_EQ(d0.link->sent.front(), (tBytes{0x12, 0x00, 0x05, 0x03, 0x00}));
+
+    EXPECT_EQ(d0.dialect.readSoftwareVer(v0), kErrRefused);
+    EXPECT_EQ(d1.dialect.readSoftwareVer(v1), kErrPassword);
+    EXPECT_EQ(v0, 1101336u) << "a failed identification leaves the version alone";
+    EXPECT_EQ(v1, 1101336u);
+}
+
+TEST(FulmoraDialects, LoginSendsEightBytesThenPings)
+{
+    const tBytes ack = {0x11};
+    const tBytes version = {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18};
+    struct {
+        std::string password;
+        tBytes sentBytes;
+    } const cases[] = {
+        {"ABCDEFGHIJ", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {"ABCDEFGH", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {"abc", {'a', 'b', 'c', 0, 0, 0, 0, 0}},
+        {"", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {std::string("a\0b", 3), {'a', 0, 'b', 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.size());
+        Stack<cFulmoraMibRsV1> s;
+        s.link->replies = {{kOk, ack}, {kOk, version}};
+        EXPECT_EQ(s.dialect.login(c.password), kOk);
+        tBytes login = {0x10, 0x02, 0x05, 0x09, 0x00};
+        login.insert(login.end(), c.sentBytes.begin(), c.sentBytes.end());
+        EXPECT_EQ(s.link->sent, (std::vector<tBytes>{login, {0x12, 0x02, 0x05, 0x03, 0x00}}));
+    }
+
+    Stack<cFulmoraMibRsV0> refused;
+    refused.link->replies = {{kOk, ack}, {kOk, {0x66}}};
+    EXPECT_EQ(refused.dialect.login("wrong"), kErrPassword) << "the ping after a wrong password";
+
+    Stack<cFulmoraMibRsV0> broken;
+    broken.link->replies = {{kErrSystem, {}}};
+    EXPECT_EQ(broken.dialect.login("secret"), kErrSystem);
+    EXPECT_EQ(broken.link->sent.size(), 1u) << "no ping after a failed login write";
+}
+
+TEST(FulmoraDialects, RandomPasswordKeepsAllEightBytes)
+{
+    Stack<cFulmoraMibRsV1> s;
+    const tBytes secret = {0x35, 0x00, 0x9A, 0x7E, 0x7D, 0x10, 0x41, 0x00};
+    tBytes reply = {0x13, 0x02, 0x05, 0x09, 0x00};
+    reply.insert(reply.end(), secret.begin(), secret.end());
+    s.link->replies = {{kOk, {0x11}}, {kOk, reply}};
+    std::string out = "old";
+    EXPECT_EQ(s.dialect.fetchRandomPassword(out), kOk);
+    EXPECT_EQ(tBytes(out.begin(), out.end()), secret);
+    EXPECT_EQ(s.link->sent, (std::vector<tBytes>{{0x10, 0x02, 0x05, 0x0B, 0x00, 0x01}, {0x12, 0x02, 0x05, 0x09, 0x00}}));
+
+    for (const sReply& failing : {sReply{kOk, {0x66}}, sReply{kErrSystem, {}}}) {
+        Stack<cFulmoraMibRsV0> t;
+        t.link->replies = {failing};
+        out = "old";
+        EXPECT_EQ(t.dialect.fetchRandomPassword(out), failing.result == kOk ? kErrPassword : kErrSystem);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(t.link->sent.size(), 1u) << "no read-back after a failed trigger";
+    }
+
+    Stack<cFulmoraMibRsV0> noReadBack;
+    noReadBack.link->replies = {{kOk, {0x11}}, {kOk, {0x67}}};
+    out = "old";
+    EXPECT_EQ(noReadBack.dialect.fetchRandomPassword(out), kErrRefused);
+    EXPECT_TRUE(out.empty());
+}
+
+// Chunks of the small engine tree at firmware 1220300, where config.engine.displacement is 1.1.2.
+struct FulmoraChunks : ::testing::Test {
+    void SetUp() override
+    {
+        tree.setVersion(1220300);
+        tree.setByteOrder(false, isHostLittleEndian());
+        map.build();
+        *tree.config.engine.displacement.value() = 1598;
+        ASSERT_EQ(map.store(), kOk);
+    }
+    cTreeMapChunk& chunkOf(const cElement& element) { return *map.findChunk(&element); }
+
+    cTestDevice tree;
+    cTreeMap map{&tree};
+    Stack<cFulmoraMibRsV1> s;
+};
+
+TEST_F(FulmoraChunks, AddressFromThePathOfPresentElements)
+{
+    unsigned char address[3];
+    const struct {
+        const cElement* element;
+        tBytes address;
+    } cases[] = {
+        {&tree.config, {1, 0, 0}},
+        {&tree.config.engine, {1, 1, 0}},
+        {&tree.config.engine.displacement, {1, 1, 2}},
+        {&tree.config.engine.sensorEmulation, {1, 1, 6}},   // pipeLen before it is absent
+        {&tree.config.engine.pgNom, {1, 1, 9}},
+        {&tree.config.rpmSensor.coilCount, {1, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element->fullName());
+        s.dialect.chunkAddress(address, chunkOf(*c.element));
+        EXPECT_EQ(tBytes(address, address + 3), c.address);
+    }
+}
+
+TEST_F(FulmoraChunks, WriteSendsTheImageBytesAndReadFillsThem)
+{
+    s.link->replies = {{kOk, {0x11}}, {kOk, {0x13, 0x02, 0x01, 0x01, 0x02, 0x07, 0xD0}}};
+    cTreeMapChunk& displacement = chunkOf(tree.config.engine.displacement);
+    EXPECT_EQ(s.dialect.writeChunk(displacement), kOk);
+    EXPECT_EQ(s.link->sent.back(), (tBytes{0x10, 0x02, 0x01, 0x01, 0x02, 0x06, 0x3E})) << "1598 big-endian";
+
+    EXPECT_EQ(s.dialect.readChunk(displacement), kOk);
+    EXPECT_EQ(s.link->sent.back(), (tBytes{0x12, 0x02, 0x01, 0x01, 0x02}));
+    ASSERT_EQ(displacement.load(), kOk);
+    EXPECT_EQ(*tree.config.engine.displacement.value(), 2000);
+}
+
+TEST_F(FulmoraChunks, WrongEchoLeavesTheImageAlone)
+{
+    s.link->replies = {{kOk, {0x13, 0x02, 0x01, 0x01, 0x03, 0x07, 0xD0}}};
+    cTreeMapChunk& displacement = chunkOf(tree.config.engine.displacement);
+    EXPECT_EQ(s.dialect.readChunk(displacement), kErrUnexpected);
+    EXPECT_TRUE(displacement.equals());
+}
+
+TEST_F(FulmoraChunks, StaleChunkAndMissingLinkAreRefused)
+{
+    cTreeMapChunk& sensorEmulation = chunkOf(tree.config.engine.sensorEmulation);
+    tree.setVersion(1101339);   // sensorEmulation goes; the map is not rebuilt
+    EXPECT_EQ(s.dialect.writeChunk(sensorEmulation), kErrArgument);
+    EXPECT_EQ(s.dialect.readChunk(sensorEmulation), kErrArgument);
+    EXPECT_TRUE(s.link->sent.empty());
+
+    cFulmoraMibRsV0 alone;
+    EXPECT_EQ(alone.writeChunk(chunkOf(tree.config.engine.cylCount)), kErrArgument);
+    EXPECT_EQ(alone.readChunk(chunkOf(tree.config.engine.cylCount)), kErrArgument);
+}
+
+}  // namespace
