@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gui/Gui_error_box.h"
+#include "gui/Gui_i18n.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     setenv("LC_ALL", "C", 1);
     for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"}) unsetenv(name);
     fulmora::cApplication app(argc, argv);
+#ifdef FULMORA_TEST_LOCALE_DIR
+    fulmora::setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR));
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
