@@ -153,3 +153,26 @@ TEST_F(GetPasswdTest, CharacterOutsideLatin1IsRefusedWithoutShowingThePassword)
     EXPECT_FALSE(errorBoxes[0].contains(QString::fromUtf8("za\xC5\x82")));
     EXPECT_EQ(form.password(), "\xF3w");
 }
+
+TEST_F(GetPasswdTest, PointerLightsWhatItIsOver)
+{
+    auto* ok = child<cShadowButton>(&form, "OkBtn");
+    auto* key = child<cShadowButton>(&form, "GenKeyBtn");
+    auto* link = child<QLabel>(&form, "ForgottenLL");
+    const auto moveOver = [](QWidget* w) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, {}, {});
+        QCoreApplication::sendEvent(w, &move);
+    };
+    const QColor darkRed(128, 0, 0);
+    moveOver(ok);
+    EXPECT_EQ(ok->faceColor(), darkRed);
+    EXPECT_EQ(key->faceColor(), QColor(Qt::black));
+    moveOver(link);
+    EXPECT_TRUE(link->font().bold() && link->font().underline());
+    EXPECT_EQ(ok->faceColor(), QColor(Qt::black));
+    moveOver(key);
+    EXPECT_EQ(key->faceColor(), darkRed);
+    EXPECT_FALSE(link->font().bold());
+    moveOver(child<QLineEdit>(&form, "PasswdED"));
+    EXPECT_EQ(key->faceColor(), QColor(Qt::black));
+}
