@@ -39,10 +39,12 @@ TConfirmForm::TConfirmForm(QWidget* parent) : TDialogForm(parent)
     TextLL->setAlignment(Qt::AlignCenter);
     styleMessageLabel(TextLL, 22);
 
-    YesBtn = new cShadowButton(QStringLiteral("YES"), this);
+    // TRANSLATORS: the first letters of YES and NO answer the question from the keyboard, so
+    // they should differ.
+    YesBtn = new cShadowButton(designText("YES"), this);
     YesBtn->setObjectName(QStringLiteral("YesBtn"));
     YesBtn->setGeometry(90, 170, 150, 45);
-    NoBtn = new cShadowButton(QStringLiteral("NO"), this);
+    NoBtn = new cShadowButton(designText("NO"), this);
     NoBtn->setObjectName(QStringLiteral("NoBtn"));
     NoBtn->setGeometry(306, 170, 150, 45);
     connect(YesBtn, &QPushButton::clicked, this, [this] { setModalResult(kMrYes); });

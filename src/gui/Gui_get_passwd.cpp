@@ -37,7 +37,7 @@ TGetPasswdForm::TGetPasswdForm(QWidget* parent) : TDialogForm(parent)
     styleShellForm(this);
     setMouseTracking(true);
 
-    Label1 = new QLabel(QStringLiteral("Enter ECU password"), this);
+    Label1 = new QLabel(designText("Enter ECU password"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(10, 12, 310, 24);
     Label1->setAlignment(Qt::AlignCenter);
@@ -48,11 +48,11 @@ TGetPasswdForm::TGetPasswdForm(QWidget* parent) : TDialogForm(parent)
     PasswdED->setGeometry(10, 44, 310, 30);
     PasswdED->setEchoMode(QLineEdit::Password);
 
-    OkBtn = new cShadowButton(QStringLiteral("OK"), this);
+    OkBtn = new cShadowButton(designText("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(115, 86, 100, 40);
 
-    ForgottenLL = new QLabel(QStringLiteral("Forgot password"), this);
+    ForgottenLL = new QLabel(designText("Forgot password"), this);
     ForgottenLL->setObjectName(QStringLiteral("ForgottenLL"));
     ForgottenLL->setGeometry(10, 150, 310, 24);
     ForgottenLL->setAlignment(Qt::AlignCenter);
@@ -65,7 +65,7 @@ TGetPasswdForm::TGetPasswdForm(QWidget* parent) : TDialogForm(parent)
     RndPasswdED->setReadOnly(true);
     RndPasswdED->setEnabled(false);
 
-    GenKeyBtn = new cShadowButton(QStringLiteral("Generate key"), this);
+    GenKeyBtn = new cShadowButton(designText("Generate key"), this);
     GenKeyBtn->setObjectName(QStringLiteral("GenKeyBtn"));
     GenKeyBtn->setGeometry(90, 240, 150, 40);
 

@@ -19,6 +19,19 @@ namespace fulmora {
 QString localeFolder();
 void setLocaleFolder(const QString& folder);
 
+// Marks a window's design text for the catalogue template without translating it: windows build
+// their controls with the English design texts, and translateComponent translates them. The
+// template is refreshed with
+//   xgettext --keyword=translate --keyword=designText --from-code=UTF-8 src/gui/*.{h,cpp} src/app/*.cpp
+constexpr const char* designText(const char* text)
+{
+    return text;
+}
+
+// The message whose translation is a catalogue's language name, looked up in the domain "".
+// TRANSLATORS: the name of this catalogue's language as its speakers write it ("Polski").
+constexpr const char* kLanguageNameMessage = designText("language-name");
+
 // The text in the current language (the message id itself when no catalogue has it).
 QString translate(const char* text);
 QString translate(const QString& text);

@@ -19,13 +19,13 @@ TInfoForm::TInfoForm(QWidget* parent) : TDialogForm(parent)
     styleShellForm(this);
     addTopBandIcon(this, QStyle::SP_MessageBoxInformation);
 
-    TextLL = new QLabel(QStringLiteral("Connection is already set"), this);
+    TextLL = new QLabel(designText("Connection is already set"), this);
     TextLL->setObjectName(QStringLiteral("TextLL"));
     TextLL->setGeometry(12, 52, 402, 90);
     TextLL->setAlignment(Qt::AlignCenter);
     styleMessageLabel(TextLL, 24);
 
-    OkBtn = new cShadowButton(QStringLiteral("OK"), this);
+    OkBtn = new cShadowButton(designText("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(138, 150, 150, 45);
     connect(OkBtn, &QPushButton::clicked, this, [this] { setModalResult(kMrOk); });

@@ -98,8 +98,10 @@ QImage loadJpegFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // TRANSLATORS: %1 is the picture's file name, %2 the reason.
         throw std::runtime_error(translate("Cannot open the picture %1: %2").arg(name, file.errorString()).toStdString());
+    }
     if (file.size() > kMaxJpegFileBytes)
         throw std::runtime_error(translate("Cannot read the picture %1: the file is too large").arg(name).toStdString());
     const QByteArray data = file.readAll();

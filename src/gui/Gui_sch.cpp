@@ -35,11 +35,11 @@ TSchForm::TSchForm(QWidget* parent) : TDialogForm(parent)
 
     MainMN = new QMenuBar(this);
     MainMN->setObjectName(QStringLiteral("MainMN"));
-    QMenu* schema = MainMN->addMenu(QStringLiteral("Schemat"));
+    QMenu* schema = MainMN->addMenu(designText("Schemat"));
     schema->setObjectName(QStringLiteral("SchematMI"));
-    schema->addAction(QStringLiteral("Drukuj..."))->setObjectName(QStringLiteral("PrintMI"));
+    schema->addAction(designText("Drukuj..."))->setObjectName(QStringLiteral("PrintMI"));
     schema->addSeparator();
-    QAction* exit = schema->addAction(QStringLiteral("Wyjście"));
+    QAction* exit = schema->addAction(designText("Wyjście"));
     exit->setObjectName(QStringLiteral("ExitMI"));
     connect(exit, &QAction::triggered, this, [this] { setModalResult(kMrCancel); });
 

@@ -19,17 +19,17 @@ TServiceAlertForm::TServiceAlertForm(QWidget* parent) : TDialogForm(parent)
     styleShellForm(this);
     addTopBandIcon(this, QStyle::SP_MessageBoxWarning);
 
-    auto* title = new QLabel(QStringLiteral("Service Alert:"), this);
+    auto* title = new QLabel(designText("Service Alert:"), this);
     title->setObjectName(QStringLiteral("Label1"));
     title->setGeometry(60, 10, 600, 34);
     styleMessageLabel(title, 24);
 
-    auto* text = new QLabel(QStringLiteral("We strongly recommend to change firmware to new one.!"), this);
+    auto* text = new QLabel(designText("We strongly recommend to change firmware to new one.!"), this);
     text->setObjectName(QStringLiteral("Label2"));
     text->setGeometry(20, 56, 738, 40);
     styleMessageLabel(text, 20);
 
-    auto* flash = new cShadowButton(QStringLiteral("ECU Programming"), this);
+    auto* flash = new cShadowButton(designText("ECU Programming"), this);
     flash->setObjectName(QStringLiteral("FlashBtn"));
     flash->setGeometry(264, 106, 250, 45);
     connect(flash, &QPushButton::clicked, this, [this] {

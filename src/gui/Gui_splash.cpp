@@ -34,7 +34,7 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     foot->setGeometry(8, 213, 376, 52);
     foot->setStyleSheet(QStringLiteral("background-color: #d4d0c8; color: black;"));
 
-    auto* label = new QLabel(QStringLiteral("Initializing...."), foot);
+    auto* label = new QLabel(designText("Initializing...."), foot);
     label->setObjectName(QStringLiteral("Label1"));
     label->setGeometry(8, 4, 360, 18);
 
