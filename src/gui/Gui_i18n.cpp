@@ -23,7 +23,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "gui/Gui_paths.h"
+#include "platform/Pf_program_folder.h"
 
 // glibc's documented way to make gettext drop its cached lookups after LANGUAGE changed.
 extern "C" int _nl_msg_cat_cntr;
@@ -243,7 +243,7 @@ bool roundDigits(std::string& digits, std::size_t kept)
 
 QString localeFolder()
 {
-    return state().folder.isEmpty() ? programFolder() + QStringLiteral("/locale") : state().folder;
+    return state().folder.isEmpty() ? QString::fromStdString((programFolder() / "locale").string()) : state().folder;
 }
 
 void setLocaleFolder(const QString& folder)

@@ -14,7 +14,7 @@
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_jpeg.h"
-#include "gui/Gui_paths.h"
+#include "platform/Pf_program_folder.h"
 #include "gui/Gui_rescale.h"
 
 namespace fulmora {
@@ -65,7 +65,7 @@ void TSchForm::formCreate()
 {
     translateComponent(this);
     rescaleFullScreen(this);
-    const QString path = programFolder() + QLatin1Char('/') + QLatin1String(kPictureName);
+    const QString path = QString::fromStdString((programFolder() / kPictureName).string());
     if (!QFileInfo(path).isFile()) return;
     SchIM->setPixmap(QPixmap::fromImage(loadJpegFile(path)));
     SchIM->adjustSize();

@@ -18,7 +18,7 @@
 
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_jpeg.h"
-#include "gui/Gui_paths.h"
+#include "platform/Pf_program_folder.h"
 #include "gui/Gui_sch.h"
 
 using namespace fulmora;
@@ -111,7 +111,7 @@ class SchFormTest : public ::testing::Test {
 protected:
     SchFormTest()
     {
-        setProgramFolder(folder.path());
+        setProgramFolder(folder.path().toStdString());
         previousErrorBox = setErrorBoxHandler([this](const QString& text) { errorBoxes.append(text); });
     }
     ~SchFormTest() override
