@@ -1,0 +1,14 @@
+#include "app/App_globals.h"
+
+namespace fulmora {
+
+cKL790sApp* gApp = nullptr;
+cIniFile* gIniFile = nullptr;
+cObdModule* gObdModule = nullptr;
+cDevKL790s* gDevice = nullptr;
+cFulmora* gCapabilities = nullptr;
+cDirectVisDaemon* gVisDaemon = nullptr;
+cDevDaemon* gDevDaemon = nullptr;
+cObdDaemon* gObdDaemon = nullptr;
+
+}  // namespace fulmora
