@@ -97,7 +97,7 @@ private:
     bool loadLocked();
     void unloadLocked();
     bool resolveEntryPoints();
-    // Runs the two-call protocol; first(buffer, length) makes one call of the entry point.
+    // Runs the two-call protocol; call(buffer, length) makes one call of the entry point.
     template <typename tCall>
     int fetchText(eFetch kind, tCall call, std::string& out);
     void storeAdapterVersion(const char* text, const char* number);
