@@ -4,7 +4,6 @@ namespace fulmora {
 
 cKL790sApp* gApp = nullptr;
 cIniFile* gIniFile = nullptr;
-cObdModule* gObdModule = nullptr;
 cDevKL790s* gDevice = nullptr;
 cFulmora* gCapabilities = nullptr;
 cDirectVisDaemon* gVisDaemon = nullptr;

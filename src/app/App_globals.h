@@ -17,7 +17,8 @@ class cObdModule;
 //
 // Made by the program entry:                  gApp
 // Made by cKL790sApp::init, in this order:    gIniFile, gObdModule, gDevice, gCapabilities, gPetEcu,
-//                                             gVisDaemon (deleted by cKL790sApp::shutdown)
+//                                             gVisDaemon (deleted by cKL790sApp::shutdown);
+//                                             gObdModule is defined with its class in obd
 // Come and go with each connection attempt:   gDevDaemon
 // Come and go with each OBD adapter start:    gObdDaemon
 extern cKL790sApp* gApp;
