@@ -427,18 +427,7 @@ int cElmObdDaemon::startProtocol()
 void cElmObdDaemon::markAllInvalid(bool withPidFlags)
 {
     cPetEcuLock lock(petEcu);
-    petEcu->setConnected(false);
-    petEcu->setShortTermTrimValid(false);
-    petEcu->setLongTermTrimValid(false);
-    petEcu->setAirFlowValid(false);
-    petEcu->setManifoldPressureValid(false);
-    petEcu->setO2Voltage1Valid(false);
-    petEcu->setO2Voltage2Valid(false);
-    if (withPidFlags) {
-        petEcu->setPidFlag(0x23, false);
-        petEcu->setPidFlag(0x0D, false);
-        petEcu->setPidFlag(0x11, false);
-    }
+    petEcu->markAllInvalid(withPidFlags);
 }
 
 int cElmObdDaemon::body()

@@ -109,16 +109,7 @@ void cObdStarter::resetPetEcu()
 {
     if (!petEcu) return;
     petEcu->lock();
-    petEcu->setConnected(false);
-    petEcu->setShortTermTrimValid(false);
-    petEcu->setLongTermTrimValid(false);
-    petEcu->setAirFlowValid(false);
-    petEcu->setManifoldPressureValid(false);
-    petEcu->setO2Voltage1Valid(false);
-    petEcu->setO2Voltage2Valid(false);
-    petEcu->setPidFlag(0x23, false);
-    petEcu->setPidFlag(0x0D, false);
-    petEcu->setPidFlag(0x11, false);
+    petEcu->markAllInvalid(true);
     petEcu->unlock();
 }
 
