@@ -37,9 +37,11 @@ protected:
         });
     }
 
+    // Shown with its refresh timer held, so no tick's read requests mix with what a test pins.
     void showForm()
     {
         form.show();
+        form.refreshTimer()->setEnabled(false);
         wasSignalled(device);
     }
     template <class T>
@@ -133,7 +135,7 @@ TEST_F(DebugFormTest, RefreshTimerRunsOnlyWhileShownAndRequestsTheDebugValues)
     cTimer* timer = form.refreshTimer();
     EXPECT_FALSE(timer->enabled());
     EXPECT_EQ(timer->interval(), 100);
-    showForm();
+    form.show();
     EXPECT_TRUE(timer->enabled());
     EXPECT_TRUE(form.isShownFlag());
 
@@ -159,7 +161,7 @@ TEST_F(DebugFormTest, RefreshTimerRunsOnlyWhileShownAndRequestsTheDebugValues)
     EXPECT_FALSE(form.isShownFlag());
 
     device.debug.wrByte.items()[0] = 42;
-    showForm();
+    form.show();
     EXPECT_TRUE(timer->enabled());
     EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "42");
 }
