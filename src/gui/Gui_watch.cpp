@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 
+#include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_timer.h"
@@ -76,6 +77,7 @@ TWatchForm::TWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool)
 
     translateComponent(this);
     resize(kClientWidth, kClientHeight);
+    centerOnScreen(this);
 }
 
 TWatchForm::~TWatchForm()

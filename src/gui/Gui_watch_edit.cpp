@@ -94,6 +94,7 @@ TWatchEditForm::TWatchEditForm(QWidget* parent) : TDialogForm(parent)
     CompleteLB->hide();
 
     translateComponent(this);
+    centerOnScreen(this);
 }
 
 TWatchEditForm::~TWatchEditForm()
