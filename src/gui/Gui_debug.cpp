@@ -297,7 +297,8 @@ void TDebugForm::buildFactors(QWidget* area)
         for (int row = 0; row < 5; ++row) {
             const sFactorRow& f = kFactorColumns[column][row];
             if (f.captionName == nullptr) continue;
-            grid->addWidget(label(QString::fromLatin1(f.captionName), f.caption, area, Qt::AlignRight), row, column * 2);
+            QLabel* caption = label(QString::fromLatin1(f.captionName), f.caption, area, Qt::AlignRight);
+            grid->addWidget(caption, row, column * 2);
             QLabel* shown = label(QString::fromLatin1(f.valueName), QString::fromLatin1(f.designValue), area);
             grid->addWidget(shown, row, column * 2 + 1);
             valueLabels.at(value++) = shown;
@@ -467,9 +468,9 @@ bool TDebugForm::eventFilter(QObject* watched, QEvent* event)
 void TDebugForm::editExit(QLineEdit* edit)
 {
     const auto byteAt = std::find(byteEdits.begin(), byteEdits.end(), edit);
+    const auto wordAt = std::find(wordEdits.begin(), wordEdits.end(), edit);
     const bool isByte = byteAt != byteEdits.end();
-    const std::size_t tag = isByte ? std::size_t(byteAt - byteEdits.begin())
-                                   : std::size_t(std::find(wordEdits.begin(), wordEdits.end(), edit) - wordEdits.begin());
+    const std::size_t tag = isByte ? std::size_t(byteAt - byteEdits.begin()) : std::size_t(wordAt - wordEdits.begin());
     const std::uint32_t maximum = isByte ? 255u : 65535u;
 
     std::uint32_t value = 0;

@@ -1,7 +1,5 @@
 #include "gui/Gui_simul.h"
 
-#include <optional>
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>

@@ -97,7 +97,8 @@ void TWatchForm::resizeEvent(QResizeEvent* event)
 // Columns 0 and 2 as they stand, dragged by the user or not; column 1 takes the rest.
 void TWatchForm::FormResize()
 {
-    WatchSG->setColumnWidth(1, watchMiddleColumnWidth(WatchSG->width(), WatchSG->columnWidth(0), WatchSG->columnWidth(2)));
+    const int width = watchMiddleColumnWidth(WatchSG->width(), WatchSG->columnWidth(0), WatchSG->columnWidth(2));
+    WatchSG->setColumnWidth(1, width);
 }
 
 // Changing the stay-on-top hint re-creates the platform window, which hides it: show it again.

@@ -116,7 +116,8 @@ TEST_F(DebugFormTest, F12SendsTheConsoleButtonCommandAboveFirmware10600UnlessCtr
     focused->installEventFilter(&counter);
 
     for (const sCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.firmware << " control " << int(c.control) << " mods " << int(c.modifiers));
+        SCOPED_TRACE(::testing::Message() << c.firmware << " control " << int(c.control) << " modifiers "
+                                          << int(c.modifiers));
         *device.controller.softwareVer.value() = c.firmware;
         *device.controller.control.value() = c.control;
         clearRequests();

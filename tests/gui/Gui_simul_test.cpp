@@ -3,6 +3,7 @@
 // write-back, the read-back notifications and the keys the panel keeps for itself.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -284,8 +284,10 @@ TEST_F(SimulFormTest, ShowFillsTheControlsAndClampsTheBarsWritingBackOnlyWhatMov
     EXPECT_EQ(text("OnTimeLL"), "60000 ms");
     EXPECT_EQ(*simul.timer1.value(), 60000);
     EXPECT_EQ(text("OffTimeLL"), "2000 ms");
-    for (const char* name : {"Mode1234CK", "RpmWaveCK", "Bit5CK", "Bit7CK"}) EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
-    for (const char* name : {"ModeKnobCK", "InjWaveCK", "InjOffsCK", "Bit6CK"}) EXPECT_FALSE(child<QCheckBox>(name)->isChecked()) << name;
+    for (const char* name : {"Mode1234CK", "RpmWaveCK", "Bit5CK", "Bit7CK"})
+        EXPECT_TRUE(child<QCheckBox>(name)->isChecked()) << name;
+    for (const char* name : {"ModeKnobCK", "InjWaveCK", "InjOffsCK", "Bit6CK"})
+        EXPECT_FALSE(child<QCheckBox>(name)->isChecked()) << name;
     EXPECT_TRUE(writeRequested().empty());
 
     showAgain();
