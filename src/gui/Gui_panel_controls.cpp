@@ -1,0 +1,66 @@
+#include "gui/Gui_panel_controls.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace fulmora {
+
+cKeyPreview::cKeyPreview(QWidget* window, tHandler handler)
+    : QObject(window), window(window), handler(std::move(handler))
+{
+    window->installEventFilter(this);
+}
+
+// The platform window exists from the first show on and is made anew when the window's flags
+// change, so the filter goes onto it at every show (installing twice keeps one filter).
+bool cKeyPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window) {
+        if (event->type() == QEvent::Show && window->windowHandle() != nullptr)
+            window->windowHandle()->installEventFilter(this);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched == window->windowHandle())
+        return handler(static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+cMouseUpCheckBox::cMouseUpCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+void cMouseUpCheckBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QCheckBox::mouseReleaseEvent(event);
+    if (onMouseUp) onMouseUp();
+}
+
+cScrollBar::cScrollBar(int minimum, int maximum, int smallStep, int position, QWidget* parent)
+    : QScrollBar(Qt::Horizontal, parent)
+{
+    setRange(minimum, maximum);
+    setSingleStep(smallStep);
+    setPageStep(1);
+    setValue(position);
+    connect(this, &QScrollBar::valueChanged, this, [this] {
+        setEnabled(true);
+        if (onChange) onChange();
+    });
+}
+
+void cScrollBar::setPosition(int position)
+{
+    setValue(position);   // clamps, and signals only a change
+}
+
+void cScrollBar::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyDown) onKeyDown(event->key());
+    switch (event->key()) {
+    case Qt::Key_Up: setValue(value() - singleStep()); break;
+    case Qt::Key_Down: setValue(value() + singleStep()); break;
+    default: QScrollBar::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+}  // namespace fulmora

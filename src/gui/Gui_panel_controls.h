@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+
+#include <QCheckBox>
+#include <QObject>
+#include <QScrollBar>
+
+class QKeyEvent;
+
+namespace fulmora {
+
+// Key preview for a top-level window that is not a TDialogForm: the handler sees every key
+// pressed in the window once, before the focused control does, and answers true to consume it.
+// It watches the window's platform window, where each key arrives exactly once; a key that is
+// not consumed then goes on to the focused control as usual. UI thread only.
+class cKeyPreview : public QObject {
+    Q_OBJECT
+
+public:
+    using tHandler = std::function<bool(QKeyEvent*)>;
+    cKeyPreview(QWidget* window, tHandler handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window;
+    tHandler handler;
+};
+
+// A check box whose handler runs when a mouse button is released over it, after the left
+// button's release has toggled it. Toggling with the space bar, or from code, runs nothing.
+class cMouseUpCheckBox : public QCheckBox {
+    Q_OBJECT
+
+public:
+    cMouseUpCheckBox(const QString& text, QWidget* parent);
+    void setOnMouseUp(std::function<void()> handler) { onMouseUp = std::move(handler); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onMouseUp;
+};
+
+// The designs' horizontal scroll bar. Its change handler runs on every change of the position,
+// by the user or by code; a position set by code is clamped into the range first, and a bar
+// whose position changes becomes enabled. Setting the position it already has runs nothing.
+// Of the arrow keys, Up steps towards the minimum and Down towards the maximum, as Left and
+// Right do; the key handler sees each key before the bar's own step.
+class cScrollBar : public QScrollBar {
+    Q_OBJECT
+
+public:
+    cScrollBar(int minimum, int maximum, int smallStep, int position, QWidget* parent);
+    void setOnChange(std::function<void()> handler) { onChange = std::move(handler); }
+    void setOnKeyDown(std::function<void(int key)> handler) { onKeyDown = std::move(handler); }
+    // The program's assignment of a position.
+    void setPosition(int position);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> onChange;
+    std::function<void(int key)> onKeyDown;
+};
+
+}  // namespace fulmora
