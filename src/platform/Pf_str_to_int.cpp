@@ -6,9 +6,10 @@ namespace {
 
 std::string invalidIntegerMessage(const std::string& text)
 {
-    std::string message = kInvalidIntegerFormat;
-    message.replace(message.find("%s"), 2, text);
-    return message;
+    const std::string format = kInvalidIntegerFormat;
+    const std::size_t at = format.find("%s");
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + text + format.substr(at + 2);
 }
 
 int hexDigit(char c)
