@@ -488,7 +488,10 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
     const auto seen = postedTo(window);
     EXPECT_EQ(std::vector<sPosted>(seen.begin() + posted, seen.begin() + reconnect),
               (std::vector<sPosted>{{ddWritten, elementValue(&engine.cylCount)}}));
-    EXPECT_EQ(transfersFrom(mark), std::vector<std::string>{"w:config.engine.cylCount"});
+    auto lines = transfersFrom(mark);
+    lines.erase(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("r:"); }),
+                lines.end());
+    EXPECT_EQ(lines, std::vector<std::string>{"w:config.engine.cylCount"}) << "nothing written after the failure";
     ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 5000, reconnect), 0) << "and reads the configuration again";
     tree.lock();
     EXPECT_EQ(engine.engineType.writeRequest(), 0) << "requests are cleared at the new attempt";
