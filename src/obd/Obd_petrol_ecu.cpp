@@ -58,4 +58,20 @@ bool cPetEcu::pidFlag(std::uint8_t pid) const
     }
 }
 
+void cPetEcu::markAllInvalid(bool withPidFlags)
+{
+    setConnected(false);
+    setShortTermTrimValid(false);
+    setLongTermTrimValid(false);
+    setAirFlowValid(false);
+    setManifoldPressureValid(false);
+    setO2Voltage1Valid(false);
+    setO2Voltage2Valid(false);
+    if (withPidFlags) {
+        setPidFlag(0x23, false);
+        setPidFlag(0x0D, false);
+        setPidFlag(0x11, false);
+    }
+}
+
 }  // namespace fulmora

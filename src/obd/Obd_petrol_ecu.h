@@ -62,6 +62,10 @@ public:
     void setPidFlag(std::uint8_t pid, bool value);
     bool pidFlag(std::uint8_t pid) const;
 
+    // Not connected, every value invalid; with the PID flags cleared too when asked. Takes no lock,
+    // as the other writers: the caller holds it.
+    void markAllInvalid(bool withPidFlags);
+
 private:
     void storeTrim(std::atomic<float>& field, float percent);
 

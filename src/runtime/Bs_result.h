@@ -15,4 +15,17 @@ constexpr int kErrUnexpected = -31;    // unexpected reply
 constexpr int kErrPassword = -32;      // controller requires the password
 constexpr int kErrRefused = -33;       // controller refuses the read
 
+// An ELM327-type OBD adapter's error texts, in the order a reply line is searched for them, and a
+// reply that lacks the expected line or form.
+constexpr int elmBusError = -2000001;         // "BUS ERROR"
+constexpr int elmBufferFull = -2000002;       // "BUFFER FULL"
+constexpr int elmBusBusy = -2000003;          // "BUS BUSY"
+constexpr int elmCanError = -2000004;         // "CAN ERROR"
+constexpr int elmFbError = -2000005;          // "FB ERROR"
+constexpr int elmDataError = -2000006;        // "DATA ERROR"
+constexpr int elmNoData = -2000007;           // "NO DATA"
+constexpr int elmRxError = -2000008;          // "RX ERROR"
+constexpr int elmUnableToConnect = -2000009;  // "UNABLE TO CONNECT"; also: no protocol found
+constexpr int elmBadReply = -2000010;
+
 }  // namespace fulmora

@@ -1,0 +1,13 @@
+#include "app/App_globals.h"
+
+namespace fulmora {
+
+cKL790sApp* gApp = nullptr;
+cIniFile* gIniFile = nullptr;
+cDevKL790s* gDevice = nullptr;
+cFulmora* gCapabilities = nullptr;
+cDirectVisDaemon* gVisDaemon = nullptr;
+cDevDaemon* gDevDaemon = nullptr;
+cObdDaemon* gObdDaemon = nullptr;
+
+}  // namespace fulmora

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace fulmora {
+
+class cDevDaemon;
+class cDevKL790s;
+class cDirectVisDaemon;
+class cFulmora;
+class cIniFile;
+class cKL790sApp;
+class cObdDaemon;
+class cObdModule;
+
+// The program-wide shared objects. They are read and replaced on the user-interface thread only; a
+// worker receives what it uses through its constructor. All start empty, and every deleter sets its
+// pointer back to empty. The petrol-ECU values (gPetEcu) are declared with their class in obd.
+//
+// Made by the program entry:                  gApp
+// Made by cKL790sApp::init, in this order:    gIniFile, gObdModule, gDevice, gCapabilities, gPetEcu,
+//                                             gVisDaemon (deleted by cKL790sApp::shutdown);
+//                                             gObdModule is defined with its class in obd
+// Come and go with each connection attempt:   gDevDaemon
+// Come and go with each OBD adapter start:    gObdDaemon
+extern cKL790sApp* gApp;
+extern cIniFile* gIniFile;
+extern cObdModule* gObdModule;
+extern cDevKL790s* gDevice;
+extern cFulmora* gCapabilities;
+extern cDirectVisDaemon* gVisDaemon;
+extern cDevDaemon* gDevDaemon;
+extern cObdDaemon* gObdDaemon;
+
+}  // namespace fulmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fulmora {
+
+class cIniFile;
+
+// The fitter's choices kept between runs: the keys of section [Config] of "Fulmora.ini" in the
+// program's folder, each with its default and its writer. Every writer stores its value at once and
+// flushes; a failed write or flush is ignored, so a read-only program folder costs only the
+// persistence (the values still hold for this run). User-interface thread only, like the file.
+inline constexpr const char* kIniFileName = "Fulmora.ini";
+inline constexpr const char* kIniSection = "Config";
+inline constexpr int kDefaultBaudrate = 9600;
+
+std::filesystem::path iniFilePath();
+
+// "pl_PL" -> "pl": the translation layer's five-letter codes are cut to the language; others stay.
+std::string defaultLanguageCode(std::string_view currentCode);
+// Language: the translation layer's current code when missing.
+std::string readLanguage(const cIniFile& ini, std::string_view currentCode);
+void storeLanguage(cIniFile& ini, std::string_view code);
+
+// DataDir: when missing, the system's data-folder value when that setting could be opened
+// (`systemDefault`, possibly empty), else the program's folder with a trailing separator.
+std::string readDataDir(const cIniFile& ini, const std::optional<std::string>& systemDefault);
+void storeDataDir(cIniFile& ini, std::string_view folder);
+
+// EcuInterface: the controller-port entry as the configuration window shows it; empty when missing.
+std::string readEcuInterface(const cIniFile& ini);
+void storeEcuInterface(cIniFile& ini, std::string_view port);
+
+// ObdInterface and ObdType: the OBD port entry (empty) and the adapter-type index (0), always
+// stored together.
+std::string readObdInterface(const cIniFile& ini);
+int readObdType(const cIniFile& ini);
+void storeObdChoice(cIniFile& ini, std::string_view port, int type);
+
+// Baudrate: read by the configuration window and then overridden (the controller always talks at
+// 9600); nothing writes it.
+int readBaudrate(const cIniFile& ini);
+
+}  // namespace fulmora

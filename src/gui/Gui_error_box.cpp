@@ -1,0 +1,63 @@
+#include "gui/Gui_error_box.h"
+
+#include <exception>
+
+#include <QMessageBox>
+
+namespace fulmora {
+
+namespace {
+
+tErrorBoxHandler& errorBoxHandler()
+{
+    static tErrorBoxHandler handler;
+    return handler;
+}
+
+QString textOf(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+void showErrorBox(const QString& text)
+{
+    if (errorBoxHandler()) {
+        errorBoxHandler()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+tErrorBoxHandler setErrorBoxHandler(tErrorBoxHandler handler)
+{
+    tErrorBoxHandler previous = std::move(errorBoxHandler());
+    errorBoxHandler() = std::move(handler);
+    return previous;
+}
+
+bool runGuarded(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        showErrorBox(textOf(e));
+    } catch (...) {
+        showErrorBox(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+cApplication::cApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool cApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+}  // namespace fulmora

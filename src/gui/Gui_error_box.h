@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <QApplication>
+#include <QString>
+
+namespace fulmora {
+
+// The application's error box: what an exception that reached the event loop or a window's
+// creation step has to say, shown to the user in a modal message box. No exception crosses the
+// event loop: cApplication catches it around every event and shows it here.
+void showErrorBox(const QString& text);
+
+// Runs `step` and shows any exception it throws in the error box instead of passing it on.
+// Answers false when it caught one. Windows wrap their creation step in it, so a failure there
+// is reported and the window still exists.
+bool runGuarded(const std::function<void()>& step);
+
+// Replaces how the error box is shown (tests record the text instead of closing a modal box);
+// an empty handler restores the message box. Answers the previous handler. UI thread only.
+using tErrorBoxHandler = std::function<void(const QString&)>;
+tErrorBoxHandler setErrorBoxHandler(tErrorBoxHandler handler);
+
+// The program's QApplication: every event handler runs inside runGuarded.
+class cApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    cApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace fulmora

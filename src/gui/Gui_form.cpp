@@ -1,0 +1,100 @@
+#include "gui/Gui_form.h"
+
+#include <QChildEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeyEvent>
+
+namespace fulmora {
+
+QColor colorFromDesign(std::uint32_t bbggrr)
+{
+    return QColor(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
+}
+
+void centerOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    window->move(frame.topLeft());
+}
+
+TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent)
+{
+    setModal(true);
+}
+
+int TDialogForm::showModal()
+{
+    setResult(kMrNone);
+    return exec();
+}
+
+void TDialogForm::setModalResult(int result)
+{
+    done(result);
+}
+
+bool TDialogForm::previewKey(QKeyEvent*)
+{
+    return false;
+}
+
+void TDialogForm::childEvent(QChildEvent* event)
+{
+    QDialog::childEvent(event);
+    if (event->added()) watchKeys(event->child());
+}
+
+// Children built before they reach this form (a panel filled first, then parented) are watched
+// with all their descendants; later additions arrive through childEvent of their own parent,
+// which is watched too.
+void TDialogForm::watchKeys(QObject* object)
+{
+    // Pop-up menus are windows of their own: their keys are theirs.
+    if (!object->isWidgetType() || static_cast<QWidget*>(object)->isWindow()) return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) watchKeys(child);
+}
+
+bool TDialogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        watchKeys(static_cast<QChildEvent*>(event)->child());
+    } else if (event->type() == QEvent::KeyPress && watched != this) {
+        if (previewKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event)
+{
+    if (previewKey(event)) return;
+    // Deliberately not QDialog::keyPressEvent: that would reject on Esc and press a default
+    // button on Enter, which these forms decide for themselves.
+    event->ignore();
+}
+
+void TDialogForm::reject()
+{
+    done(kMrCancel);
+}
+
+cShadowButton::cShadowButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoDefault(false);
+    setFlat(true);
+    setFaceColor(Qt::black);
+}
+
+void cShadowButton::setFaceColor(const QColor& color)
+{
+    if (color == face && !styleSheet().isEmpty()) return;
+    face = color;
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid gray; }")
+                      .arg(color.name()));
+}
+
+}  // namespace fulmora

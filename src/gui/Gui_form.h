@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+#include <QDialog>
+#include <QPushButton>
+
+class QKeyEvent;
+
+namespace fulmora {
+
+// Modal results keep the original toolkit's numbers, so callers and tests compare with these and
+// never with QDialog::Accepted/Rejected.
+constexpr int kMrNone = 0;
+constexpr int kMrOk = 1;
+constexpr int kMrCancel = 2;
+constexpr int kMrYes = 6;
+constexpr int kMrNo = 7;
+
+// A colour written in the designs as $00BBGGRR: the low byte is red. "$0000FF" is red and 128 is
+// dark red, so such a value must never be pasted into QColor(0x...).
+QColor colorFromDesign(std::uint32_t bbggrr);
+
+// Places a window at the centre of its screen.
+void centerOnScreen(QWidget* window);
+
+// The shell's dialog: it ends with one of the modal results above and sees every key before the
+// focused control (key preview), so the form, not a focused edit or scroll area, decides what
+// Enter, Esc and the arrows do. QDialog's own Esc-rejects and Enter-presses-default rules are
+// switched off: a form without a handler for those keys ignores them, as the designs expect.
+// Closing the window by other means ends it with kMrCancel. UI thread only.
+class TDialogForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TDialogForm(QWidget* parent = nullptr);
+
+    // Shows the form modally and answers its modal result.
+    int showModal();
+    // Ends the form with `result` (hides it and leaves a running modal loop).
+    void setModalResult(int result);
+
+protected:
+    // Key preview: called for every key pressed anywhere in the form. Answer true when the form
+    // consumed the key; the focused control does not see it then. A key nobody consumes may come
+    // by again on its way up through the parents, so only a consumed key may have an effect.
+    virtual bool previewKey(QKeyEvent* event);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    void watchKeys(QObject* object);
+};
+
+// The designs' shadow button: a flat face in a colour the form changes on hover. It never takes
+// the keyboard focus, so keys always reach the form.
+class cShadowButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    cShadowButton(const QString& text, QWidget* parent);
+    void setFaceColor(const QColor& color);
+    QColor faceColor() const { return face; }
+
+private:
+    QColor face;
+};
+
+}  // namespace fulmora

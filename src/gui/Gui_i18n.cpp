@@ -1,0 +1,346 @@
+#include "gui/Gui_i18n.h"
+
+#include <libintl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "platform/Pf_program_folder.h"
+
+// glibc's documented way to make gettext drop its cached lookups after LANGUAGE changed.
+extern "C" int _nl_msg_cat_cntr;
+
+namespace fulmora {
+
+namespace {
+
+const char* const kDefaultDomain = "default";
+
+// Dynamic properties that hold a control's original texts.
+const char* const kVisited = "fulmoraTranslated";
+const char* const kOriginalText = "fulmoraOriginalText";
+const char* const kOriginalTitle = "fulmoraOriginalTitle";
+const char* const kOriginalItems = "fulmoraOriginalItems";
+
+struct sTranslationState {
+    QString folder;        // empty: programFolder() + "/locale"
+    QString boundFolder;   // what bindtextdomain was last given
+    QString language;      // empty until the first switch
+};
+
+sTranslationState& state()
+{
+    static sTranslationState s;
+    return s;
+}
+
+QString stripLocaleName(QString name)
+{
+    name = name.section(QLatin1Char(':'), 0, 0);
+    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX")) return QStringLiteral("en");
+    return name;
+}
+
+QString environmentLanguage()
+{
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return stripLocaleName(QString::fromLocal8Bit(value));
+    }
+    return QStringLiteral("en");
+}
+
+void bindCatalogues()
+{
+    const QString folder = localeFolder();
+    if (folder == state().boundFolder) return;
+    bindtextdomain(kDefaultDomain, QFile::encodeName(folder).constData());
+    bind_textdomain_codeset(kDefaultDomain, "UTF-8");
+    state().boundFolder = folder;
+    ++_nl_msg_cat_cntr;
+}
+
+void switchCatalogues(const QString& code)
+{
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (messages == nullptr || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    setenv("LANGUAGE", code.toLocal8Bit().constData(), 1);
+    ++_nl_msg_cat_cntr;
+}
+
+// Before the first explicit switch the layer speaks the environment's language.
+void ensureReady()
+{
+    bindCatalogues();
+    if (state().language.isEmpty()) useLanguage(environmentLanguage());
+}
+
+QString lookup(const char* domain, const QString& text)
+{
+    if (text.isEmpty()) return text;
+    ensureReady();
+    const QByteArray id = text.toUtf8();
+    return QString::fromUtf8(dgettext(domain, id.constData()));
+}
+
+QStringList translated(const QStringList& originals)
+{
+    QStringList result;
+    result.reserve(originals.size());
+    for (const QString& text : originals) result.append(translate(text));
+    return result;
+}
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
+    return items;
+}
+
+QStringList tabTitles(const QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) titles.append(tabs->tabText(i));
+    return titles;
+}
+
+// The one text a control of this kind carries, or nothing for controls without one.
+bool readText(QObject* object, QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(object)) text = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(object)) text = button->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(object)) text = group->title();
+    else if (auto* action = qobject_cast<QAction*>(object)) text = action->text();
+    else return false;
+    return true;
+}
+
+void writeText(QObject* object, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(object)) label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(object)) button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(object)) group->setTitle(text);
+    else if (auto* action = qobject_cast<QAction*>(object)) action->setText(text);
+}
+
+QStringList readList(QObject* object)
+{
+    if (auto* box = qobject_cast<QComboBox*>(object)) return comboItems(box);
+    if (auto* tabs = qobject_cast<QTabWidget*>(object)) return tabTitles(tabs);
+    return {};
+}
+
+void writeItems(QComboBox* box, const QStringList& items)
+{
+    if (box->count() == items.size()) {
+        for (int i = 0; i < items.size(); ++i) box->setItemText(i, items[i]);
+        return;
+    }
+    const int selected = box->currentIndex();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(selected < box->count() ? selected : -1);
+}
+
+void writeList(QObject* object, const QStringList& items)
+{
+    if (auto* box = qobject_cast<QComboBox*>(object)) {
+        writeItems(box, items);
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
+        for (int i = 0; i < std::min<int>(tabs->count(), items.size()); ++i) tabs->setTabText(i, items[i]);
+    }
+}
+
+void remember(QObject* object, bool isRoot)
+{
+    object->setProperty(kVisited, true);
+    QString text;
+    if (readText(object, text) && !text.isEmpty()) object->setProperty(kOriginalText, text);
+    const QStringList items = readList(object);
+    if (!items.isEmpty()) object->setProperty(kOriginalItems, items);
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (isRoot && widget != nullptr && !widget->windowTitle().isEmpty())
+        object->setProperty(kOriginalTitle, widget->windowTitle());
+}
+
+void applyOriginals(QObject* object)
+{
+    const QSignalBlocker blocker(object);
+    const QVariant text = object->property(kOriginalText);
+    if (text.isValid()) writeText(object, translate(text.toString()));
+    const QVariant items = object->property(kOriginalItems);
+    if (items.isValid()) writeList(object, translated(items.toStringList()));
+    const QVariant title = object->property(kOriginalTitle);
+    if (title.isValid()) static_cast<QWidget*>(object)->setWindowTitle(translate(title.toString()));
+}
+
+QList<QObject*> componentsOf(QObject* window)
+{
+    QList<QObject*> all{window};
+    all.append(window->findChildren<QObject*>());
+    return all;
+}
+
+std::string decimalDigits(double magnitude, int& pointPosition)
+{
+    // 15 significant digits, as the designs' number formatting worked on, so a value stored as
+    // 1.00499999999999989... still rounds as the 1.005 it stands for.
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    const std::string text(buffer, result.ptr);
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    pointPosition = std::atoi(text.c_str() + e + 1) + 1;
+    if (pointPosition < 0) {
+        digits.insert(0, std::size_t(-pointPosition), '0');
+        pointPosition = 0;
+    }
+    return digits;
+}
+
+// Keeps `kept` leading digits, rounding half away from zero; answers true when a carry added a
+// new leading digit.
+bool roundDigits(std::string& digits, std::size_t kept)
+{
+    if (digits.size() < kept) digits.append(kept - digits.size(), '0');
+    if (digits.size() == kept) return false;
+    const bool up = digits[kept] >= '5';
+    digits.resize(kept);
+    if (!up) return false;
+    for (std::size_t i = kept; i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+}  // namespace
+
+QString localeFolder()
+{
+    return state().folder.isEmpty() ? QString::fromStdString((programFolder() / "locale").string()) : state().folder;
+}
+
+void setLocaleFolder(const QString& folder)
+{
+    state().folder = folder;
+    bindCatalogues();
+}
+
+QString translate(const char* text)
+{
+    return lookup(kDefaultDomain, QString::fromUtf8(text));
+}
+
+QString translate(const QString& text)
+{
+    return lookup(kDefaultDomain, text);
+}
+
+QString translateInDomain(const QString& domain, const char* text)
+{
+    const QByteArray name = domain.isEmpty() ? QByteArray(kDefaultDomain) : domain.toUtf8();
+    return lookup(name.constData(), QString::fromUtf8(text));
+}
+
+void useLanguage(const QString& code)
+{
+    bindCatalogues();
+    state().language = code.isEmpty() ? QStringLiteral("en") : code;
+    switchCatalogues(state().language);
+}
+
+QString currentLanguage()
+{
+    return state().language.isEmpty() ? environmentLanguage() : state().language;
+}
+
+QStringList languageList(const QString& domain)
+{
+    const QString catalogue = QStringLiteral("LC_MESSAGES/") + domain + QStringLiteral(".mo");
+    QStringList found;
+    const QDir folder(localeFolder());
+    for (const QString& code : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFileInfo(folder.filePath(code + QLatin1Char('/') + catalogue)).isFile())
+            found.append(code + QStringLiteral(".mo"));
+    }
+    return found;
+}
+
+void translateComponent(QObject* window)
+{
+    for (QObject* object : componentsOf(window)) {
+        if (object->property(kVisited).isValid()) continue;
+        remember(object, object == window);
+        applyOriginals(object);
+    }
+}
+
+void retranslateComponent(QObject* window)
+{
+    for (QObject* object : componentsOf(window)) {
+        if (object->property(kVisited).isValid()) applyOriginals(object);
+    }
+}
+
+QChar decimalSeparator()
+{
+    const QString zero = QLocale().toString(0.0, 'f', 1);
+    return zero.size() == 3 ? zero[1] : QLatin1Char(',');
+}
+
+QString formatNumber(double value, int decimals)
+{
+    if (!std::isfinite(value)) return QString::number(value);
+    decimals = std::clamp(decimals, 0, 15);
+    int pointPosition = 0;
+    std::string digits = decimalDigits(std::fabs(value), pointPosition);
+    if (roundDigits(digits, std::size_t(pointPosition + decimals))) ++pointPosition;
+
+    std::string whole = digits.substr(0, std::size_t(pointPosition));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.empty() ? 0 : whole.size() - 1));
+    if (whole.empty()) whole = "0";
+    QString result = QString::fromLatin1(whole.c_str());
+    if (decimals > 0) result += decimalSeparator() + QString::fromLatin1(digits.c_str() + pointPosition);
+    const bool isZero = digits.find_first_not_of('0') == std::string::npos;
+    if (value < 0 && !isZero) result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+void applyDecimalSeparator(QComboBox* box)
+{
+    const QChar separator = decimalSeparator();
+    QStringList items = comboItems(box);
+    for (QString& item : items) item.replace(QLatin1Char(','), separator);
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);   // Qt would select the first item; the designs' box selected none
+}
+
+}  // namespace fulmora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QObject;
+
+namespace fulmora {
+
+// The translation layer over GNU gettext. Catalogues are <locale folder>/<lang>/LC_MESSAGES/
+// <domain>.mo, compiled from the .po sources at build time; the program's texts live in the
+// domain "default" and their English wording is the message id. It works whatever the process
+// locale is: glibc ignores LANGUAGE while LC_MESSAGES is "C" or "POSIX", so switching a language
+// moves LC_MESSAGES to "C.UTF-8" in that case. All of it runs on the UI thread.
+
+// The folder holding the catalogues; programFolder() + "/locale" unless set.
+QString localeFolder();
+void setLocaleFolder(const QString& folder);
+
+// Marks a window's design text for the catalogue template without translating it: windows build
+// their controls with the English design texts, and translateComponent translates them. The
+// template is refreshed with
+//   xgettext --keyword=translate --keyword=designText --from-code=UTF-8 src/gui/*.{h,cpp} src/app/*.cpp
+constexpr const char* designText(const char* text)
+{
+    return text;
+}
+
+// The message whose translation is a catalogue's language name, looked up in the domain "".
+// TRANSLATORS: the name of this catalogue's language as its speakers write it ("Polski").
+constexpr const char* kLanguageNameMessage = designText("language-name");
+
+// The text in the current language (the message id itself when no catalogue has it).
+QString translate(const char* text);
+QString translate(const QString& text);
+// Lookup in a named domain; the empty name means the default domain, so looking up
+// "language-name" there gives the current language's display name (or "language-name").
+QString translateInDomain(const QString& domain, const char* text);
+
+// Switches every later lookup to `code` ("pl", "pl_PL", "en"); "en" shows the message ids.
+void useLanguage(const QString& code);
+// The language in use: the last one switched to, else taken from LANGUAGE, LC_ALL, LC_MESSAGES
+// or LANG without its code set ("pl_PL"); "C" and "POSIX" read as "en".
+QString currentLanguage();
+// One entry "<code>.mo" per catalogue of `domain` found in the locale folder, sorted.
+QStringList languageList(const QString& domain = QStringLiteral("default"));
+
+// Translates a window's texts and remembers their originals: label, button, check-box and
+// radio texts, group titles, combo items, tab titles, menu and action texts and the window
+// title. Empty texts are neither remembered nor translated, so texts a window fills in later
+// stay its own. Controls created afterwards are left alone.
+void translateComponent(QObject* window);
+// Translates the remembered originals again into the current language, with every control's
+// signals blocked so no change handler runs. A text the window changed since is replaced by
+// its translated original; a combo box whose item count still matches keeps its items' data and
+// selection, otherwise its items are rebuilt and the selection kept only while in range.
+void retranslateComponent(QObject* window);
+
+// The program's decimal separator: the second character of zero formatted as "0.0" in the
+// locale's number format, or ',' when that is not 3 characters long.
+QChar decimalSeparator();
+// A number for the screen: `decimals` places, halves rounded away from zero on the value's
+// 15 significant digits (so 1.005 shows as 1.01), the program's decimal separator, no group
+// separators and no minus sign on a result that shows as zero.
+QString formatNumber(double value, int decimals);
+// Rewrites the items of a box designed with decimal commas ("0,5") with the program's decimal
+// separator. The items are rebuilt in order and the selection is lost; callers select afterwards.
+// Run it before the window's translateComponent, so the rewritten items are the originals.
+void applyDecimalSeparator(QComboBox* box);
+
+}  // namespace fulmora

@@ -1,0 +1,140 @@
+#include "gui/Gui_rescale.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace fulmora {
+
+namespace {
+
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
+constexpr int kDesignPixelsPerInch = 96;
+
+// A product of a single-precision factor and a whole number, truncated toward zero. The product
+// is taken exactly (in double), as the designs' toolkit took it in extended precision: a float
+// product could round 319.99998 up to 320 and change a pixel.
+int stretched(float factor, int value)
+{
+    return static_cast<int>(static_cast<double>(factor) * value);
+}
+
+void scaleFont(QWidget* widget, int m, int d)
+{
+    if (!widget->testAttribute(Qt::WA_SetFont)) return;   // inherits its parent's, already scaled
+    QFont font = widget->font();
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(1, mulDiv(font.pixelSize(), m, d)));
+    else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * m / d);
+    widget->setFont(font);
+}
+
+// Scales a control's position and size by m/d from its edges, so neighbouring controls stay
+// flush; then its children.
+void scaleControl(QWidget* widget, int m, int d)
+{
+    const QRect r = widget->geometry();
+    const int left = mulDiv(r.left(), m, d);
+    const int top = mulDiv(r.top(), m, d);
+    widget->setGeometry(left, top, mulDiv(r.left() + r.width(), m, d) - left,
+                        mulDiv(r.top() + r.height(), m, d) - top);
+    scaleFont(widget, m, d);
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) scaleControl(child, m, d);
+}
+
+// The window keeps its place and scales its size; its controls scale whole.
+void scaleBy(QWidget* window, int m, int d)
+{
+    if (m == d) return;
+    scaleFont(window, m, d);
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) scaleControl(child, m, d);
+    window->resize(mulDiv(window->width(), m, d), mulDiv(window->height(), m, d));
+}
+
+void stretchOne(QWidget* widget, const sRescalePlan& plan)
+{
+    QRect r = widget->geometry();
+    if (plan.stretchesHeight) {
+        r.setHeight(stretched(plan.stretch, r.height()));
+        r.moveTop(stretched(plan.stretch, r.top()));
+    } else {
+        r.setWidth(stretched(plan.stretch, r.width()));
+        r.moveLeft(stretched(plan.stretch, r.left()));
+    }
+    widget->setGeometry(r);
+}
+
+// Every control the window holds, at any depth, each relative to its own parent.
+void stretchControls(QWidget* window, const sRescalePlan& plan)
+{
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->isWindow()) continue;   // menus and other pop-ups are not laid out by hand
+        stretchOne(control, plan);
+    }
+}
+
+void scaleAndStretch(QWidget* window, const sRescalePlan& plan)
+{
+    scaleBy(window, plan.multiplier, plan.divisor);
+    stretchControls(window, plan);
+}
+
+}  // namespace
+
+int mulDiv(int a, int b, int c)
+{
+    if (c == 0) return -1;
+    const std::int64_t product = std::int64_t(a) * b;
+    const std::int64_t half = std::llabs(c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t magnitude = (std::llabs(product) + half) / std::llabs(c);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+sRescalePlan planRescale(const sScreenMetrics& screen)
+{
+    const float hr = float(screen.height) / float(kDesignHeight);
+    const float wr = float(screen.width) / float(kDesignWidth);
+    if (hr > wr)
+        return {screen.width * kDesignPixelsPerInch, screen.pixelsPerInch * kDesignWidth, hr / wr, true};
+    return {screen.height * kDesignPixelsPerInch, screen.pixelsPerInch * kDesignHeight, wr / hr, false};
+}
+
+sScreenMetrics screenMetricsOf(const QWidget* window)
+{
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect geometry = screen->geometry();
+    return {geometry.width(), geometry.height(), int(std::lround(screen->logicalDotsPerInch()))};
+}
+
+void rescaleDialog(QWidget* window)
+{
+    rescaleDialog(window, screenMetricsOf(window));
+}
+
+void rescaleDialog(QWidget* window, const sScreenMetrics& screen)
+{
+    const sRescalePlan plan = planRescale(screen);
+    scaleAndStretch(window, plan);
+    stretchOne(window, plan);
+}
+
+void rescaleFullScreen(QWidget* window)
+{
+    rescaleFullScreen(window, screenMetricsOf(window));
+}
+
+void rescaleFullScreen(QWidget* window, const sScreenMetrics& screen)
+{
+    scaleAndStretch(window, planRescale(screen));
+    // Qt drops the maximised state when a window is moved or resized, so the place comes first.
+    window->setGeometry(0, 0, screen.width, screen.height);
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+}  // namespace fulmora

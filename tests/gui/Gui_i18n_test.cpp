@@ -1,0 +1,170 @@
+// The translation layer under a bare C locale (catalogues built from locale/*.po), screen number
+// formatting and the decimal separator. Which texts each window shows is pinned with the window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstdlib>
+
+#include "gui/Gui_i18n.h"
+
+using namespace fulmora;
+
+namespace {
+
+class I18nTest : public ::testing::Test {
+protected:
+    void SetUp() override { setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR)); }
+    void TearDown() override { useLanguage("en"); }
+};
+
+// A window with one control of every kind the layer translates.
+struct sSampleWindow {
+    sSampleWindow()
+    {
+        window.setWindowTitle("Service Alert:");
+        label = new QLabel("Enter ECU password", &window);
+        filledLater = new QLabel(&window);
+        button = new QPushButton("YES", &window);
+        check = new QCheckBox("NO", &window);
+        group = new QGroupBox("Forgot password", &window);
+        combo = new QComboBox(&window);
+        combo->addItems({"YES", "NO", "0,5"});
+        combo->setItemData(1, 42);
+        combo->setCurrentIndex(1);
+        tabs = new QTabWidget(&window);
+        tabs->addTab(new QWidget, "Generate key");
+        action = new QAction("ECU Programming", &window);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, [this] { ++changes; });
+        QObject::connect(combo, &QComboBox::currentTextChanged, [this] { ++changes; });
+        QObject::connect(check, &QCheckBox::toggled, [this] { ++changes; });
+    }
+    QStringList texts() const
+    {
+        return {window.windowTitle(), label->text(), button->text(), check->text(), group->title(),
+                combo->itemText(0), combo->itemText(1), combo->itemText(2), tabs->tabText(0), action->text()};
+    }
+
+    QWidget window;
+    QLabel* label;
+    QLabel* filledLater;
+    QPushButton* button;
+    QCheckBox* check;
+    QGroupBox* group;
+    QComboBox* combo;
+    QTabWidget* tabs;
+    QAction* action;
+    int changes = 0;
+};
+
+}  // namespace
+
+TEST_F(I18nTest, SwitchingEnPlEnUnderBareCLocaleRestoresEveryTextWithoutChangeHandlers)
+{
+    ASSERT_STREQ(std::getenv("LC_ALL"), "C");
+    useLanguage("en");
+    sSampleWindow w;
+    const QStringList english = w.texts();
+    translateComponent(&w.window);
+    EXPECT_EQ(w.texts(), english);
+
+    w.filledLater->setText("3/1.22.00/2");
+    w.label->setText("changed by the window");
+    useLanguage("pl");
+    retranslateComponent(&w.window);
+    EXPECT_EQ(w.texts(), (QStringList{"Komunikat serwisowy:", "Podaj hasło sterownika", "TAK", "NIE",
+                                      "Nie pamiętam hasła", "TAK", "NIE", "0,5", "Generuj klucz",
+                                      "Programowanie sterownika"}));
+    EXPECT_EQ(w.filledLater->text(), "3/1.22.00/2") << "a text empty at creation belongs to the window";
+    EXPECT_EQ(w.combo->currentIndex(), 1);
+    EXPECT_EQ(w.combo->itemData(1).toInt(), 42);
+
+    useLanguage("en");
+    retranslateComponent(&w.window);
+    EXPECT_EQ(w.texts(), english);
+    EXPECT_EQ(w.changes, 0);
+}
+
+TEST_F(I18nTest, ComboRefilledByTheWindowGetsItsDesignItemsBack)
+{
+    useLanguage("en");
+    QComboBox combo;
+    combo.addItems({"YES", "NO"});
+    translateComponent(&combo);
+    combo.clear();
+    combo.addItems({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"});
+    combo.setCurrentIndex(2);
+    useLanguage("pl");
+    retranslateComponent(&combo);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "TAK");
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(I18nTest, LanguageListNamesAndCurrentLanguage)
+{
+    EXPECT_EQ(languageList("default"), QStringList{"pl.mo"});
+    EXPECT_TRUE(languageList("other").isEmpty());
+
+    useLanguage("pl");
+    EXPECT_EQ(currentLanguage(), "pl");
+    EXPECT_EQ(translateInDomain("", "language-name"), "Polski");
+    useLanguage("de");
+    EXPECT_EQ(translateInDomain("", "language-name"), "language-name");
+    EXPECT_EQ(translate("YES"), "YES");
+    useLanguage("pl_PL");
+    EXPECT_EQ(translate("YES"), "TAK") << "a country variant falls back to the language's catalogue";
+}
+
+TEST(DecimalSeparator, FollowsTheLocaleAndRewritesDesignItems)
+{
+    struct sCase {
+        QLocale locale;
+        QChar separator;
+        QStringList items;
+    } cases[] = {
+        {QLocale::c(), '.', {"0.5", "1.00", "2.0", "Off"}},
+        {QLocale(QLocale::Polish, QLocale::Poland), ',', {"0,5", "1,00", "2,0", "Off"}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(decimalSeparator(), c.separator);
+        QComboBox box;
+        box.addItems({"0,5", "1,00", "2,0", "Off"});
+        box.setCurrentIndex(1);
+        applyDecimalSeparator(&box);
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(box.currentIndex(), -1) << "the selection is lost";
+        EXPECT_EQ(formatNumber(1.25, 1), QString("1") + c.separator + "3");
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(FormatNumber, RoundsHalvesAwayFromZeroOnTheDecimalValue)
+{
+    QLocale::setDefault(QLocale::c());
+    struct sCase {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.0, 1, "0.0"},        {2.5, 0, "3"},          {-2.5, 0, "-3"},       {0.125, 2, "0.13"},
+        {1.005, 2, "1.01"},     {0.35, 1, "0.4"},       {9.96, 1, "10.0"},     {99.5, 0, "100"},
+        {-0.04, 1, "0.0"},      {0.0049, 2, "0.00"},    {1234567.891, 2, "1234567.89"},
+        {1e-7, 3, "0.000"},     {0.6, 0, "1"},          {14.7, 3, "14.700"},   {-1.25, 1, "-1.3"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(formatNumber(c.value, c.decimals), QString(c.text));
+    }
+}

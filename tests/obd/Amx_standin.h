@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "obd/Obd_amx_module.h"
+#include "support/Temp_folder.h"
+
+namespace fulmora::testing {
+
+// A program folder holding a build of the stand-in adapter library as the vendor library file, with
+// the adapter's script in a language folder and the library's record of the calls it received.
+class cAmxProgramFolder {
+public:
+    explicit cAmxProgramFolder(const char* library = AMX_STANDIN_FULL)
+    {
+        if (library)
+            std::filesystem::copy_file(library, folder / cObdModule::kLibraryFileName,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
+    const std::filesystem::path& path() const { return folder.path(); }
+    cTempFolder& temp() { return folder; }
+
+    // Makes obd/<language>/ and writes the adapter's script there (read at the library's Init).
+    void script(const std::string& text, const std::string& language = "en")
+    {
+        std::filesystem::create_directories(folder / ("obd/" + language));
+        folder.write("obd/" + language + "/adapter.txt", text);
+    }
+
+    std::vector<std::string> calls(const std::string& language = "en") const
+    {
+        std::istringstream in(folder.read("obd/" + language + "/calls.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    bool called(const std::string& line, const std::string& language = "en") const
+    {
+        const auto all = calls(language);
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+
+    void clearCalls(const std::string& language = "en") { folder.write("obd/" + language + "/calls.log", ""); }
+
+private:
+    cTempFolder folder;
+};
+
+// Polls cond until it holds or the real-time deadline passes.
+template <typename tCond>
+bool eventually(tCond cond, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace fulmora::testing

@@ -1,0 +1,161 @@
+#pragma once
+
+// Stand-ins for the ELM327-type worker's tests: a serial port and a Bluetooth component that play
+// a script, a worker subclass that opens the exchange and the parsers to the tests, and the ELM327
+// emulator run as a child process on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "obd/Obd_elm_daemon.h"
+#include "runtime/Bs_result.h"
+
+namespace fulmora::testing {
+
+// A serial port whose reads play a script: a byte, or a result instead of a byte (kErrTimeout
+// for a silent read, a failure). Past the end of the script every read times out.
+class cScriptedPort : public cComPort {
+public:
+    struct sStep {
+        int result;
+        unsigned char byte;
+    };
+
+    void reply(const std::string& text)
+    {
+        for (const char c : text) steps.push_back({kOk, static_cast<unsigned char>(c)});
+    }
+    void silence(int reads = 1)
+    {
+        for (int i = 0; i < reads; ++i) steps.push_back({kErrTimeout, 0});
+    }
+    void fail(int result) { steps.push_back({result, 0}); }
+    // A command's answer as the adapter gives it once line feeds are on: echo, lines, prompt.
+    void answer(const std::string& command, const std::vector<std::string>& lines)
+    {
+        std::string text = command + "\r\n";
+        for (const auto& line : lines) text += line + "\r\n";
+        reply(text + "\r\n>");
+    }
+
+    int open() override { return kOk; }
+    int close() override { return kOk; }
+    bool isOpen() override { return true; }
+    int read(cDataBuf& buf) override
+    {
+        ++reads;
+        if (steps.empty()) return kErrTimeout;
+        const sStep step = steps.front();
+        steps.pop_front();
+        if (step.result == kOk) buf.at(0) = step.byte;
+        return step.result;
+    }
+    int write(const cDataBuf& buf) override
+    {
+        if (writeResult != kOk) return writeResult;
+        written.append(reinterpret_cast<const char*>(buf.data()), buf.size());
+        return kOk;
+    }
+
+    std::deque<sStep> steps;
+    std::string written;
+    int writeResult = kOk;
+    int reads = 0;
+};
+
+// The Bluetooth component playing a script of polls: a character, or an empty poll ('\x01' in
+// the script stands for a poll that finds nothing).
+class cScriptedBtPort : public cBtSerialPort {
+public:
+    static constexpr char kEmptyPoll = '\x01';
+
+    void setComNumber(int n) override { number = n; }
+    int comNumber() const override { return number; }
+    void open() override { opened = true; }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void putString(const std::string& text) override { sent += text; }
+    bool charReady() override
+    {
+        ++polls;
+        if (polls <= silentPolls || script.empty()) return false;
+        if (script.front() == kEmptyPoll) {
+            script.erase(0, 1);
+            return false;
+        }
+        return true;
+    }
+    char getChar() override
+    {
+        const char c = script.front();
+        script.erase(0, 1);
+        return c;
+    }
+
+    std::string script;
+    std::string sent;
+    int silentPolls = 0;
+    int polls = 0;
+    int number = 0;
+    bool opened = true;
+};
+
+// The worker with its command exchange, readers and parsers open to the tests, driven on the
+// test's own thread (the worker thread stays held at its gate).
+class cElmProbe : public cElmObdDaemon {
+public:
+    using cElmObdDaemon::cElmObdDaemon;
+    using cElmObdDaemon::addDtc;
+    using cElmObdDaemon::eraseDtcs;
+    using cElmObdDaemon::exchange;
+    using cElmObdDaemon::parseCanDtcLines;
+    using cElmObdDaemon::parseDtcLines;
+    using cElmObdDaemon::readAirFlow;
+    using cElmObdDaemon::readManifoldPressure;
+    using cElmObdDaemon::readO2Voltage1;
+    using cElmObdDaemon::readO2Voltage2;
+    using cElmObdDaemon::readPendingDtcs;
+    using cElmObdDaemon::readStoredDtcs;
+    using cElmObdDaemon::readTrim;
+    using cElmObdDaemon::refreshDtcs;
+    using cElmObdDaemon::resetAdapter;
+    using cElmObdDaemon::startProtocol;
+
+    std::vector<std::string> codes()
+    {
+        std::vector<sDtc> list;
+        EXPECT_TRUE(getDtcs(list));
+        std::vector<std::string> out;
+        for (const auto& d : list) out.push_back(d.code);
+        return out;
+    }
+};
+
+// The ELM327 emulator on its own pseudo-terminal, stopped by its pid when the object ends.
+class cElmEmulator {
+public:
+    explicit cElmEmulator(const std::vector<std::string>& options);
+    ~cElmEmulator();
+    cElmEmulator(const cElmEmulator&) = delete;
+    cElmEmulator& operator=(const cElmEmulator&) = delete;
+
+    // The terminal's path; empty when the emulator did not start.
+    const std::string& path() const { return ttyPath; }
+    // Every command the emulator received so far, in order.
+    std::vector<std::string> commands() const;
+
+private:
+    int pid = -1;
+    std::string ttyPath;
+    std::filesystem::path logFile;
+};
+
+// A port set as the OBD adapter start sets an ELM-type adapter's port, opened on `path`.
+cComPort* openElmPort(const std::string& path, int timeoutMs = 100);
+
+}  // namespace fulmora::testing
