@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "runtime/Mt_daemon.h"
+#include "runtime/Mt_event.h"
+#include "runtime/Mt_mutex.h"
+
+namespace fulmora {
+
+class cDevKL790s;
+class cElement;
+class cFulmora;
+class cMemAccessLayer;
+class cTreeMap;
+
+// Notification codes of the device daemon (posted as WM_DEVICE_DAEMON; dmStarted and dmFinished are
+// the daemon's own). ddWritten and ddRead carry the address of the element's cElement object, which
+// the windows compare with the elements they know; 0 closes a pass.
+constexpr int ddConnecting = 2;      // 0: an identification try begins
+constexpr int ddGaveUp = 3;          // 0: three tries failed; kErrRefused: the controller refused a read
+constexpr int ddIdentified = 4;      // 0 identified or logged in; kErrPassword; kErrSystem/kErrArgument;
+                                     // or the code of a failed hand-over mutex wait
+constexpr int ddBaudChanged = 5;     // the rate step's result; the run then ends with 0
+constexpr int ddConfigReading = 6;   // 0
+constexpr int ddConfigRead = 7;      // the configuration read's result
+constexpr int ddRandomPassword = 8;  // 0 fetched and stored, else the failure
+constexpr int ddWritten = 9;         // the element written; 0 at the end of a write pass
+constexpr int ddRead = 10;           // the element read; 0 at the end of a read pass
+
+// Texts the controller describes itself with, shown by the debug panel. Empty from start-up on;
+// the device daemon never writes them.
+constexpr std::size_t kDescStringCount = 40;
+extern std::array<std::string, kDescStringCount> gDescStrings;
+
+// The worker that owns one connection to the controller: it identifies the controller, lets the
+// user log in, checks the controller's serial rate setting, reads the configuration into the shared
+// tree, updates the capability object and then keeps tree and controller in step until it is
+// stopped or the link fails. A link failure starts the sequence again within the same thread.
+//
+//   attempt start (requests cleared, thresholds 100/100) <---------------------------+
+//     | stop: end 0                                                                   |
+//     v                                                                               |
+//   identify (3 tries) --no answer x3: ddGaveUp 0, end 3; refused: ddGaveUp -33, end 3|
+//     | -32                          | 0                                              |
+//     v                              v                                                |
+//   login loop --password/stop--> (next attempt)   baud-rate step --changed: end 0    |
+//                                                    | 0              -5/-31/-32 -----+
+//                                                    v                                |
+//                                 configuration read, capability update, ddConfigRead |
+//                                                    | 0              -5/-31/-32 -----+
+//                                                    v                                |
+//                                 poll: write pass + read pass on each tree signal ---+
+//
+// Threads: the connection manager builds it on the user-interface thread with the tree, a fresh
+// memory image and a fresh protocol stack (all three handed over: the daemon owns the map and the
+// stack), sets the wanted rate, message number 0 and the windows, then resumes it. The hand-over
+// operations below are for the user-interface thread; everything else runs on the daemon's thread.
+//
+// Locks: the tree's lock is taken only around accesses to the tree, never while the link is in use.
+// The hand-over mutex guards the thresholds, the ready flag and both password texts; it is never held
+// while the tree's lock is taken or the link is used. Every wait of the daemon also wakes on its stop
+// request, so stop(200, -1) ends it within milliseconds, also in the middle of a transfer: a transfer
+// cut short by the stop counts as the stop, not as a failure, and leaves the tree as it was.
+class cDevDaemon : public cDaemon {
+public:
+    // The thread exists, held at its gate. capabilities may be null (nothing is updated then).
+    cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* capabilities = nullptr);
+    ~cDevDaemon() override;
+    void release() override;
+
+    // Hand-over; each waits at most 100 ms for the hand-over mutex.
+    bool isReady();                                 // false when the wait times out
+    void setWriteThreshold(const int& priority);    // nothing changes when the wait times out
+    void setReadThreshold(const int& priority);
+    int writeThreshold();                           // 1 when the wait times out
+    int readThreshold();
+    // 0, or 1 when the wait timed out (nothing stored or signalled). The password is never logged.
+    int supplyPassword(const std::string& password);
+    int requestRandomPassword();
+    // The random password last fetched in the login loop: 0, or 1 when the wait timed out.
+    int randomPassword(std::string& out);
+    // Before resume: 2400, 4800, 9600, 19200 or 38400 give 0; anything else kErrArgument.
+    int setWantedBaudRate(int baud);
+    unsigned softwareVer() const { return version.load(); }
+
+protected:
+    int body() override;
+
+private:
+    // Holds the hand-over mutex when it was taken within the given time.
+    class cHandOverLock;
+
+    // One attempt from its start: a result that ends the run, or again set for the next attempt.
+    int attempt(bool& again);
+    int afterFailure(int result, bool& again);
+    int identify();
+    int login();
+    int negotiateBaudRate(bool& changed);
+    int readConfiguration();
+    void updateCapabilities();
+    int poll();
+    int sync();
+    int writePass();
+    int readPass();
+    // True when a failed result comes from the stop request cutting a wait or transfer short.
+    bool isStopped(int result);
+    void notifyElement(int code, const cElement* element);
+
+    cDevKL790s* tree;
+    cTreeMap* map;
+    cMemAccessLayer* protocol;
+    cFulmora* capabilities;
+    cMutex* handOver;
+    cEvent* randomPasswordRequest;
+    cEvent* passwordGiven;
+    // Nothing sets it; the login loop ends with 0 when it is set.
+    cEvent* loginCancel;
+
+    // Guarded by handOver.
+    int writeLimit = 100;
+    int readLimit = 100;
+    bool ready = false;
+    std::string password;
+    std::string randomText;
+
+    int idleCount = 0;
+    int wantedBaudRate = 9600;
+    std::atomic<unsigned> version{0};
+};
+
+}  // namespace fulmora

@@ -1,0 +1,206 @@
+// Speed of the device daemon against the controller simulator pacing its replies at 9600 baud:
+// the full configuration read and repeated reads of the live values (`display`), each against the
+// wire-time floor of the bytes that the requests and replies put on the line (10 bits a byte).
+// A program, not a test: it prints its figures.
+//
+//     devdaemon_bench [configuration reads, default 3] [display reads, default 100]
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Controller_sim.h"
+#include "device/Dev_fulmora.h"
+#include "device/Dev_kl790s_ds.h"
+#include "link/Cm_connection_manager.h"
+#include "link/Cm_io_layer.h"
+#include "link/Cm_link_hdlc.h"
+#include "link/Cm_ma_fulmora_mib_rs_v1.h"
+#include "link/Dd_dev_daemon.h"
+#include "runtime/Bs_result.h"
+#include "runtime/Ipc_window.h"
+#include "tree/Dm_tree_map.h"
+
+using namespace fulmora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kBaud = 9600.0;
+constexpr double kBitsPerByte = 10.0;
+
+// Passes bytes through to the port and counts them in each direction.
+class cCountingIo : public cIoLayer {
+public:
+    explicit cCountingIo(cIoLayer* port) : port(port) {}
+    ~cCountingIo() override { delete port; }
+    int open() override { return port->open(); }
+    int close() override { return port->close(); }
+    bool isOpen() override { return port->isOpen(); }
+    int read(cDataBuf& buf) override
+    {
+        const int r = port->read(buf);
+        if (r == kOk) received += buf.size();
+        return r;
+    }
+    int write(const cDataBuf& buf) override
+    {
+        const int r = port->write(buf);
+        if (r == kOk) sent += buf.size();
+        return r;
+    }
+
+    std::atomic<std::size_t> sent{0};
+    std::atomic<std::size_t> received{0};
+
+private:
+    cIoLayer* port;
+};
+
+struct sMark {
+    int code;
+    std::intptr_t value;
+    Clock::time_point at;
+    std::size_t sent;
+    std::size_t received;
+};
+
+// A window that stamps each notification with the time and the byte counts as it is posted.
+class cStampingWindow : public cMessageSink {
+public:
+    explicit cStampingWindow(cCountingIo*& io) : io(io), handle(registerWindow(this)) {}
+    ~cStampingWindow() override { unregisterWindow(handle); }
+
+    void deliver(const sWindowMessage& m) override
+    {
+        const sMark mark{m.code, m.value, Clock::now(), io ? io->sent.load() : 0, io ? io->received.load() : 0};
+        std::lock_guard lock(mutex);
+        marks.push_back(mark);
+        arrived.notify_all();
+    }
+
+    // The first mark from position `from` on with this code and value.
+    bool waitFor(int code, std::intptr_t value, std::size_t from, sMark& out, int timeoutMs = 60000)
+    {
+        std::unique_lock lock(mutex);
+        std::size_t i = from;
+        return arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (; i < marks.size(); ++i)
+                if (marks[i].code == code && marks[i].value == value) {
+                    out = marks[i];
+                    return true;
+                }
+            return false;
+        });
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return marks.size();
+    }
+
+    cCountingIo*& io;
+    tWindowHandle handle;
+
+private:
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<sMark> marks;
+};
+
+double floorSeconds(std::size_t bytes) { return double(bytes) * kBitsPerByte / kBaud; }
+
+void report(const char* what, double seconds, std::size_t sent, std::size_t received)
+{
+    const double all = floorSeconds(sent + received);
+    const double replies = floorSeconds(received);
+    std::printf("%s\n", what);
+    std::printf("  measured                %9.3f s\n", seconds);
+    std::printf("  bytes                   %9zu out, %zu in\n", sent, received);
+    std::printf("  floor, both directions  %9.3f s   ratio %.3f\n", all, seconds / all);
+    std::printf("  floor, replies only     %9.3f s   ratio %.3f\n", replies, seconds / replies);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int configurationReads = argc > 1 ? std::atoi(argv[1]) : 3;
+    const int displayReads = argc > 2 ? std::atoi(argv[2]) : 100;
+
+    fulmora::testing::cControllerSim sim({"--baud", "9600", "--firmware", "1220300", "--dialects", "1"});
+    if (!sim.isRunning()) {
+        std::fprintf(stderr, "the controller simulator did not start\n");
+        return 1;
+    }
+    std::printf("controller simulator at 9600 baud (replies paced; requests cross the pseudo-terminal at once)\n");
+
+    cDevKL790s tree;
+    cFulmora capabilities;
+    cCountingIo* io = nullptr;
+    cStampingWindow window(io);
+    cLinkFactory factory;
+
+    double configSeconds = 0;
+    std::size_t configSent = 0, configReceived = 0;
+    std::unique_ptr<cDevDaemon> daemon;
+    for (int run = 0; run < configurationReads; ++run) {
+        if (daemon) daemon->stop(200, -1);
+        daemon.reset();
+        io = new cCountingIo(factory.makePort(sim.path()));
+        if (io->open() != kOk) {
+            std::fprintf(stderr, "the port did not open\n");
+            delete io;
+            return 1;
+        }
+        auto* hdlc = new cHdlc;
+        hdlc->setLower(io);
+        auto* dialect = new cFulmoraMibRsV1;
+        dialect->setLower(hdlc);
+        const std::size_t from = window.count();
+        daemon = std::make_unique<cDevDaemon>(&tree, new cTreeMap(&tree), dialect, &capabilities);
+        daemon->connect(new cSimpleSignalSlot(window.handle));
+        daemon->resume();
+        sMark start, end;
+        if (!window.waitFor(ddConfigReading, 0, from, start) || !window.waitFor(ddConfigRead, 0, from, end)) {
+            std::fprintf(stderr, "no configuration read\n");
+            return 1;
+        }
+        configSeconds += std::chrono::duration<double>(end.at - start.at).count();
+        configSent += end.sent - start.sent;
+        configReceived += end.received - start.received;
+    }
+    report(("full configuration read, mean of " + std::to_string(configurationReads)).c_str(),
+           configSeconds / configurationReads, configSent / configurationReads, configReceived / configurationReads);
+
+    daemon->setWriteThreshold(1);
+    daemon->setReadThreshold(1);
+    sMark first{}, last{};
+    for (int i = 0; i < displayReads; ++i) {
+        const std::size_t from = window.count();
+        tree.lock();
+        tree.display.setReadRequest(100);
+        tree.unlockAndSignal();
+        sMark done;
+        if (!window.waitFor(ddRead, 0, from, done)) {
+            std::fprintf(stderr, "display read %d did not end\n", i);
+            return 1;
+        }
+        if (i == 0) first = done;
+        last = done;
+    }
+    // Timed from the end of the first read to the end of the last, so each counted read includes the
+    // hand-over from the window's signal to the daemon.
+    const int counted = displayReads - 1;
+    const double seconds = std::chrono::duration<double>(last.at - first.at).count();
+    const std::size_t sent = last.sent - first.sent, received = last.received - first.received;
+    report(("repeated display reads, " + std::to_string(counted) + " reads").c_str(), seconds, sent, received);
+    std::printf("  rate                    %9.1f reads/s, floor %.1f (both directions), %.1f (replies only)\n",
+                counted / seconds, counted / floorSeconds(sent + received), counted / floorSeconds(received));
+    daemon->stop(200, -1);
+    return 0;
+}

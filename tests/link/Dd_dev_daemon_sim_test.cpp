@@ -1,0 +1,359 @@
+// The device daemon and the connection manager over the real link stack against the controller
+// simulator on pseudo-terminals: a full connection in both dialects and at several firmware
+// versions, a write from the tree, the password and the random password, the baud-rate step,
+// refused identifications, a controller that goes away mid-read, and the automatic port choice.
+// The fine-grained sequences are pinned over scripted parts in Dd_dev_daemon_test and
+// Cm_connection_manager_test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controller_sim.h"
+#include "Daemon_messages.h"
+#include "Pty_pair.h"
+#include "device/Dev_fulmora.h"
+#include "device/Dev_kl790s_ds.h"
+#include "link/Cm_connection_manager.h"
+#include "link/Cm_io_comport.h"
+#include "link/Cm_link_hdlc.h"
+#include "link/Cm_ma_fulmora_mib_rs_v0.h"
+#include "link/Cm_ma_fulmora_mib_rs_v1.h"
+#include "link/Dd_dev_daemon.h"
+#include "platform/Pf_ini_file.h"
+#include "runtime/Bs_result.h"
+#include "support/Recording_window.h"
+#include "support/Temp_folder.h"
+#include "tree/Dm_tree_map.h"
+
+using namespace fulmora;
+using fulmora::testing::cControllerSim;
+using fulmora::testing::cPtyPair;
+using fulmora::testing::cRecordingWindow;
+using fulmora::testing::cTempFolder;
+using fulmora::testing::elementValue;
+using fulmora::testing::postedTo;
+using fulmora::testing::waitForPosted;
+
+namespace {
+
+// The stack the connection manager builds, opened on a path; null when the port does not open.
+cMemAccessLayer* openStack(const std::string& path, int dialect)
+{
+    cLinkFactory factory;
+    cIoLayer* port = factory.makePort(path);
+    if (port->open() != kOk) {
+        delete port;
+        return nullptr;
+    }
+    auto* hdlc = new cHdlc;
+    hdlc->setLower(port);
+    cFulmoraMibRsV0* top = dialect == 0 ? new cFulmoraMibRsV0 : new cFulmoraMibRsV1;
+    top->setLower(hdlc);
+    return top;
+}
+
+std::vector<unsigned char> imageOf(const cElement& root)
+{
+    std::vector<unsigned char> out(root.size());
+    root.storeRaw(out.data());
+    return out;
+}
+
+// A daemon on its own over a simulator, reporting to one window.
+struct sDirectLink {
+    sDirectLink(cDevKL790s& tree, const std::vector<std::string>& options, int dialect) : sim(options)
+    {
+        if (!sim.isRunning()) return;
+        cMemAccessLayer* stack = openStack(sim.path(), dialect);
+        if (!stack) return;
+        daemon = std::make_unique<cDevDaemon>(&tree, new cTreeMap(&tree), stack, &capabilities);
+        daemon->connect(new cSimpleSignalSlot(window.handle()));
+        daemon->resume();
+    }
+    ~sDirectLink()
+    {
+        if (daemon) daemon->stop(200, -1);
+    }
+
+    cControllerSim sim;
+    cFulmora capabilities;
+    cRecordingWindow window;
+    std::unique_ptr<cDevDaemon> daemon;
+};
+
+TEST(DevDaemonSimulator, FullConnectionMirrorsTheControllerAndWritesChanges)
+{
+    using tSetter = std::function<void(cDevKL790s&)>;
+    struct sValue {
+        std::string set;
+        tSetter apply;
+    };
+    const std::vector<sValue> always = {
+        {"config.engine.displacement=1598", [](cDevKL790s& t) { *t.config.engine.displacement.value() = 1598; }},
+        {"display.rpm=850", [](cDevKL790s& t) { *t.display.rpm.value() = 850; }},
+        {"controller.serialNo=16909060", [](cDevKL790s& t) { *t.controller.serialNo.value() = 16909060; }},
+        {"simul.cycle=100000", [](cDevKL790s& t) { *t.simul.cycle.value() = 100000; }},
+        {"controller.hardwareVer=4", [](cDevKL790s& t) { *t.controller.hardwareVer.value() = 4; }},
+    };
+    const std::vector<sValue> current = {
+        {"calib.autoCalib.k=1234", [](cDevKL790s& t) { *t.calib.autoCalib.k.value() = 1234; }},
+        {"calib.psiMap=1,2,770", [](cDevKL790s& t) {
+             t.calib.psiMap.items()[0] = 1;
+             t.calib.psiMap.items()[1] = 2;
+             t.calib.psiMap.items()[2] = 770;
+         }},
+        {"passport.vin=text:WVWZZZ1JZ", [](cDevKL790s& t) { std::memcpy(t.passport.vin.items(), "WVWZZZ1JZ", 9); }},
+        {"diagn.events=5,6,7", [](cDevKL790s& t) {
+             t.diagn.events.items()[0] = 5;
+             t.diagn.events.items()[1] = 6;
+             t.diagn.events.items()[2] = 7;
+         }},
+    };
+    const struct {
+        const char* dialects;
+        int dialect;
+        unsigned firmware;
+        bool hasCurrentValues;
+    } cases[] = {{"1", 1, 1220300, true}, {"0", 0, 1101339, true}, {"0,1", 1, 10900, false}};
+
+    cTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("dialect ") + std::to_string(c.dialect) + ", firmware " + std::to_string(c.firmware));
+        std::vector<std::string> options = {"--firmware", std::to_string(c.firmware), "--dialects", c.dialects,
+                                            "--log", (folder / "requests.log").string()};
+        cDevKL790s expected;
+        expected.setVersion(c.firmware);
+        *expected.controller.softwareVer.value() = c.firmware;
+        if (c.firmware >= 1101332) *expected.controller.sciBaudrate.value() = 3;
+        for (const auto* values : {&always, &current}) {
+            if (values == &current && !c.hasCurrentValues) continue;
+            for (const auto& v : *values) {
+                options.insert(options.end(), {"--set", v.set});
+                v.apply(expected);
+            }
+        }
+
+        cDevKL790s tree;
+        sDirectLink link(tree, options, c.dialect);
+        ASSERT_TRUE(link.daemon);
+        ASSERT_GE(waitForPosted(link.window, ddConfigRead, 0), 0);
+        tree.lock();
+        EXPECT_EQ(tree.size(), expected.size());
+        EXPECT_TRUE(imageOf(tree) == imageOf(expected)) << "the tree holds the controller's memory";
+        tree.unlock();
+        EXPECT_EQ(link.capabilities.softwareVersion(), c.firmware);
+
+        if (!c.hasCurrentValues) continue;
+        link.daemon->setWriteThreshold(1);
+        link.daemon->setReadThreshold(1);
+        const std::size_t mark = postedTo(link.window).size();
+        tree.lock();
+        *tree.calib.autoCalib.k.value() = 4321;
+        tree.unlockAndSignal();
+        ASSERT_GE(waitForPosted(link.window, ddWritten, elementValue(&tree.calib.autoCalib.k), 10000, mark), 0);
+        const std::string written = c.dialect == 1 ? "calib.autoCalib.k 10e1 -> 11" : "calib.autoCalib.k e110 -> 11";
+        EXPECT_NE(folder.read("requests.log").find(written), std::string::npos) << written;
+    }
+}
+
+TEST(DevDaemonSimulator, PasswordAndRandomPassword)
+{
+    cDevKL790s tree;
+    sDirectLink link(tree, {"--firmware", "1220300", "--password", "secret", "--random-password", "35009a7e7d104100"}, 1);
+    ASSERT_TRUE(link.daemon);
+    auto& window = link.window;
+    ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword), 0);
+
+    // A reply that misses its window on a loaded machine ends the loop; the next attempt asks for
+    // the password again and the request is repeated.
+    for (int tries = 0;; ++tries) {
+        const std::size_t before = postedTo(window).size();
+        link.daemon->requestRandomPassword();
+        const int fetched = waitForPosted(window, ddRandomPassword, {}, 10000, before);
+        ASSERT_GE(fetched, 0);
+        if (postedTo(window)[fetched].value == 0) break;
+        ASSERT_LT(tries, 3);
+        ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10000, fetched), 0);
+    }
+    std::string random;
+    EXPECT_EQ(link.daemon->randomPassword(random), kOk);
+    EXPECT_EQ(random, std::string("\x35\x00\x9a\x7e\x7d\x10\x41\x00", 8)) << "flag and escape bytes come through";
+
+    std::size_t mark = postedTo(window).size();
+    link.daemon->supplyPassword("wrong");
+    ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10000, mark), 0);
+
+    mark = postedTo(window).size();
+    link.daemon->supplyPassword("secret");
+    const int identified = waitForPosted(window, ddIdentified, 0, 10000, mark);
+    ASSERT_GE(identified, 0);
+    ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 10000, identified), 0);
+    tree.lock();
+    EXPECT_EQ(*tree.controller.softwareVer.value(), 1220300u);
+    tree.unlock();
+}
+
+TEST(DevDaemonSimulator, RateStepRewritesTheControllersSetting)
+{
+    cTempFolder folder;
+    cDevKL790s tree;
+    sDirectLink link(tree, {"--firmware", "1220300", "--baud-code", "4", "--log", (folder / "requests.log").string()}, 1);
+    ASSERT_TRUE(link.daemon);
+    ASSERT_GE(waitForPosted(link.window, dmFinished), 0);
+    const auto seen = postedTo(link.window);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], (fulmora::testing::sPosted{ddBaudChanged, 0}));
+    EXPECT_EQ(seen.back(), (fulmora::testing::sPosted{dmFinished, 0}));
+    EXPECT_NE(folder.read("requests.log").find("controller.sciBaudrate 03 -> 11"), std::string::npos);
+}
+
+// The configuration window around a connection manager with the real ports and daemons: the
+// daemon's messages go to the manager as the window hands them on, and the restart timer fires as
+// soon as the test pumps.
+class cTestHost : public cConnectionHost {
+public:
+    void showEcuPortError(int result) override { portErrors.push_back(result); }
+    void showInfoText(const std::string& text) override { infoTexts.push_back(text); }
+    void setConnectButtonVisible(bool visible) override { connectVisible = visible; }
+    void setEcuPortName(const std::string& name) override { portNames.push_back(name); }
+    bool isFlasherRunning() override { return false; }
+    bool isTerminalMode() override { return false; }
+    std::vector<tWindowHandle> deviceListeners() override { return {window.handle()}; }
+    void scheduleAfter(int ms, std::function<void()> action) override { timers.push_back({ms, std::move(action)}); }
+
+    cRecordingWindow window;
+    std::vector<int> portErrors;
+    std::vector<std::string> infoTexts;
+    bool connectVisible = false;
+    std::vector<std::string> portNames;
+    std::deque<std::pair<int, std::function<void()>>> timers;
+};
+
+class ManagerSimulator : public ::testing::Test {
+protected:
+    ~ManagerSimulator() override
+    {
+        if (daemon) {
+            daemon->stop(200, -1);
+            delete daemon;
+        }
+        cComPort::setPortListSource({});
+    }
+
+    void usePorts(const std::vector<std::string>& ports)
+    {
+        cComPort::sPortListSource source;
+        source.ttyClassDir = folder.path().string();
+        source.devDir = folder.path().string();
+        source.extraPorts = ports;
+        cComPort::setPortListSource(source);
+        manager.refillPortList();
+    }
+
+    // Hands every new message to the manager and fires the restart timer, until done() or the deadline.
+    bool pump(const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto seen = postedTo(host.window);
+            for (; handled < seen.size(); ++handled) manager.onDeviceMessage(seen[handled].code, seen[handled].value);
+            if (done()) return true;
+            if (!host.timers.empty()) {
+                auto [ms, action] = std::move(host.timers.front());
+                host.timers.pop_front();
+                delays.push_back(ms);
+                action();
+            } else {
+                host.window.waitFor(handled + 1, 50);
+            }
+        }
+        return false;
+    }
+
+    bool posted(int code, std::intptr_t value, std::size_t from = 0)
+    {
+        const auto seen = postedTo(host.window);
+        for (std::size_t i = from; i < seen.size(); ++i)
+            if (seen[i].code == code && seen[i].value == value) return true;
+        return false;
+    }
+
+    cTempFolder folder;
+    cIniFile ini{folder / "Fulmora.ini"};
+    cDevKL790s tree;
+    cTestHost host;
+    cDevDaemon* daemon = nullptr;
+    cConnectionManager manager{&tree, nullptr, daemon, host, &ini};
+    std::size_t handled = 0;
+    std::vector<int> delays;
+};
+
+TEST_F(ManagerSimulator, ThreeRefusalsEndInTheUpgradeMessage)
+{
+    cControllerSim sim({"--refuse-ident"});
+    ASSERT_TRUE(sim.isRunning());
+    usePorts({sim.path()});
+    ASSERT_TRUE(manager.selectItemText(sim.path()));
+    manager.startFromScratch();
+    ASSERT_TRUE(pump([&] { return !host.infoTexts.empty(); }));
+    EXPECT_EQ(host.infoTexts.front().rfind("Wrong version. Please upgrade\nyour software from\n", 0), 0u);
+    EXPECT_TRUE(host.connectVisible);
+    EXPECT_EQ(daemon, nullptr);
+    EXPECT_EQ(host.portNames.size(), 3u);
+    EXPECT_TRUE(delays.empty()) << "refusals restart at once, not through the timer";
+}
+
+TEST_F(ManagerSimulator, ControllerGoneMidReadRestartsAfterTheDelay)
+{
+    auto sim = std::make_unique<cControllerSim>(std::vector<std::string>{"--baud", "9600"});
+    ASSERT_TRUE(sim->isRunning());
+    const std::string path = sim->path();
+    usePorts({path});
+    ASSERT_TRUE(manager.selectItemText(path));
+    manager.startFromScratch();
+    // A few elements into the configuration read, the controller goes away.
+    ASSERT_TRUE(pump([&] {
+        const auto seen = postedTo(host.window);
+        const int reading = waitForPosted(host.window, ddConfigReading, 0, 0);
+        return reading >= 0 && seen.size() > std::size_t(reading) + 3;
+    }));
+    sim.reset();
+    ASSERT_TRUE(pump([&] { return waitForPosted(host.window, dmFinished, {}, 0) >= 0; }));
+    const auto seen = postedTo(host.window);
+    const int finished = waitForPosted(host.window, dmFinished, {}, 0);
+    EXPECT_LT(seen[finished].value, 0) << "the daemon ends with the link's failure";
+    EXPECT_EQ(seen[finished - 1].code, ddConfigRead);
+    EXPECT_LT(seen[finished - 1].value, 0);
+
+    const std::size_t attempts = host.portNames.size();
+    ASSERT_TRUE(pump([&] { return host.portNames.size() > attempts; }));
+    EXPECT_EQ(delays, std::vector<int>{500});
+    EXPECT_EQ(host.portNames.back(), path);
+}
+
+TEST_F(ManagerSimulator, AutomaticChoiceFindsTheControllerOnTheSecondPort)
+{
+    cPtyPair silent;
+    cControllerSim sim({"--dialects", "0", "--firmware", "1101339"});
+    ASSERT_TRUE(sim.isRunning());
+    usePorts({silent.path(), sim.path()});
+    manager.selectItem(0);
+    manager.startFromScratch();
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
+    // A machine under heavy load may miss the 200 ms reply window once and scan a round more.
+    ASSERT_GE(host.portNames.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 4),
+              (std::vector<std::string>{silent.path(), silent.path(), sim.path(), sim.path()}));
+    EXPECT_EQ(host.portNames.size() % 4, 0u);
+    EXPECT_EQ(delays, std::vector<int>(host.portNames.size() - 1, 500));
+    EXPECT_EQ(ini.readString("Config", "EcuInterface", "-"), "Auto");
+    ASSERT_NE(daemon, nullptr);
+    EXPECT_EQ(daemon->softwareVer(), 1101339u);
+}
+
+}  // namespace
