@@ -1,16 +1,21 @@
 #include "app/App_wiring.h"
 
+#include "link/Dd_dev_daemon.h"
 #include "obd/Obd_amx_module.h"
 #include "platform/Pf_program_folder.h"
 
 namespace fulmora {
 
-// The device daemon plugs in here when it exists.
 sAppWiring programWiring()
 {
     sAppWiring wiring;
     wiring.createObdModule = [] { return new cObdModule(programFolder(), nullptr); };
     wiring.deleteObdModule = [](cObdModule* module) { delete module; };
+    wiring.stopAndDeleteDevDaemon = [](cDevDaemon* daemon) {
+        daemon->stop(kWorkerStopMs, -1);
+        delete daemon;
+    };
+    wiring.isDevDaemonReady = [](cDevDaemon* daemon) { return daemon->isReady(); };
     return wiring;
 }
 

@@ -19,8 +19,9 @@ class cIoLayer;
 class cMemAccessLayer;
 class cTreeMap;
 
-// The end of the message shown after three refused identifications in a row.
-inline constexpr const char* kMakerWebAddress = "www.velmar-system.com";
+// The maker's web address, which ends the message shown after three refused identifications in a
+// row; one value for every place that names it.
+inline constexpr const char* kMakerWebAddress = "www.fulmora.example";
 // The interval of the restart timer; never changed.
 constexpr int kReconnectDelayMs = 500;
 

@@ -297,7 +297,7 @@ TEST_F(ConnectionManager, ThreeRefusalsInDirectSuccessionStopTheAttempts)
 
     manager.onDeviceMessage(ddGaveUp, kErrRefused);
     EXPECT_EQ(host.infoTexts,
-              std::vector<std::string>{"Wrong version. Please upgrade\nyour software from\nwww.velmar-system.com."});
+              std::vector<std::string>{"Wrong version. Please upgrade\nyour software from\n" + std::string(kMakerWebAddress) + "."});
     EXPECT_TRUE(host.connectVisible);
     EXPECT_EQ(daemon, nullptr) << "the old daemon is gone and no new one is made";
     EXPECT_EQ(factory.attempts.size(), 6u);
