@@ -2,6 +2,7 @@
 
 namespace fulmora {
 
+cEvent* gAdapterEvent = nullptr;
 cKL790sApp* gApp = nullptr;
 cIniFile* gIniFile = nullptr;
 cDevKL790s* gDevice = nullptr;
@@ -9,5 +10,6 @@ cFulmora* gCapabilities = nullptr;
 cDirectVisDaemon* gVisDaemon = nullptr;
 cDevDaemon* gDevDaemon = nullptr;
 cObdDaemon* gObdDaemon = nullptr;
+bool gFormsCreated = false;
 
 }  // namespace fulmora
