@@ -14,21 +14,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "Link_bytes.h"
 #include "Pty_pair.h"
 #include "link/Cm_io_comport.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_stop.h"
 
 using namespace fulmora;
+using namespace fulmora::testing;
 using fulmora::testing::cPtyPair;
 
 namespace {
 
-using tBytes = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
-
-tBytes bytesOf(const cDataBuf& buf) { return {buf.view().begin(), buf.view().end()}; }
-cDataBuf bufOf(const tBytes& bytes) { return cDataBuf(bytes.data(), static_cast<unsigned>(bytes.size())); }
 
 long long msSince(Clock::time_point start)
 {

@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Link_bytes.h"
 #include "link/Cm_checksum_crc16.h"
 #include "link/Cm_link_hdlc.h"
 #include "runtime/Bs_result.h"
 
 using namespace fulmora;
+using namespace fulmora::testing;
 
 namespace {
-
-using tBytes = std::vector<unsigned char>;
-
-tBytes bytesOf(const cDataBuf& buf) { return {buf.view().begin(), buf.view().end()}; }
-cDataBuf bufOf(const tBytes& bytes) { return cDataBuf(bytes.data(), static_cast<unsigned>(bytes.size())); }
 
 TEST(Crc16, CatalogueChecksOfTheEngine)
 {

@@ -6,21 +6,20 @@
 #include <chrono>
 #include <thread>
 
+#include "Link_bytes.h"
 #include "Pty_pair.h"
 #include "link/Cm_io_comport.h"
 #include "link/Cm_link_hdlc.h"
 #include "runtime/Bs_result.h"
 
 using namespace fulmora;
+using namespace fulmora::testing;
 using fulmora::testing::cPtyPair;
 
 namespace {
 
-using tBytes = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 
-tBytes bytesOf(const cDataBuf& buf) { return {buf.view().begin(), buf.view().end()}; }
-cDataBuf bufOf(const tBytes& bytes) { return cDataBuf(bytes.data(), static_cast<unsigned>(bytes.size())); }
 tBytes join(tBytes a, const tBytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
