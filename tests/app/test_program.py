@@ -17,8 +17,8 @@ from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E40
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 FIRMWARE = 1220300
-# x.yy.zz of a seven-digit firmware, after dividing by 100.
-FIRMWARE_TEXT = '12.203.00'
+# A seven-digit firmware shows as x.yy.zz of its hundredth.
+FIRMWARE_TEXT = '1.22.03'
 # The main window with its status line and the configuration window that connects at start-up.
 HAS_MAIN_WINDOW = False
 needs_main_window = unittest.skipUnless(HAS_MAIN_WINDOW, 'the main window is not built yet')
