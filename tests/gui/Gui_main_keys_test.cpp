@@ -9,6 +9,8 @@
 
 #include "Gui_test_support.h"
 #include "Main_test_support.h"
+#include "app/App_kl790s.h"
+#include "gui/Gui_timer.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -132,4 +134,24 @@ TEST_F(MainKeysTest, LinksOpenWithTheirSchemes)
     EXPECT_EQ(links[0], "http://" + MainForm->WebLinkLL->text());
     EXPECT_EQ(links[1], "mailto:" + MainForm->MailToOfficeLL->text());
     EXPECT_EQ(links[2], "mailto:" + MainForm->MailToServiceLL->text());
+}
+
+TEST_F(MainKeysTest, ASecondStartIsTakenAndChangesNothing)
+{
+    gIniFile = nullptr;   // the application objects' shut-down would close it
+    cKL790sApp first(folder.path(), sAppWiring{});
+    cKL790sApp second(folder.path(), sAppWiring{});
+    ASSERT_TRUE(first.acquireSingleInstance(kSingleInstanceName));
+    ASSERT_FALSE(second.acquireSingleInstance(kSingleInstanceName));
+    gApp = &first;
+    EXPECT_TRUE(MainForm->BringToFrontTM->enabled());
+    EXPECT_EQ(MainForm->BringToFrontTM->interval(), 300);
+    const QRect before = MainForm->geometry();
+
+    second.signalFirstInstance();
+    MainForm->BringToFrontTM->trigger();
+    EXPECT_FALSE(first.wasSignalled());   // the poll took the signal
+    EXPECT_EQ(MainForm->geometry(), before);
+    EXPECT_TRUE(MainForm->isVisible());
+    gApp = nullptr;
 }
