@@ -9,5 +9,6 @@ cFulmora* gCapabilities = nullptr;
 cDirectVisDaemon* gVisDaemon = nullptr;
 cDevDaemon* gDevDaemon = nullptr;
 cObdDaemon* gObdDaemon = nullptr;
+bool gFormsCreated = false;
 
 }  // namespace fulmora

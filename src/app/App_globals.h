@@ -30,4 +30,7 @@ extern cDirectVisDaemon* gVisDaemon;
 extern cDevDaemon* gDevDaemon;
 extern cObdDaemon* gObdDaemon;
 
+// Set by the program entry once every window exists; until then a language change does nothing.
+extern bool gFormsCreated;
+
 }  // namespace fulmora
