@@ -16,8 +16,6 @@
 
 namespace fulmora {
 
-TMainForm* MainForm = nullptr;
-
 namespace {
 
 bool isVisDaemonActive() { return gVisDaemon && gVisDaemon->isActive(); }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace fulmora {
+
+// What the main window and the options page need of the device daemon of the current connection
+// (gDevDaemon), so their tests can put a fake daemon in its place. UI thread only, like gDevDaemon.
+class cDevDaemonAccess {
+public:
+    virtual ~cDevDaemonAccess() = default;
+
+    // The current daemon, as an identity only (to tell whether it was replaced meanwhile); null while
+    // there is none.
+    virtual const void* current() = 0;
+    // The daemon has read the controller's configuration; false when there is none.
+    virtual bool isReady() = 0;
+    virtual void setWriteThreshold(int priority) = 0;
+    virtual void setReadThreshold(int priority) = 0;
+    // Hands the typed password (the controller's 8-bit characters) to the login step.
+    virtual void supplyPassword(const std::string& password) = 0;
+    // Stops the daemon (200 ms, exit code -1), deletes it and empties gDevDaemon.
+    virtual void stopAndDelete() = 0;
+};
+
+// The program's access to gDevDaemon.
+cDevDaemonAccess& programDevDaemonAccess();
+
+}  // namespace fulmora
