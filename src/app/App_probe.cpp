@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <unistd.h>
 
 #include "app/App_globals.h"
@@ -131,6 +132,7 @@ private:
         if (command == QLatin1String("shot")) saveShot(argument);
     }
 
+    // Keys go to the platform window, as typed keys do: the windows' key previews watch it there.
     void typeKey(const QString& name)
     {
         const QKeySequence sequence = QKeySequence::fromString(name);
@@ -139,11 +141,11 @@ private:
         QWidget* target = QApplication::activeModalWidget();
         if (!target) target = QApplication::activeWindow();
         if (!target) target = mainWindow();
-        if (!target) return;
-        if (QWidget* focus = target->focusWidget()) target = focus;
+        QWindow* window = target ? target->window()->windowHandle() : nullptr;
+        if (!window) return;
         const QString text = name.size() == 1 ? name : QString();
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
     }
 
     void reportElement(const QString& path)

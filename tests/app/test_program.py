@@ -20,7 +20,7 @@ FIRMWARE = 1220300
 # A seven-digit firmware shows as x.yy.zz of its hundredth.
 FIRMWARE_TEXT = '1.22.03'
 # The main window with its status line and the configuration window that connects at start-up.
-HAS_MAIN_WINDOW = False
+HAS_MAIN_WINDOW = True
 needs_main_window = unittest.skipUnless(HAS_MAIN_WINDOW, 'the main window is not built yet')
 
 
@@ -41,7 +41,7 @@ class ProgramTest(unittest.TestCase):
     def end_with_esc_and_yes(self, program):
         program.key('Escape')
         program.wait_for(lambda: program.modal == 'ConfirmForm', 'the question whether to end', timeout=10)
-        program.key('Y')
+        program.key('Return')      # the question's default answer: Yes
         self.assertEqual(program.wait_exit(timeout=5), 0)
 
     def wait_connected(self, program):
