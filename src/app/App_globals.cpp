@@ -2,6 +2,7 @@
 
 namespace fulmora {
 
+cEvent* gAdapterEvent = nullptr;
 cKL790sApp* gApp = nullptr;
 cIniFile* gIniFile = nullptr;
 cDevKL790s* gDevice = nullptr;

@@ -1,11 +1,12 @@
-#include <QApplication>
+#include "app/App_entry.h"
+#include "app/App_probe.h"
+#include "gui/Gui_error_box.h"
 
-#include "gui/Gui_main.h"
-
+// The program reads no command-line arguments; QApplication sees them for its own options only.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    fulmora::TMainForm mainForm;
-    mainForm.show();
-    return app.exec();
+    fulmora::cApplication application(argc, argv);
+    fulmora::installTestProbe();
+    fulmora::sProgramEnv env = fulmora::programEnvironment();
+    return fulmora::runProgram(env);
 }

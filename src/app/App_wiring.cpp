@@ -9,7 +9,7 @@ namespace fulmora {
 sAppWiring programWiring()
 {
     sAppWiring wiring;
-    wiring.createObdModule = [] { return new cObdModule(programFolder(), nullptr); };
+    wiring.createObdModule = [] { return new cObdModule(programFolder(), gAdapterEvent); };
     wiring.deleteObdModule = [](cObdModule* module) { delete module; };
     wiring.stopAndDeleteDevDaemon = [](cDevDaemon* daemon) {
         daemon->stop(kWorkerStopMs, -1);

@@ -46,12 +46,14 @@ public:
     };
 
     // Where enumeratePorts() looks. Tests point it at a folder of their own and add the paths of
-    // pseudo-terminals; set it before any worker lists ports.
+    // pseudo-terminals; set it before any worker lists ports. Until it is set, extraPorts holds
+    // the paths of the environment variable kExtraPortsVariable (separated by ':').
     struct sPortListSource {
         std::string ttyClassDir = "/sys/class/tty";  // entries with a `device` link are real ports
         std::string devDir = "/dev";                 // where those ports and rfcomm* live
         std::vector<std::string> extraPorts;         // appended as they are
     };
+    static constexpr const char* kExtraPortsVariable = "FULMORA_EXTRA_PORTS";
 
     static constexpr int kPriorityTimeCritical = 6;
 

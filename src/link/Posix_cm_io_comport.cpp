@@ -3,9 +3,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <stop_token>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -97,9 +99,31 @@ struct sWakeOnStop {
 };
 
 std::mutex sourceMutex;
+// Ports a user without a controller adds to the list: FULMORA_EXTRA_PORTS holds device paths
+// separated by ':' (a simulator's pseudo-terminal, say), appended after the system's ports.
+std::vector<std::string> extraPortsFromEnvironment()
+{
+    std::vector<std::string> ports;
+    const char* value = std::getenv(cComPort::kExtraPortsVariable);
+    if (!value) return ports;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        const auto end = rest.find(':');
+        const std::string_view path = rest.substr(0, end);
+        if (!path.empty()) ports.emplace_back(path);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return ports;
+}
+
 cComPort::sPortListSource& portListSource()
 {
-    static cComPort::sPortListSource source;
+    static cComPort::sPortListSource source = [] {
+        cComPort::sPortListSource initial;
+        initial.extraPorts = extraPortsFromEnvironment();
+        return initial;
+    }();
     return source;
 }
 

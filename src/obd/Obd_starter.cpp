@@ -45,7 +45,14 @@ std::unique_ptr<cIoLayer> makeObdComPort(const sObdPortSettings& settings)
 
 cObdStarter::cObdStarter(cObdStarterHost* host, cObdModule* module, cPetEcu* petEcu, cIniFile* ini,
                          std::filesystem::path programFolder)
-    : host(host), module(module), petEcu(petEcu), ini(ini), programFolder(std::move(programFolder))
+    : host(host), module(module), petEcu(petEcu), ini(ini), programFolder(std::move(programFolder)), current(ownSlot)
+{
+}
+
+cObdStarter::cObdStarter(cObdStarterHost* host, cObdModule* module, cPetEcu* petEcu, cIniFile* ini,
+                         std::filesystem::path programFolder, cObdDaemon*& workerSlot)
+    : host(host), module(module), petEcu(petEcu), ini(ini), programFolder(std::move(programFolder)),
+      current(workerSlot)
 {
 }
 
@@ -55,7 +62,8 @@ void cObdStarter::stopWorker()
 {
     if (!current) return;
     current->stop(kWorkerStopMs, -1);
-    current.reset();
+    delete current;
+    current = nullptr;
 }
 
 const std::vector<std::string>& cObdStarter::refillPortList()
@@ -84,14 +92,14 @@ void cObdStarter::start(const sObdChoice& choice, bool hasSender)
     storeChoice(choice);
     if (choice.portItem != kObdPortNone) {
         if (isElmAdapter(choice.adapterType)) {
-            current = startElm(choice, hasSender);
+            current = startElm(choice, hasSender).release();
             // Abandoned or waiting for a retry: the status line stays as the failed step left it.
             if (!current) return;
         } else if (module && module->isLoaded()) {
             const std::string port = portIndex == kObdPortAuto ? kVendorAutoPort : choice.portText;
             auto worker = std::make_unique<cAmxObdDaemon>(module, port, petEcu, programFolder);
             cObdModule::setDaemon(worker.get());
-            current = std::move(worker);
+            current = worker.release();
         }
         if (current) runWorker(choice);
     }

@@ -89,7 +89,9 @@ struct sObdChoice {
 // the previous worker, marks the petrol-ECU values invalid, stores the choice, opens the adapter's
 // port and makes and starts the worker. Failed starts are retried by the options page's reconnect
 // timer, which calls start again without a sender, so an automatic port scan moves on one port per
-// start. Owns the current worker. User-interface thread only.
+// start. Owns the current worker, which lives in a worker slot: its own, or the program-wide one
+// (gObdDaemon) that other windows and shut-down may also stop, delete and empty; the starter stops
+// and deletes what it finds there before each start. User-interface thread only.
 class cObdStarter {
 public:
     static constexpr int kWorkerStopMs = 200;
@@ -100,7 +102,11 @@ public:
 
     cObdStarter(cObdStarterHost* host, cObdModule* module, cPetEcu* petEcu, cIniFile* ini,
                 std::filesystem::path programFolder);
+    cObdStarter(cObdStarterHost* host, cObdModule* module, cPetEcu* petEcu, cIniFile* ini,
+                std::filesystem::path programFolder, cObdDaemon*& workerSlot);
     ~cObdStarter();
+    cObdStarter(const cObdStarter&) = delete;
+    cObdStarter& operator=(const cObdStarter&) = delete;
 
     // The port list's change (or a restart with no sender): stops the old worker, starts the next.
     void start(const sObdChoice& choice, bool hasSender);
@@ -112,7 +118,7 @@ public:
     // shut-down do.
     void stopWorker();
 
-    cObdDaemon* worker() const { return current.get(); }
+    cObdDaemon* worker() const { return current; }
     const std::string& obdPortName() const { return portName; }
     int obdPortIndex() const { return portIndex; }
     // The window's creation sets the remembered port choice to the adapter type's index.
@@ -130,7 +136,8 @@ private:
     cPetEcu* const petEcu;
     cIniFile* const ini;
     const std::filesystem::path programFolder;
-    std::unique_ptr<cObdDaemon> current;
+    cObdDaemon* ownSlot = nullptr;
+    cObdDaemon*& current;
 
     std::vector<std::string> portList;  // obdPortList
     unsigned autoIndex = 0;             // obdAutoIndex

@@ -330,3 +330,24 @@ TEST(ObdStarterNames, BluetoothComNumber)
         EXPECT_EQ(number, c.number);
     }
 }
+
+TEST_F(ObdStarterFixture, AProgramWideSlotIsSharedWithWhoeverElseStopsTheWorker)
+{
+    cObdDaemon* slot = nullptr;
+    cObdStarter shared(&host, &module, &ecu, &ini, program.path(), slot);
+    shared.start(choice(kObdCorvan, 3, "/dev/ttyUSB1"), true);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(shared.worker(), slot);
+
+    // Shut-down (or the language change) stops and deletes it through the slot and empties it ...
+    slot->stop(cObdStarter::kWorkerStopMs, -1);
+    delete slot;
+    slot = nullptr;
+    // ... and the starter neither stops it again nor deletes it on the next start or at its end.
+    shared.start(choice(kObdCorvan, 3, "/dev/ttyUSB1"), true);
+    ASSERT_NE(slot, nullptr);
+    cObdDaemon* const second = slot;
+    shared.start(choice(kObdCorvan, 0, "No OBD"), true);
+    EXPECT_EQ(slot, nullptr) << "a start stops and deletes what it finds in the slot";
+    EXPECT_NE(second, nullptr);
+}

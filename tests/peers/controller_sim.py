@@ -179,8 +179,10 @@ def _on_signal(signum, frame):
 class Line:
     """The controller's end of the serial line: a pty master, with noise and pacing of replies."""
 
-    def __init__(self, controller, noise=0, noise_flag=True, baud=0, exit_on_close=False):
+    def __init__(self, controller, noise=0, noise_flag=True, baud=0, exit_on_close=False, commands=None):
         self.controller = controller
+        self.commands = commands          # a readable fd of 'set PATH=VALUE' lines, or None
+        self.command_text = b''
         self.noise = noise
         self.noise_flag = noise_flag
         self.byte_time = 10.0 / baud if baud else 0.0     # start bit, 8 data bits, stop bit
@@ -260,11 +262,18 @@ class Line:
             due = self.out and (not self.byte_time or time.monotonic() >= self.next_byte_at)
             events = select.POLLIN | (select.POLLOUT if due else 0)
             poller.register(self.master, events)
+            if self.commands is not None:
+                poller.register(self.commands, select.POLLIN)
             ready = poller.poll(self._timeout_ms())
             if os.getppid() != parent:
                 return
             hung_up = False
-            for _, ev in ready:
+            for fd, ev in ready:
+                if fd == self.commands:
+                    if not self._read_commands():
+                        poller.unregister(fd)
+                        self.commands = None
+                    continue
                 if ev & select.POLLIN:
                     self._receive()
                 if ev & (select.POLLHUP | select.POLLERR) and not ev & select.POLLIN:
@@ -276,6 +285,27 @@ class Line:
                 if hung_up:
                     time.sleep(0.01)     # no client yet: a hung-up master polls ready at once
             self._flush()
+
+    def _read_commands(self):
+        """'set PATH=VALUE' lines change the controller's memory while it runs, as --set does at start."""
+        try:
+            data = os.read(self.commands, 4096)
+        except (BlockingIOError, InterruptedError):
+            return True
+        if not data:
+            return False
+        self.command_text += data
+        while b'\n' in self.command_text:
+            line, _, self.command_text = self.command_text.partition(b'\n')
+            verb, _, argument = line.decode('utf-8', 'replace').strip().partition(' ')
+            try:
+                if verb == 'set':
+                    _parse_set(argument.strip(), self.controller)
+                elif verb:
+                    raise ValueError('unknown command %r' % verb)
+            except (ValueError, KeyError, OverflowError) as e:
+                sys.stderr.write('controller_sim: command %r ignored: %s\n' % (line, e))
+        return True
 
     def _receive(self):
         try:
@@ -331,6 +361,8 @@ def build_parser():
                     help='initial value of a variable: a number, n1,n2,... for an array (the rest 0), '
                          'text:ABC for a byte field (zero-padded)')
     ap.add_argument('--log', help='append one line per request handled to this file (passwords withheld)')
+    ap.add_argument('--commands', action='store_true',
+                    help="read 'set PATH=VALUE' lines from standard input while running")
     ap.add_argument('--exit-on-close', action='store_true',
                     help='end when the port, once opened, is closed by its user')
     return ap
@@ -364,7 +396,7 @@ def main(argv=None):
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, _on_signal)
     line = Line(controller, noise=args.noise, noise_flag=not args.noise_without_flag, baud=args.baud,
-                exit_on_close=args.exit_on_close)
+                exit_on_close=args.exit_on_close, commands=sys.stdin.fileno() if args.commands else None)
     try:
         sys.stdout.write(line.path + '\n')
         sys.stdout.flush()

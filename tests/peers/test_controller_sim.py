@@ -172,6 +172,25 @@ class PtyRoundTripTest(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=5), 0)
 
+    def test_a_value_set_on_standard_input_is_read_back(self):
+        proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), '--commands'],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self._stop, proc)
+        self.addCleanup(proc.stdin.close)
+        fd = os.open(proc.stdout.readline().strip(), os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(self._close, fd)
+        tty.setraw(fd)
+        proc.stdin.write('set nonsense\nset calib.autoCalib.k=4321\n')     # a bad line is skipped
+        proc.stdin.flush()
+        deadline = time.monotonic() + 5
+        value = None
+        while value != 4321 and time.monotonic() < deadline:
+            reply, _ = self.exchange(fd, read(0, K))
+            value = int.from_bytes(reply[5:], 'little') if reply else None
+        self.assertEqual(value, 4321)
+        proc.stdin.close()                                  # end of commands: it keeps serving
+        self.assertEqual(int.from_bytes(self.exchange(fd, read(0, K))[0][5:], 'little'), 4321)
+
     def test_noise_before_the_reply_and_garbage_before_the_request(self):
         proc, fd = self.start('--firmware', '1220300', '--noise', '40')
         os.write(fd, bytes(range(256)) * 3 + b'\x7e\x7d\x7e\x00\x7e')    # must not upset it

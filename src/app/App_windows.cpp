@@ -1,0 +1,142 @@
+#include <QApplication>
+
+#include "app/App_direct_vis_daemon.h"
+#include "app/App_entry.h"
+#include "app/App_globals.h"
+#include "gui/Gui_confirm.h"
+#include "gui/Gui_debug.h"
+#include "gui/Gui_get_passwd.h"
+#include "gui/Gui_info.h"
+#include "gui/Gui_main.h"
+#include "gui/Gui_options.h"
+#include "gui/Gui_pending_windows.h"
+#include "gui/Gui_sch.h"
+#include "gui/Gui_service_alert.h"
+#include "gui/Gui_simul.h"
+#include "gui/Gui_watch.h"
+#include "gui/Gui_watch_edit.h"
+#include "link/Dd_dev_daemon.h"
+#include "runtime/Bs_result.h"
+
+namespace fulmora {
+
+namespace {
+
+bool isVisDaemonActive() { return gVisDaemon && gVisDaemon->isActive(); }
+
+// The password dialog's way to the device daemon of the moment.
+class cProgramPasswordDaemon : public cPasswordDaemon {
+public:
+    void supplyPassword(const std::string& password) override
+    {
+        if (gDevDaemon) gDevDaemon->supplyPassword(password);
+    }
+    void requestRandomPassword() override
+    {
+        if (gDevDaemon) gDevDaemon->requestRandomPassword();
+    }
+    bool randomPassword(std::string& password) override
+    {
+        return gDevDaemon && gDevDaemon->randomPassword(password) == kOk;
+    }
+};
+
+cPasswordDaemon* passwordDaemon()
+{
+    static cProgramPasswordDaemon daemon;
+    return gDevDaemon ? &daemon : nullptr;
+}
+
+std::vector<sWindowStep> firstWindows()
+{
+    return {
+        windowStep<TMainForm>("MainForm", MainForm),
+        windowStep<TSimulForm>("SimulForm", SimulForm, [] { return new TSimulForm(gDevice); }),
+    };
+}
+
+TDebugForm* makeDebugForm()
+{
+    auto* form = new TDebugForm(gDevice);
+    form->setVisActiveQuery(isVisDaemonActive);
+    form->setDisplayRefresh([] {
+        if (DisplayForm) DisplayForm->updateForm();
+    });
+    return form;
+}
+
+TGetPasswdForm* makeGetPasswdForm()
+{
+    auto* form = new TGetPasswdForm;
+    form->setDaemonAccess(passwordDaemon);
+    return form;
+}
+
+TServiceAlertForm* makeServiceAlertForm()
+{
+    auto* form = new TServiceAlertForm;
+    form->setProgrammingOpener([] {
+        if (!DataExForm) return;
+        DataExForm->show();
+        DataExForm->raise();
+    });
+    return form;
+}
+
+sWindowStep configStep()
+{
+    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm);
+    // Its creation handler starts the first connection attempt and the OBD adapter.
+    step.formCreate = [](QWidget* window) { static_cast<TConfigForm*>(window)->FormCreate(); };
+    return step;
+}
+
+// The windows after the main window and the simulator panel, in the order the program makes them:
+// the configuration window last, so the workers it starts find every listener in place.
+std::vector<sWindowStep> laterWindows()
+{
+    return {
+        windowStep<TDisplayForm>("DisplayForm", DisplayForm),
+        windowStep<TCalibForm>("CalibForm", CalibForm),
+        windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
+        windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
+        windowStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm),
+        windowStep<TDataExForm>("DataExForm", DataExForm),
+        windowStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
+        windowStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),
+        windowStep<TInfoForm>("InfoForm", InfoForm),
+        windowStep<TConfirmForm>("ConfirmForm", ConfirmForm),
+        windowStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
+        windowStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
+        windowStep<TGetPasswdForm>("GetPasswdForm", GetPasswdForm, makeGetPasswdForm),
+        windowStep<TDiagForm>("DiagForm", DiagForm),
+        windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),
+        windowStep<TGasInjConfigForm>("GasInjConfigForm", GasInjConfigForm),
+        windowStep<TSchForm>("SchForm", SchForm),
+        windowStep<TPrecalibForm>("PrecalibForm", PrecalibForm),
+        windowStep<TWatchForm>("WatchForm", WatchForm),
+        windowStep<TWatchEditForm>("WatchEditForm", WatchEditForm),
+        windowStep<TLogOptionsForm>("LogOptionsForm", LogOptionsForm),
+        windowStep<TVpowForm>("VpowForm", VpowForm),
+        windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
+        windowStep<TOptionsForm>("OptionsForm", OptionsForm),
+        windowStep<TFormInjector>("FormInjector", FormInjector),
+        configStep(),
+    };
+}
+
+}  // namespace
+
+sProgramEnv programEnvironment()
+{
+    sProgramEnv env;
+    env.firstWindows = firstWindows();
+    env.windows = laterWindows();
+    env.applyLanguage = [] {
+        if (MainForm) MainForm->LangCBChange();
+    };
+    env.runLoop = [] { QApplication::exec(); };
+    return env;
+}
+
+}  // namespace fulmora

@@ -1,0 +1,230 @@
+"""Runs the built program as a process, as a fitter would, and watches it through its test probe
+(FULMORA_TEST_PROBE, see src/app/App_probe.h): a private program folder with a copy of the program,
+its own single-instance folder, the controller simulator's pseudo-terminal in the port list. Used by
+test_program.py and by scripts/bench-startup. Python standard library only."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEERS = os.path.join(os.path.dirname(HERE), 'peers')
+
+
+class ProgramFolder:
+    """A temporary program folder (also the working folder): a copy of the program, its translation
+    catalogues, an optional Fulmora.ini, and a private folder for the single-instance name."""
+
+    def __init__(self, binary, ini=None):
+        self.path = tempfile.mkdtemp(prefix='fulmora-run-')
+        self.program = os.path.join(self.path, 'fulmora')
+        shutil.copy2(binary, self.program)      # the program folder is the executable's own
+        locale = os.path.join(os.path.dirname(os.path.abspath(binary)), 'locale')
+        if os.path.isdir(locale):
+            os.symlink(locale, os.path.join(self.path, 'locale'))
+        self.runtime = os.path.join(self.path, 'run')
+        os.mkdir(self.runtime, 0o700)
+        if ini:
+            with open(os.path.join(self.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
+                f.write('[Config]\n')
+                for key, value in ini.items():
+                    f.write('%s=%s\n' % (key, value))
+        self.runs = 0
+
+    def cleanup(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Program:
+    """One run of the program in a ProgramFolder. The probe file is read as the program appends to it."""
+
+    def __init__(self, folder, ports=(), platform='offscreen', display=None):
+        folder.runs += 1
+        self.folder = folder
+        self.probe = os.path.join(folder.path, 'probe-%d.txt' % folder.runs)
+        self.stderr_path = os.path.join(folder.path, 'stderr-%d.txt' % folder.runs)
+        env = {k: v for k, v in os.environ.items() if k not in ('LANG', 'LANGUAGE', 'LC_MESSAGES', 'DISPLAY')}
+        env.update({
+            'LC_ALL': 'C',
+            'QT_QPA_PLATFORM': platform,
+            'XDG_RUNTIME_DIR': folder.runtime,
+            'FULMORA_EXTRA_PORTS': ':'.join(ports),
+            'FULMORA_TEST_PROBE': self.probe,
+        })
+        if display:
+            env['DISPLAY'] = display
+        self.labels = {}
+        self.modal = ''          # object name of the modal dialog open now, '' when none
+        self.seen = []           # every probe line so far
+        self._offset = 0
+        self._stderr = open(self.stderr_path, 'wb')
+        self.started_at = time.monotonic()
+        self.proc = subprocess.Popen([folder.program], cwd=folder.path, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=self._stderr)
+
+    # ---- reading the probe ----
+
+    def poll(self):
+        """Reads what the probe appended; answers the new lines."""
+        try:
+            with open(self.probe, 'rb') as f:
+                f.seek(self._offset)
+                data = f.read()
+        except FileNotFoundError:
+            return []
+        end = data.rfind(b'\n') + 1
+        self._offset += end
+        lines = data[:end].decode('utf-8', 'replace').splitlines()
+        for line in lines:
+            self.seen.append(line)
+            if line.startswith('label '):
+                name, _, text = line[6:].partition('=')
+                self.labels[name] = text
+            elif line.startswith('modal'):
+                self.modal = line[6:]
+        return lines
+
+    def wait_for(self, condition, what, timeout=20.0):
+        """Waits until condition() holds; fails with what the probe showed so far."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.poll()
+            result = condition()
+            if result:
+                return result
+            if self.proc.poll() is not None:
+                raise AssertionError('program ended (%s) while waiting for %s; stderr: %s'
+                                     % (self.proc.returncode, what, self.stderr_text()))
+            if time.monotonic() > deadline:
+                raise AssertionError('no %s within %.0f s; last probe lines: %s'
+                                     % (what, timeout, self.seen[-15:]))
+            time.sleep(0.02)
+
+    def wait_shown(self, timeout=20.0):
+        """The moment the main window first painted, in time.monotonic() seconds."""
+        line = self.wait_for(lambda: next((l for l in self.seen if l.startswith('shown ')), None),
+                             'main window shown', timeout)
+        return int(line.split()[1]) / 1000.0
+
+    def wait_label(self, name, pattern, timeout=20.0):
+        """Waits until label `name` shows a text matching the regular expression; answers the text."""
+        regex = re.compile(pattern)
+        return self.wait_for(lambda: (self.labels.get(name) if regex.search(self.labels.get(name, '')) else None),
+                             '%s matching %r' % (name, pattern), timeout)
+
+    def label_history(self, name):
+        return [l[len('label ') + len(name) + 1:] for l in self.seen if l.startswith('label %s=' % name)]
+
+    # ---- commands ----
+
+    def send(self, command):
+        self.proc.stdin.write((command + '\n').encode('utf-8'))
+        self.proc.stdin.flush()
+
+    def key(self, name):
+        self.send('key ' + name)
+
+    def tree(self, path, timeout=5.0):
+        """The element's bytes as the program's tree holds them (host order)."""
+        before = len(self.seen)
+        self.send('tree ' + path)
+        prefix = 'tree %s=' % path
+        line = self.wait_for(lambda: next((l for l in self.seen[before:] if l.startswith(prefix)), None),
+                             'tree answer for ' + path, timeout)
+        return bytes.fromhex(line[len(prefix):])
+
+    def screenshot(self, file, timeout=10.0):
+        before = len(self.seen)
+        self.send('shot ' + file)
+        self.wait_for(lambda: any(l == 'shot ' + file for l in self.seen[before:]), 'screenshot', timeout)
+
+    # ---- ending ----
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        finally:
+            self.poll()
+
+    def stderr_text(self):
+        self._stderr.flush()
+        with open(self.stderr_path, 'rb') as f:
+            return f.read().decode('utf-8', 'replace')[-2000:]
+
+    def close(self):
+        """Test clean-up only: a run that is still going at the end of a failed test is killed."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        self._stderr.close()
+
+
+class Simulator:
+    """The controller simulator on a pseudo-terminal, taking 'set PATH=VALUE' while it runs."""
+
+    def __init__(self, *args):
+        self.proc = subprocess.Popen([sys.executable, os.path.join(PEERS, 'controller_sim.py'), '--commands', *args],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.path = self.proc.stdout.readline().strip()
+        if not self.path.startswith('/dev/'):
+            self.stop()
+            raise RuntimeError('the simulator gave no pseudo-terminal: %r' % self.path)
+
+    def set(self, path, value):
+        self.proc.stdin.write('set %s=%s\n' % (path, value))
+        self.proc.stdin.flush()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except OSError:
+                pass
+
+
+class Xvfb:
+    """A private X server for one run; None from start() when Xvfb is not installed."""
+
+    @staticmethod
+    def start(width=1280, height=1024):
+        if not shutil.which('Xvfb'):
+            return None
+        read_end, write_end = os.pipe()
+        proc = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % (width, height),
+                                 '-nolisten', 'tcp'], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            proc.kill()
+            proc.wait()
+            return None
+        server = Xvfb()
+        server.proc = proc
+        server.display = ':' + number
+        return server
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()

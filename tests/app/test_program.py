@@ -1,0 +1,98 @@
+"""The built program as a process against the controller simulator on a pseudo-terminal: it comes up,
+connects ("Connecting to ECU", "Loading data...", the firmware's identification), shows a live value
+the simulator changes, lets a second instance end at once, and ends with exit code 0 on Esc and Yes.
+One run under Xvfb saves a screenshot of the connected main window into the build folder. The start-up
+order itself is pinned in-process by App_entry_test."""
+
+import os
+import struct
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+FIRMWARE = 1220300
+# A seven-digit firmware shows as x.yy.zz of its hundredth.
+FIRMWARE_TEXT = '1.22.03'
+# The main window with its status line and the configuration window that connects at start-up.
+HAS_MAIN_WINDOW = True
+needs_main_window = unittest.skipUnless(HAS_MAIN_WINDOW, 'the main window is not built yet')
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class ProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.sim = Simulator('--firmware', str(FIRMWARE), '--baud', '9600')
+        self.addCleanup(self.sim.stop)
+        # The simulator's port chosen as the fitter would choose it, so no real port is tried first.
+        self.folder = ProgramFolder(BINARY, ini={'EcuInterface': self.sim.path, 'ObdInterface': 'No OBD'})
+        self.addCleanup(self.folder.cleanup)
+
+    def run_program(self, **kwargs):
+        program = Program(self.folder, ports=[self.sim.path], **kwargs)
+        self.addCleanup(program.close)
+        return program
+
+    def end_with_esc_and_yes(self, program):
+        program.key('Escape')
+        program.wait_for(lambda: program.modal == 'ConfirmForm', 'the question whether to end', timeout=10)
+        program.key('Return')      # the question's default answer: Yes
+        self.assertEqual(program.wait_exit(timeout=5), 0)
+
+    def wait_connected(self, program):
+        program.wait_label('StatusLL', 'Connecting to ECU', timeout=20)
+        program.wait_label('StatusLL', r'Loading data\.\.\.', timeout=30)
+        program.wait_label('EcuVersionLL', FIRMWARE_TEXT.replace('.', r'\.'), timeout=60)
+
+    @needs_main_window
+    def test_connects_shows_a_changed_value_and_ends_on_esc_and_yes(self):
+        program = self.run_program()
+        program.wait_shown()
+        self.wait_connected(program)
+        history = program.label_history('StatusLL')
+        first_loading = next(i for i, text in enumerate(history) if text.startswith('Loading data'))
+        self.assertTrue(any(text.startswith('Connecting to ECU') for text in history[:first_loading]), history)
+
+        self.sim.set('display.rpm', 2345)
+        program.wait_for(lambda: struct.unpack('<H', program.tree('display.rpm'))[0] == 2345,
+                         'the changed engine speed in the tree', timeout=10)
+
+        self.end_with_esc_and_yes(program)
+
+    def test_a_second_instance_ends_at_once(self):
+        first = self.run_program()
+        first.wait_shown()
+        started = time.monotonic()
+        second = self.run_program()
+        self.assertEqual(second.wait_exit(timeout=5), 0)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertFalse(any(line.startswith('shown') for line in second.seen), 'the second shows no window')
+        self.assertIsNone(first.proc.poll(), 'the first instance goes on')
+        if HAS_MAIN_WINDOW:
+            self.end_with_esc_and_yes(first)
+
+    @needs_main_window
+    @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
+    def test_screenshot_of_the_connected_main_window_under_xvfb(self):
+        server = Xvfb.start()
+        if server is None:
+            self.skipTest('Xvfb is not installed (scripts/setup installs it)')
+        self.addCleanup(server.stop)
+        program = self.run_program(platform='xcb', display=server.display)
+        program.wait_shown()
+        self.wait_connected(program)
+        if os.path.exists(SCREENSHOT):
+            os.remove(SCREENSHOT)
+        program.screenshot(SCREENSHOT)
+        with open(SCREENSHOT, 'rb') as f:
+            self.assertEqual(f.read(8), b'\x89PNG\r\n\x1a\n')
+        self.end_with_esc_and_yes(program)
+
+
+if __name__ == '__main__':
+    unittest.main()
