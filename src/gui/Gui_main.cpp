@@ -394,8 +394,10 @@ void TMainForm::FormCreate()
     rescaleFullScreen(this);
     HelpDescLL->setVisible(std::filesystem::exists(kHelpFile));
     loadSensorTables();
+    // Read before the list is built: naming the languages switches the translation layer to each.
+    const std::string current = defaultLanguageCode(currentLanguage().toStdString());
     buildLanguages();
-    selectStoredLanguage();
+    selectStoredLanguage(current);
     LangCBChange();
 }
 
@@ -430,10 +432,9 @@ void TMainForm::buildLanguages()
     }
 }
 
-void TMainForm::selectStoredLanguage()
+void TMainForm::selectStoredLanguage(const std::string& current)
 {
     const QSignalBlocker blocker(LangCB);
-    const std::string current = defaultLanguageCode(currentLanguage().toStdString());
     const std::string wanted = gIniFile != nullptr ? readLanguage(*gIniFile, current) : current;
     int index = -1;
     if (const std::optional<QString> name = nameForLanguage(languages, wanted)) index = LangCB->findText(*name);

@@ -172,7 +172,8 @@ private:
     void FormCreate();
     void loadSensorTables();
     void buildLanguages();
-    void selectStoredLanguage();
+    // current: the translation layer's language before the list was built, as a two-letter code.
+    void selectStoredLanguage(const std::string& current);
     void retranslate(const std::string& code);
     void switchOuterLanguage(const std::string& code);
     bool FormKeyDown(QKeyEvent* event);

@@ -107,6 +107,14 @@ TEST_F(MainLanguageTest, WithoutAStoredLanguageTheLayersLanguageCountsCutToTwoLe
     EXPECT_EQ(libraryLoads, std::vector<std::string>{"pl"});
 }
 
+TEST_F(MainLanguageTest, TheLayersLanguageIsTakenBeforeNamingTheLanguagesSwitchesIt)
+{
+    // Naming "Polski" switches the layer to pl; the default must still be the English it was on.
+    makeMainForm();
+    EXPECT_EQ(MainForm->LangCB->currentText(), "English");
+    EXPECT_EQ(libraryLoads, std::vector<std::string>{"en"});
+}
+
 TEST_F(MainLanguageTest, AMalformedSensorTableIsReportedAndTheRestOfTheCreationRuns)
 {
     writeFile("sensor11.dll", "not a number\n");
