@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -341,15 +342,22 @@ TEST_F(ManagerSimulator, AutomaticChoiceFindsTheControllerOnTheSecondPort)
     cPtyPair silent;
     cControllerSim sim({"--dialects", "0", "--firmware", "1101339"});
     ASSERT_TRUE(sim.isRunning());
-    usePorts({silent.path(), sim.path()});
+    // Pseudo-terminal numbers come in any order; names of our own fix which port the sorted list
+    // offers first.
+    const std::string first = (folder.path() / "port1").string();
+    const std::string second = (folder.path() / "port2").string();
+    std::filesystem::create_symlink(silent.path(), first);
+    std::filesystem::create_symlink(sim.path(), second);
+    usePorts({second, first});
     manager.selectItem(0);
     manager.startFromScratch();
     ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
-    // The silent port is tried first and the controller found after it. The exact number of rounds
-    // is left open: a machine under heavy load may miss the 200 ms reply window and scan once more.
-    ASSERT_GE(host.portNames.size(), 2u);
-    EXPECT_EQ(host.portNames.front(), silent.path());
-    EXPECT_EQ(host.portNames.back(), sim.path());
+    // A machine under heavy load may miss the 200 ms reply window once and scan a round more.
+    ASSERT_GE(host.portNames.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 4),
+              (std::vector<std::string>{first, first, second, second}));
+    EXPECT_EQ(host.portNames.size() % 4, 0u);
+    EXPECT_EQ(delays, std::vector<int>(host.portNames.size() - 1, 500));
     EXPECT_EQ(ini.readString("Config", "EcuInterface", "-"), "Auto");
     ASSERT_NE(daemon, nullptr);
     EXPECT_EQ(daemon->softwareVer(), 1101339u);
