@@ -16,6 +16,7 @@
 
 #include "Link_bytes.h"
 #include "Pty_pair.h"
+#include "support/Temp_folder.h"
 #include "link/Cm_io_comport.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_stop.h"
@@ -85,13 +86,13 @@ TEST_F(ComPortFixture, DevicesThatWillNotOpenLeaveThePortClosed)
     EXPECT_EQ(port.setPortName(pty.path()), kOk) << "settings are accepted after a failed open";
 
     // A settings file may name an ordinary file: it is neither configured nor written to.
-    const std::string file = ::testing::TempDir() + "fulmora-not-a-port";
+    const cTempFolder folder;
+    const std::string file = (folder.path() / "not-a-port").string();
     { std::ofstream(file) << ""; }
     port.setPortName(file);
     EXPECT_EQ(port.open(), kErrArgument);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
-    std::remove(file.c_str());
 
     port.setPortName(pty.path());
     port.setBaudRate(12345);
@@ -226,15 +227,12 @@ TEST_F(ComPortFixture, ThreadPriorityIsRaisedDuringATransferAndRestoredAfter)
     EXPECT_EQ(niceAfterWrite, 5);
 }
 
+// Each test of the list runs as a process of its own, in parallel: each gets a private folder.
 struct PortList : ::testing::Test {
-    std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "fulmora-port-list";
+    cTempFolder folder;
+    std::filesystem::path root = folder.path();
 
-    PortList() { std::filesystem::remove_all(root); }
-    ~PortList() override
-    {
-        cComPort::setPortListSource({});
-        std::filesystem::remove_all(root);
-    }
+    ~PortList() override { cComPort::setPortListSource({}); }
     void make(const std::filesystem::path& dir) { std::filesystem::create_directories(root / dir); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "runtime/Bs_log.h"
 #include "runtime/Misc_wndbuf.h"
+#include "support/Temp_folder.h"
 
 using namespace fulmora;
 
@@ -51,8 +52,8 @@ TEST(Log, HeaderCarriesTheStartTimeAndNamingCreatesNoFile)
     cLog& log = cLog::instance();
     EXPECT_TRUE(std::regex_match(log.header(),
                                  std::regex(R"(^log started, \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)")));
-    const auto dir = std::filesystem::temp_directory_path() / "fulmora-log-test";
-    std::filesystem::remove_all(dir);
+    const fulmora::testing::cTempFolder folder;
+    const auto dir = folder.path() / "log";
     log.setFileName((dir / "internal.log").string());
     EXPECT_EQ(log.getFileName(), (dir / "internal.log").string());
     EXPECT_FALSE(std::filesystem::exists(dir));
