@@ -162,9 +162,12 @@ void requestDebugValues(cDevKL790s& device)
     device.unlockAndSignal();
 }
 
-bool storeDebugByte(cDevKL790s& device, std::size_t index, std::uint8_t value)
+namespace {
+
+// One entry of a debug array, written with the whole array marked for writing.
+template <typename tArray, typename tValue>
+bool storeDebugEntry(cDevKL790s& device, tArray& array, std::size_t index, tValue value)
 {
-    auto& array = device.debug.wrByte;
     if (index >= array.kItemCount) return false;
     device.lock();
     array.items()[index] = value;
@@ -173,15 +176,16 @@ bool storeDebugByte(cDevKL790s& device, std::size_t index, std::uint8_t value)
     return true;
 }
 
+}  // namespace
+
+bool storeDebugByte(cDevKL790s& device, std::size_t index, std::uint8_t value)
+{
+    return storeDebugEntry(device, device.debug.wrByte, index, value);
+}
+
 bool storeDebugWord(cDevKL790s& device, std::size_t index, std::uint16_t value)
 {
-    auto& array = device.debug.wrInt;
-    if (index >= array.kItemCount) return false;
-    device.lock();
-    array.items()[index] = value;
-    array.setWriteRequest(1);
-    device.unlockAndSignal();
-    return true;
+    return storeDebugEntry(device, device.debug.wrInt, index, value);
 }
 
 void storeDebugBits(cDevKL790s& device, std::uint8_t bits)
