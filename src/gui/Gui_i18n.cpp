@@ -332,6 +332,17 @@ QString formatNumber(double value, int decimals)
     return result;
 }
 
+QString formatNumberPadded(double value, int integerDigits, int decimals)
+{
+    QString result = formatNumber(value, decimals);
+    if (!std::isfinite(value)) return result;
+    const qsizetype digitsStart = result.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype separator = result.indexOf(decimalSeparator(), digitsStart);
+    const qsizetype wholeDigits = (separator < 0 ? result.size() : separator) - digitsStart;
+    if (wholeDigits < integerDigits) result.insert(digitsStart, QString(integerDigits - wholeDigits, QLatin1Char('0')));
+    return result;
+}
+
 void applyDecimalSeparator(QComboBox* box)
 {
     const QChar separator = decimalSeparator();

@@ -66,6 +66,10 @@ QChar decimalSeparator();
 // 15 significant digits (so 1.005 shows as 1.01), the program's decimal separator, no group
 // separators and no minus sign on a result that shows as zero.
 QString formatNumber(double value, int decimals);
+// formatNumber with at least `integerDigits` digits before the separator, filled with leading
+// zeros after any minus sign: the patterns "000" (45 -> "045") and "00.0" (9.6 -> "09.6") are
+// formatNumberPadded(v, 3, 0) and formatNumberPadded(v, 2, 1).
+QString formatNumberPadded(double value, int integerDigits, int decimals);
 // Rewrites the items of a box designed with decimal commas ("0,5") with the program's decimal
 // separator. The items are rebuilt in order and the selection is lost; callers select afterwards.
 // Run it before the window's translateComponent, so the rewritten items are the originals.

@@ -168,3 +168,28 @@ TEST(FormatNumber, RoundsHalvesAwayFromZeroOnTheDecimalValue)
         EXPECT_EQ(formatNumber(c.value, c.decimals), QString(c.text));
     }
 }
+
+TEST(FormatNumberPadded, FillsTheWholeDigitsWithLeadingZerosUnderEitherSeparator)
+{
+    struct sCase {
+        double value;
+        int integerDigits;
+        int decimals;
+        const char* text;  // with "." for the separator
+    } cases[] = {
+        {0, 3, 0, "000"},      {45, 3, 0, "045"},      {1234, 3, 0, "1234"},   {-5, 3, 0, "-005"},
+        {0.4, 3, 0, "000"},    {999.5, 3, 0, "1000"},  {0, 2, 1, "00.0"},      {9.6, 2, 1, "09.6"},
+        {13.8, 2, 1, "13.8"},  {9.96, 2, 1, "10.0"},   {-9.6, 2, 1, "-09.6"},  {-0.04, 2, 1, "00.0"},
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Polish, QLocale::Poland)}) {
+        QLocale::setDefault(locale);
+        const QChar separator = decimalSeparator();
+        for (const sCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.value << " as " << c.integerDigits << "." << c.decimals << " in "
+                                            << locale.name().toStdString());
+            EXPECT_EQ(formatNumberPadded(c.value, c.integerDigits, c.decimals),
+                      QString(c.text).replace(QLatin1Char('.'), separator));
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
