@@ -7,9 +7,28 @@
 
 namespace fulmora {
 
+namespace {
+constexpr const char* kTagProperty = "Tag";
+}  // namespace
+
 QColor colorFromDesign(std::uint32_t bbggrr)
 {
     return QColor(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
+}
+
+std::uint32_t designFromColor(const QColor& color)
+{
+    return std::uint32_t(color.red()) | std::uint32_t(color.green()) << 8 | std::uint32_t(color.blue()) << 16;
+}
+
+void setTag(QObject* control, int tag)
+{
+    control->setProperty(kTagProperty, tag);
+}
+
+int tagOf(const QObject* control)
+{
+    return control->property(kTagProperty).toInt();
 }
 
 void centerOnScreen(QWidget* window)

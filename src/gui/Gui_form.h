@@ -21,6 +21,13 @@ constexpr int kMrNo = 7;
 // A colour written in the designs as $00BBGGRR: the low byte is red. "$0000FF" is red and 128 is
 // dark red, so such a value must never be pasted into QColor(0x...).
 QColor colorFromDesign(std::uint32_t bbggrr);
+// The $00BBGGRR number of a colour, so tests compare what a control shows with the design value.
+std::uint32_t designFromColor(const QColor& color);
+
+// A control's integer Tag: handlers shared by several controls read it to tell them apart.
+// It travels as the dynamic property "Tag"; a control without one has Tag 0.
+void setTag(QObject* control, int tag);
+int tagOf(const QObject* control);
 
 // Places a window at the centre of its screen.
 void centerOnScreen(QWidget* window);

@@ -1,0 +1,179 @@
+#include "gui/Gui_lambda_chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "gui/Gui_form.h"
+#include "gui/Gui_i18n.h"
+
+namespace fulmora {
+
+namespace {
+
+constexpr std::uint32_t kTraceColor = 0xFFFF80;
+constexpr std::uint32_t kGridColor = 0x804000;
+constexpr std::uint32_t kAqua = 0xFFFF00;
+constexpr std::uint32_t kTeal = 0x808000;
+constexpr std::uint32_t kNavy = 0x800000;
+constexpr double kLeftStep = 0.2;
+constexpr double kTrimLimit = 50;
+
+QFont pixelFont(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Labels, title and grid of one axis; a colour of 0 for the grid hides it.
+void styleAxis(QValueAxis* axis, std::uint32_t color, const char* title, std::uint32_t grid)
+{
+    axis->setLabelsColor(colorFromDesign(color));
+    axis->setLabelsFont(pixelFont(11));
+    axis->setLineVisible(false);
+    if (title != nullptr) {
+        axis->setTitleText(translate(title));
+        axis->setTitleBrush(colorFromDesign(color));
+        axis->setTitleFont(pixelFont(16));
+    }
+    axis->setGridLineVisible(grid != 0);
+    axis->setGridLineColor(colorFromDesign(grid));
+}
+
+}  // namespace
+
+cRollingTrace::cRollingTrace()
+{
+    trace.reserve(kPointCount);
+    for (int x = 0; x < kPointCount; ++x) trace.append(QPointF(x, 0));
+}
+
+void cRollingTrace::push(double y)
+{
+    const double x = trace.last().x() + 1;
+    trace.removeFirst();
+    trace.append(QPointF(x, y));
+}
+
+bool cAxisRange::setMaximum(double value)
+{
+    if (value < low) return false;
+    high = value;
+    return true;
+}
+
+bool cAxisRange::setMinimum(double value)
+{
+    if (value > high) return false;
+    low = value;
+    return true;
+}
+
+cLambdaChart::cLambdaChart(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+cLambdaChart::~cLambdaChart() = default;
+
+void cLambdaChart::pushSample(double lambda)
+{
+    trace.push(lambda);
+    if (isBuilt()) showTrace();
+}
+
+bool cLambdaChart::setLeftMaximum(double value)
+{
+    if (!leftRange.setMaximum(value)) return false;
+    if (isBuilt()) showLeftRange();
+    return true;
+}
+
+bool cLambdaChart::setLeftMinimum(double value)
+{
+    if (!leftRange.setMinimum(value)) return false;
+    if (isBuilt()) showLeftRange();
+    return true;
+}
+
+QChart* cLambdaChart::chart()
+{
+    if (!isBuilt()) build();
+    return view->chart();
+}
+
+void cLambdaChart::showEvent(QShowEvent* event)
+{
+    if (!isBuilt()) build();
+    QWidget::showEvent(event);
+}
+
+void cLambdaChart::build()
+{
+    auto* lambdaChart = new QChart;
+    lambdaChart->legend()->hide();
+    lambdaChart->setMargins(QMargins(1, 10, 5, 10));
+    lambdaChart->layout()->setContentsMargins(0, 0, 0, 0);
+    lambdaChart->setBackgroundRoundness(0);
+    lambdaChart->setLocalizeNumbers(true);
+    lambdaChart->setLocale(QLocale());
+    QLinearGradient background(0, 1, 0, 0);
+    background.setCoordinateMode(QGradient::ObjectBoundingMode);
+    background.setColorAt(0, colorFromDesign(kNavy));
+    background.setColorAt(1, Qt::black);
+    lambdaChart->setBackgroundBrush(background);
+
+    // Qt formats the labels with the chart's locale: "%.4g" is "#,##0.###" for the probe ranges.
+    leftAxis = new QValueAxis;
+    leftAxis->setTickType(QValueAxis::TicksDynamic);
+    leftAxis->setTickAnchor(0);
+    leftAxis->setTickInterval(kLeftStep);
+    leftAxis->setLabelFormat(QStringLiteral("%.4g V"));
+    styleAxis(leftAxis, kAqua, designText("Lambda"), kGridColor);
+    lambdaChart->addAxis(leftAxis, Qt::AlignLeft);
+
+    auto* trimAxis = new QValueAxis;
+    trimAxis->setRange(-kTrimLimit, kTrimLimit);
+    trimAxis->setLabelFormat(QStringLiteral("%.4g %"));
+    styleAxis(trimAxis, kTeal, designText("Trim"), 0);
+    lambdaChart->addAxis(trimAxis, Qt::AlignRight);
+
+    timeAxis = new QValueAxis;
+    timeAxis->setLabelsVisible(false);
+    styleAxis(timeAxis, kAqua, nullptr, kGridColor);
+    lambdaChart->addAxis(timeAxis, Qt::AlignBottom);
+
+    series = new QLineSeries;
+    series->setPen(QPen(colorFromDesign(kTraceColor), 2));
+    lambdaChart->addSeries(series);
+    series->attachAxis(leftAxis);
+    series->attachAxis(timeAxis);
+
+    view = new QChartView(lambdaChart, this);
+    view->setFrameShape(QFrame::NoFrame);
+    layout()->addWidget(view);
+    showLeftRange();
+    showTrace();
+}
+
+void cLambdaChart::showTrace()
+{
+    const QList<QPointF>& points = trace.points();
+    series->replace(points);
+    timeAxis->setRange(points.first().x(), points.last().x());
+}
+
+void cLambdaChart::showLeftRange()
+{
+    // Both at once: QValueAxis would move the other end itself when one end passes it.
+    leftAxis->setRange(leftRange.minimum(), leftRange.maximum());
+}
+
+}  // namespace fulmora
