@@ -283,6 +283,39 @@ TEST_F(ElmWorker, ReadsStoredAndPendingCodesOverCanWithTheirTextsAndErasesThem)
     EXPECT_TRUE(list.empty());
 }
 
+// Other adapters' forms of the same answers: the worker connects at its first attempt and reads a
+// code list that takes two CAN frames.
+struct sAdapterForm {
+    const char* name;
+    const char* option;
+};
+
+void PrintTo(const sAdapterForm& form, std::ostream* out) { *out << form.option; }
+
+struct ElmWorkerOtherForms : ElmWorker, ::testing::WithParamInterface<sAdapterForm> {};
+
+TEST_P(ElmWorkerOtherForms, StartsAndReadsThreeStoredCodes)
+{
+    start({GetParam().option, "--stored", "P0133,P0134,P0135", "--pending", "P0300"});
+    ASSERT_TRUE(waitForCode(odConnected));
+    EXPECT_EQ(count(odAdapterDetect), 2u);
+    worker->requestRefreshDtcs();
+    ASSERT_TRUE(waitForCode(odDtcsRead));
+    EXPECT_EQ(lastValue(odDtcsRead), 0);
+    std::vector<cObdDaemon::sDtc> list;
+    ASSERT_TRUE(worker->getDtcs(list));
+    Lines codes;
+    for (const auto& d : list) codes.push_back(d.code);
+    EXPECT_EQ(codes, (Lines{"P0133", "P0134", "P0135", "P0300"}));
+    EXPECT_EQ(count(odConnected), 1u) << "the link holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulator, ElmWorkerOtherForms,
+                         ::testing::Values(sAdapterForm{"LinefeedEchoedAfterThePrompt", "--echo-linefeed"},
+                                           sAdapterForm{"EchoEndedByBareCr", "--echo-bare-cr"},
+                                           sAdapterForm{"CountLineWithoutBlank", "--count-without-blank"}),
+                         [](const ::testing::TestParamInfo<sAdapterForm>& info) { return info.param.name; });
+
 TEST_F(ElmWorker, ReadsCodesOfAnOlderProtocolLineByLine)
 {
     start({"--protocol", "3", "--stored", "P0133,C0300,U0123,P0220", "--pending", "B0001"});
