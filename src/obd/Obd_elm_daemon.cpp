@@ -268,15 +268,15 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
 {
     reply.clear();
     const std::string text = command + "\r\n";
+    const cDataBuf bytes(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()));
     int r;
     if (usesBluetooth()) {
         if (!btPort) return kErrArgument;
-        btPort->putString(text);
+        r = btPort->write(bytes);
+        if (r != kOk) return isStopping() ? kOk : r;
         r = collectBluetooth(command, reply);
     } else {
         if (!port) return kErrArgument;
-        const cDataBuf bytes(reinterpret_cast<const unsigned char*>(text.data()),
-                             static_cast<unsigned>(text.size()));
         r = writeBytes(bytes);
         if (r != kOk) return isStopping() ? kOk : r;
         r = collectOwnPort(command, reply, checkEcho, tries);
@@ -326,13 +326,16 @@ int cElmObdDaemon::collectBluetooth(const std::string& command, std::vector<std:
     for (;;) {
         if (isStopping()) return kStopped;
         if (idleMs >= kBluetoothSilenceMs) return kErrTimeout;
-        if (!btPort->charReady()) {
+        cDataBuf one(1);
+        const int r = btPort->read(one);
+        if (r == kErrTimeout) {
             (void)sleepMs(kBluetoothPollMs);
             idleMs += kBluetoothPollMs;
             continue;
         }
+        if (r != kOk) return isStopping() ? kStopped : r;
         idleMs = 0;
-        const auto c = static_cast<unsigned char>(btPort->getChar());
+        const unsigned char c = one.at(0);
         // A poll without a usable character leaves the line building alone: a slow link may show
         // an empty poll between the two CRs that end a line of the reset's banner.
         if (c != '\n' && c != '\r' && (c < 32 || c > 127)) continue;

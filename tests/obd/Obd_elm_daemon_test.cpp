@@ -53,6 +53,21 @@ struct ElmWorker : ::testing::Test {
                                                  folder.path());
         run();
     }
+    // The adapter behind the Bluetooth port component. The component polls every 50 ms of the
+    // program clock: real time here, so the adapter's replies are not outrun.
+    void startBluetooth(std::vector<std::string> options)
+    {
+        setActiveClock(nullptr);
+        options.push_back("--keep-open");
+        emulator = std::make_unique<cElmEmulator>(options);
+        ASSERT_FALSE(emulator->path().empty());
+        bt = std::make_unique<cRfcommBtSerialPort>(emulator->path());
+        bt->setComNumber(7);
+        ASSERT_EQ(bt->open(), kOk);
+        gObdBluetooth = true;
+        worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), folder.path());
+        run(true);
+    }
     void run(bool log = false)
     {
         worker->setLogEnabled(log);
@@ -332,17 +347,7 @@ TEST_F(ElmWorker, ReadsCodesOfAnOlderProtocolLineByLine)
 
 TEST_F(ElmWorker, BluetoothAdapterThroughThePortComponent)
 {
-    // The component polls every 50 ms of the program clock: real time here, so the adapter's
-    // replies are not outrun.
-    setActiveClock(nullptr);
-    emulator = std::make_unique<cElmEmulator>(std::vector<std::string>{"--keep-open"});
-    ASSERT_FALSE(emulator->path().empty());
-    bt = std::make_unique<cRfcommBtSerialPort>(emulator->path());
-    bt->setComNumber(7);
-    ASSERT_NO_THROW(bt->open());
-    gObdBluetooth = true;
-    worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), folder.path());
-    run(true);
+    startBluetooth({});
     ASSERT_TRUE(waitForCode(odManifoldPressure));
     EXPECT_EQ(commandsFrom("ATZ", 5), (Lines{"ATZ", "AT L1", "ATSP0", "0100", "ATDPN"}));
     EXPECT_EQ(count(odAdapterDetect), 2u);
@@ -354,4 +359,20 @@ TEST_F(ElmWorker, BluetoothAdapterThroughThePortComponent)
     EXPECT_EQ(worker->stop(2000, -1), kOk);
     worker.reset();
     EXPECT_FALSE(bt->isOpen());
+}
+
+TEST_F(ElmWorker, ABrokenBluetoothLineEndsTheLinkAndTheWorkerWithThePortsResult)
+{
+    // The adapter goes away while the worker asks for the long-term trim: the link ends, the next
+    // attempt finds the line broken at its reset, and the worker ends with the port's result,
+    // which has the options page start a new one.
+    startBluetooth({"--drop-after", "6"});
+    ASSERT_TRUE(waitForEnd());
+    const Posted all = posted();
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(Posted(all.end() - 4, all.end()),
+              (Posted{{odShortTermTrim, f(12.5f)}, {odAdapterDetect, 0}, {odAdapterDetect, kErrSystem},
+                      {dmFinished, kErrSystem}}));
+    EXPECT_FALSE(ecu.isConnected());
+    EXPECT_FALSE(ecu.isShortTermTrimValid());
 }

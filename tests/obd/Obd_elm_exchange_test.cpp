@@ -175,6 +175,17 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
     setActiveClock(nullptr);
 }
 
+TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
+{
+    gObdBluetooth = true;
+    bt.script = "AT";
+    bt.endResult = kErrSystem;
+    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrSystem);
+    bt.writeResult = kErrPortClosed;
+    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrPortClosed);
+    EXPECT_EQ(bt.sent, "ATZ\r\n");
+}
+
 TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)
 {
     fulmora::testing::cRecordingWindow window;
