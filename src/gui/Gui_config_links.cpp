@@ -20,6 +20,7 @@
 #include "obd/Obd_elm_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "platform/Pf_program_folder.h"
+#include "runtime/Bs_result.h"
 
 namespace fulmora {
 
@@ -208,9 +209,9 @@ void cConfigLinks::setBluetoothComNumber(int number)
     if (OptionsForm) OptionsForm->setBluetoothComNumber(number);
 }
 
-void cConfigLinks::openBluetooth()
+int cConfigLinks::openBluetooth()
 {
-    if (OptionsForm) OptionsForm->openBluetooth();
+    return OptionsForm ? OptionsForm->openBluetooth() : kErrArgument;
 }
 
 std::unique_ptr<cIoLayer> cConfigLinks::makePort(const sObdPortSettings& settings) { return makeObdComPort(settings); }

@@ -82,7 +82,7 @@ public:
     bool isBluetoothOpen() override;
     void closeBluetooth() override;
     void setBluetoothComNumber(int number) override;
-    void openBluetooth() override;
+    int openBluetooth() override;
     std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) override;
     std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) override;
     std::vector<tWindowHandle> listeners() override;

@@ -266,9 +266,9 @@ void TOptionsForm::setBluetoothComNumber(int number)
     ApdComPort->setComNumber(number);
 }
 
-void TOptionsForm::openBluetooth()
+int TOptionsForm::openBluetooth()
 {
-    ApdComPort->open();
+    return ApdComPort->open();
 }
 
 // The caption has no scheme; the desktop opens only a complete address.

@@ -68,12 +68,12 @@ public:
     void onObdMessage(int code, std::intptr_t value) override;
 
     // The OBD adapter start's use of this page. startReconnectTimer sets the interval first unless
-    // it is cObdStarterHost::kKeepInterval; openBluetooth throws when the port does not open.
+    // it is cObdStarterHost::kKeepInterval; openBluetooth gives the port component's result.
     void startReconnectTimer(int intervalMs);
     bool isBluetoothOpen();
     void closeBluetooth();
     void setBluetoothComNumber(int number);
-    void openBluetooth();
+    int openBluetooth();
 
     // Set by the connection manager at every attempt; empty before the first and while an automatic
     // scan reads its port list again.

@@ -3,7 +3,6 @@
 #include "link/Cm_data_buf.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
-#include "runtime/Mt_stop.h"
 
 namespace fulmora {
 
@@ -14,12 +13,12 @@ constexpr int kSendRetryMs = 10;
 cRfcommBtSerialPort::cRfcommBtSerialPort(std::string pathPattern) : pattern(std::move(pathPattern))
 {
     (void)port.setBaudRate(kBaudRate);
-    // Every wait of the port is zero: a poll must never block, and a send waits for room in
-    // steps of its own (see putString).
+    // Every wait of the port is zero: a poll must never block, and a write waits for room in
+    // steps of its own (see write).
     (void)port.setTimeouts(0, 0, 0);
 }
 
-cRfcommBtSerialPort::~cRfcommBtSerialPort() { close(); }
+cRfcommBtSerialPort::~cRfcommBtSerialPort() { (void)close(); }
 
 void cRfcommBtSerialPort::setComNumber(int comNumber)
 {
@@ -43,24 +42,21 @@ std::string cRfcommBtSerialPort::devicePath() const
     return path;
 }
 
-void cRfcommBtSerialPort::open()
+int cRfcommBtSerialPort::open()
 {
     const std::string path = devicePath();
     std::lock_guard lock(mutex);
-    waiting.reset();
     (void)port.close();
     (void)port.setPortName(path);
-    if (const int result = port.open(); result != kOk) {
-        (void)port.close();
-        throw cBtPortError("cannot open the Bluetooth port " + path + " (" + std::to_string(result) + ")");
-    }
+    const int result = port.open();
+    if (result != kOk) (void)port.close();
+    return result;
 }
 
-void cRfcommBtSerialPort::close()
+int cRfcommBtSerialPort::close()
 {
     std::lock_guard lock(mutex);
-    waiting.reset();
-    (void)port.close();
+    return port.close();
 }
 
 bool cRfcommBtSerialPort::isOpen()
@@ -69,53 +65,29 @@ bool cRfcommBtSerialPort::isOpen()
     return port.isOpen();
 }
 
-void cRfcommBtSerialPort::putString(const std::string& text)
+int cRfcommBtSerialPort::read(cDataBuf& buf)
 {
     std::lock_guard lock(mutex);
-    if (!port.isOpen()) throw cBtPortError("the Bluetooth port is not open");
+    return port.read(buf);
+}
+
+int cRfcommBtSerialPort::write(const cDataBuf& buf)
+{
+    std::lock_guard lock(mutex);
+    if (!port.isOpen()) return kErrPortClosed;
+    if (buf.size() == 0) return kErrArgument;
     // One byte per write: a write that times out does not say how many bytes went, so only a
     // single byte can be tried again without sending anything twice.
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
+    for (const unsigned char byte : buf.view()) {
         const cDataBuf one(&byte, 1);
         int result = port.write(one);
         for (int waited = 0; result == kErrTimeout && waited < kSendByteWaitMs; waited += kSendRetryMs) {
-            if (!sleepMs(kSendRetryMs)) return;
+            if (!sleepMs(kSendRetryMs)) return kErrSystem;
             result = port.write(one);
         }
-        if (result == kOk) continue;
-        if (currentStopToken().stop_requested()) return;
-        throw cBtPortError("the Bluetooth line failed while sending (" + std::to_string(result) + ")");
+        if (result != kOk) return result;
     }
-}
-
-bool cRfcommBtSerialPort::pollOneChar()
-{
-    if (waiting) return true;
-    if (!port.isOpen()) throw cBtPortError("the Bluetooth port is not open");
-    cDataBuf one(1);
-    const int result = port.read(one);
-    if (result == kOk) {
-        waiting = static_cast<char>(one.at(0));
-        return true;
-    }
-    if (result == kErrTimeout || currentStopToken().stop_requested()) return false;
-    throw cBtPortError("the Bluetooth line failed while reading (" + std::to_string(result) + ")");
-}
-
-bool cRfcommBtSerialPort::charReady()
-{
-    std::lock_guard lock(mutex);
-    return pollOneChar();
-}
-
-char cRfcommBtSerialPort::getChar()
-{
-    std::lock_guard lock(mutex);
-    if (!pollOneChar()) throw cBtPortError("no character waits on the Bluetooth port");
-    const char c = *waiting;
-    waiting.reset();
-    return c;
+    return kOk;
 }
 
 }  // namespace fulmora

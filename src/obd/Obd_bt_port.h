@@ -1,43 +1,27 @@
 #pragma once
 
 #include <mutex>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "link/Cm_io_comport.h"
-#include "runtime/Bs_object.h"
+#include "link/Cm_io_layer.h"
 
 namespace fulmora {
 
-// What the Bluetooth port component raises: an open that fails, a send or poll on a closed port,
-// or a line that broke. The adapter start retries a failed open after 2 s; inside the OBD worker
-// the exception ends the body, and the daemon reports kErrSystem.
-class cBtPortError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The serial-port component that carries a Bluetooth ELM327-type adapter. The options page owns
 // it: it sets the COM number, opens and closes it on the user-interface thread. While it is open
-// the ELM327-type worker sends strings and polls for characters through it from its own thread;
-// the worker never opens it and closes it only in its destructor.
-class cBtSerialPort : public cObject {
+// the ELM327-type worker writes its commands and polls for the reply's bytes through it from its
+// own thread; the worker never opens it and closes it only in its destructor.
+//
+// Results are the serial port's (cIoLayer). A read never waits: it gives kErrTimeout at once when
+// no byte is waiting, so the worker polls. A line that broke gives kErrSystem, as does a transfer
+// that the calling thread's stop request interrupts; a port that is not open gives kErrPortClosed.
+// None of these is exceptional: the worker passes them up as it does its own port's.
+class cBtSerialPort : public cIoLayer {
 public:
     // Takes effect at the next open().
     virtual void setComNumber(int number) = 0;
     virtual int comNumber() const = 0;
-    // Throws cBtPortError when the port does not open.
-    virtual void open() = 0;
-    virtual void close() = 0;
-    virtual bool isOpen() = 0;
-    // Sends the whole text; throws cBtPortError when the port is closed or the line fails.
-    virtual void putString(const std::string& text) = 0;
-    // Whether a character waits; never blocks. Throws cBtPortError when the port is closed or the
-    // line fails.
-    virtual bool charReady() = 0;
-    // The character charReady() saw; throws cBtPortError when none waits.
-    virtual char getChar() = 0;
 };
 
 // The component over the system's serial port: COM n is the device path the pattern gives with
@@ -45,14 +29,14 @@ public:
 // channel; a pattern without "{n}" names one fixed device). 9600 baud.
 //
 // All operations take one internal mutex, so a close on the user-interface thread never cuts into
-// a transfer of the worker. A send or poll that the calling thread's stop request interrupts is no
-// line failure: it raises nothing and the caller sees its stop request.
+// a transfer of the worker.
 class cRfcommBtSerialPort : public cBtSerialPort {
 public:
     static constexpr int kBaudRate = 9600;
     // The component's COM number until the adapter start sets one.
     static constexpr int kDefaultComNumber = 3;
-    // How long one character may wait for room in the line's output buffer.
+    // How long one byte of a write may wait for room in the line's output buffer before the write
+    // gives kErrTimeout.
     static constexpr int kSendByteWaitMs = 1000;
 
     explicit cRfcommBtSerialPort(std::string pathPattern = "/dev/rfcomm{n}");
@@ -60,25 +44,22 @@ public:
 
     void setComNumber(int number) override;
     int comNumber() const override;
-    void open() override;
-    void close() override;
+    // The serial port's open() on the current COM number's device; the port stays closed when it
+    // fails.
+    int open() override;
+    int close() override;
     bool isOpen() override;
-    void putString(const std::string& text) override;
-    bool charReady() override;
-    char getChar() override;
+    int read(cDataBuf& buf) override;
+    int write(const cDataBuf& buf) override;
 
     // The device path of the current COM number.
     std::string devicePath() const;
 
 private:
-    bool pollOneChar();
-
     mutable std::mutex mutex;
     const std::string pattern;
     int number = kDefaultComNumber;
     cComPort port;
-    // A character the poll took off the line and getChar() has not handed out yet.
-    std::optional<char> waiting;
 };
 
 }  // namespace fulmora

@@ -47,29 +47,44 @@ private:
 // Builds reply lines from characters as the adapter sends them: LF ends a line, a CR ends one only
 // right after another CR (before "AT L1" the adapter ends its lines with CR alone, and a blank line
 // shows as two CRs), and '>' ends the reply; the text after the last line end is dropped.
+//
+// Two forms of other adapters are taken in as well. Some echo the LF that follows our CR, and it
+// arrives after their prompt: line ends before the reply's first character are left over from the
+// previous reply and are dropped. Some end the echo with a bare CR even with line feeds on: a
+// first line that equals the command when a bare CR follows it is the echo, and ends there.
 class cReplyLines {
 public:
-    explicit cReplyLines(std::vector<std::string>& lines) : lines(lines) {}
+    cReplyLines(std::vector<std::string>& lines, const std::string& command) : lines(lines), command(command) {}
 
     // False once the reply is complete.
     bool add(char c)
     {
+        ++chars;
+        if (!started && (c == '\n' || c == '\r')) return true;
+        started = true;
         if (c == '\n' || (c == '\r' && previous == '\r')) {
-            lines.push_back(current);
-            current.clear();
+            endLine();
         } else if (c != '\r' && c != '\0') {
+            if (previous == '\r' && c != '>' && lines.empty() && current == command) endLine();
             current.push_back(c);
         }
         previous = c;
-        ++chars;
         return c != '>';
     }
     bool isOverlong() const { return chars > kMaxReplyChars; }
 
 private:
+    void endLine()
+    {
+        lines.push_back(current);
+        current.clear();
+    }
+
     std::vector<std::string>& lines;
+    const std::string& command;
     std::string current;
     char previous = ' ';
+    bool started = false;
     std::size_t chars = 0;
 };
 
@@ -133,15 +148,17 @@ void appendBytes(const std::vector<std::string>& ws, std::size_t first, std::siz
     }
 }
 
-// The byte count line of a reply longer than one CAN frame: "00A " (exactly four characters, the
-// number ending before the line does).
+// The byte count line of a reply longer than one CAN frame: three hexadecimal digits, with the
+// blank that follows every byte ("00A ", four characters, the number ending before the line does)
+// or, from some adapters, without it ("00A").
 bool isCountLine(const std::string& line, std::size_t& total)
 {
-    if (line.size() != 4) return false;
+    if (line.size() != 3 && line.size() != 4) return false;
     std::size_t digits = 0;
     std::size_t value = 0;
     while (digits < line.size() && hexDigit(line[digits]) >= 0) value = value * 16 + hexDigit(line[digits++]);
-    if (digits == 0 || digits == line.size()) return false;
+    const bool isCount = line.size() == 4 ? digits > 0 && digits < line.size() : digits == line.size();
+    if (!isCount) return false;
     total = value;
     return true;
 }
@@ -251,18 +268,18 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
 {
     reply.clear();
     const std::string text = command + "\r\n";
+    const cDataBuf bytes(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()));
     int r;
     if (usesBluetooth()) {
         if (!btPort) return kErrArgument;
-        btPort->putString(text);
-        r = collectBluetooth(reply);
+        r = btPort->write(bytes);
+        if (r != kOk) return isStopping() ? kOk : r;
+        r = collectBluetooth(command, reply);
     } else {
         if (!port) return kErrArgument;
-        const cDataBuf bytes(reinterpret_cast<const unsigned char*>(text.data()),
-                             static_cast<unsigned>(text.size()));
         r = writeBytes(bytes);
         if (r != kOk) return isStopping() ? kOk : r;
-        r = collectOwnPort(reply, checkEcho, tries);
+        r = collectOwnPort(command, reply, checkEcho, tries);
     }
     if (r == kStopped) return kOk;
     if (r != kOk) return r;
@@ -276,9 +293,10 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
     return kOk;
 }
 
-int cElmObdDaemon::collectOwnPort(std::vector<std::string>& reply, bool checkEcho, unsigned tries)
+int cElmObdDaemon::collectOwnPort(const std::string& command, std::vector<std::string>& reply, bool checkEcho,
+                                  unsigned tries)
 {
-    cReplyLines lines(reply);
+    cReplyLines lines(reply, command);
     bool first = true;
     for (;;) {
         if (isStopping()) return kStopped;
@@ -301,20 +319,23 @@ int cElmObdDaemon::collectOwnPort(std::vector<std::string>& reply, bool checkEch
     }
 }
 
-int cElmObdDaemon::collectBluetooth(std::vector<std::string>& reply)
+int cElmObdDaemon::collectBluetooth(const std::string& command, std::vector<std::string>& reply)
 {
-    cReplyLines lines(reply);
+    cReplyLines lines(reply, command);
     int idleMs = 0;
     for (;;) {
         if (isStopping()) return kStopped;
         if (idleMs >= kBluetoothSilenceMs) return kErrTimeout;
-        if (!btPort->charReady()) {
+        cDataBuf one(1);
+        const int r = btPort->read(one);
+        if (r == kErrTimeout) {
             (void)sleepMs(kBluetoothPollMs);
             idleMs += kBluetoothPollMs;
             continue;
         }
+        if (r != kOk) return isStopping() ? kStopped : r;
         idleMs = 0;
-        const auto c = static_cast<unsigned char>(btPort->getChar());
+        const unsigned char c = one.at(0);
         // A poll without a usable character leaves the line building alone: a slow link may show
         // an empty poll between the two CRs that end a line of the reset's banner.
         if (c != '\n' && c != '\r' && (c < 32 || c > 127)) continue;

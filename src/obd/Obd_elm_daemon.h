@@ -109,9 +109,9 @@ private:
     bool usesBluetooth() const { return gObdBluetooth.load(); }
     // The worker's stop request, also as the port's transfers see it.
     bool isStopping();
-    // The reply's characters into lines until '>'; kStopped on a stop request.
-    int collectOwnPort(std::vector<std::string>& reply, bool checkEcho, unsigned tries);
-    int collectBluetooth(std::vector<std::string>& reply);
+    // The reply to `command`, its characters into lines until '>'; kStopped on a stop request.
+    int collectOwnPort(const std::string& command, std::vector<std::string>& reply, bool checkEcho, unsigned tries);
+    int collectBluetooth(const std::string& command, std::vector<std::string>& reply);
     // The first "41" line of the reply to "01" + pid, when its length is one of the two given.
     int readValueLine(std::uint8_t pid, std::size_t length, std::size_t otherLength, std::string& line);
     int readO2Voltage(std::uint8_t pid, float& out);

@@ -179,13 +179,9 @@ std::unique_ptr<cObdDaemon> cObdStarter::startElm(const sObdChoice& choice, bool
         return nullptr;
     }
     if (bluetooth) {
-        if (!host->isBluetoothOpen()) {
-            try {
-                host->openBluetooth();
-            } catch (...) {
-                host->startReconnectTimer(kBluetoothRetryMs);
-                return nullptr;
-            }
+        if (!host->isBluetoothOpen() && host->openBluetooth() != kOk) {
+            host->startReconnectTimer(kBluetoothRetryMs);
+            return nullptr;
         }
     } else if (const int result = port->open(); result != kOk) {
         host->showObdPortError(result);

@@ -63,8 +63,8 @@ public:
     virtual bool isBluetoothOpen() = 0;
     virtual void closeBluetooth() = 0;
     virtual void setBluetoothComNumber(int number) = 0;
-    // Throws when the component cannot open its port.
-    virtual void openBluetooth() = 0;
+    // kOk, or the component's result when its port does not open.
+    virtual int openBluetooth() = 0;
     virtual std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) = 0;
     virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) = 0;
     // The windows the worker posts to, in order.

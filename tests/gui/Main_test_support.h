@@ -33,6 +33,7 @@
 #include "obd/Obd_elm_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "platform/Pf_ini_file.h"
+#include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
 #include "support/Temp_folder.h"
 
@@ -98,12 +99,19 @@ class cFakeBtPort : public cBtSerialPort {
 public:
     void setComNumber(int n) override { number = n; }
     int comNumber() const override { return number; }
-    void open() override { isPortOpen = true; }
-    void close() override { isPortOpen = false; }
+    int open() override
+    {
+        isPortOpen = true;
+        return kOk;
+    }
+    int close() override
+    {
+        isPortOpen = false;
+        return kOk;
+    }
     bool isOpen() override { return isPortOpen; }
-    void putString(const std::string&) override {}
-    bool charReady() override { return false; }
-    char getChar() override { return 0; }
+    int read(cDataBuf&) override { return kErrTimeout; }
+    int write(const cDataBuf&) override { return kOk; }
 
     int number = 3;
     bool isPortOpen = false;

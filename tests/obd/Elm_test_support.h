@@ -69,38 +69,49 @@ public:
 };
 
 // The Bluetooth component playing a script of polls: a character, or an empty poll ('\x01' in
-// the script stands for a poll that finds nothing).
+// the script stands for a poll that finds nothing). Past the end of the script every poll gives
+// endResult: kErrTimeout (nothing waits) or a failure.
 class cScriptedBtPort : public cBtSerialPort {
 public:
     static constexpr char kEmptyPoll = '\x01';
 
     void setComNumber(int n) override { number = n; }
     int comNumber() const override { return number; }
-    void open() override { opened = true; }
-    void close() override { opened = false; }
+    int open() override
+    {
+        opened = true;
+        return kOk;
+    }
+    int close() override
+    {
+        opened = false;
+        return kOk;
+    }
     bool isOpen() override { return opened; }
-    void putString(const std::string& text) override { sent += text; }
-    bool charReady() override
+    int read(cDataBuf& buf) override
     {
         ++polls;
-        if (polls <= silentPolls || script.empty()) return false;
-        if (script.front() == kEmptyPoll) {
-            script.erase(0, 1);
-            return false;
-        }
-        return true;
-    }
-    char getChar() override
-    {
+        if (polls <= silentPolls) return kErrTimeout;
+        if (script.empty()) return endResult;
         const char c = script.front();
         script.erase(0, 1);
-        return c;
+        if (c == kEmptyPoll) return kErrTimeout;
+        buf.at(0) = static_cast<unsigned char>(c);
+        return kOk;
+    }
+    int write(const cDataBuf& buf) override
+    {
+        if (writeResult != kOk) return writeResult;
+        sent.append(reinterpret_cast<const char*>(buf.data()), buf.size());
+        return kOk;
     }
 
     std::string script;
     std::string sent;
     int silentPolls = 0;
     int polls = 0;
+    int endResult = kErrTimeout;
+    int writeResult = kOk;
     int number = 0;
     bool opened = true;
 };

@@ -53,6 +53,21 @@ struct ElmWorker : ::testing::Test {
                                                  folder.path());
         run();
     }
+    // The adapter behind the Bluetooth port component. The component polls every 50 ms of the
+    // program clock: real time here, so the adapter's replies are not outrun.
+    void startBluetooth(std::vector<std::string> options)
+    {
+        setActiveClock(nullptr);
+        options.push_back("--keep-open");
+        emulator = std::make_unique<cElmEmulator>(options);
+        ASSERT_FALSE(emulator->path().empty());
+        bt = std::make_unique<cRfcommBtSerialPort>(emulator->path());
+        bt->setComNumber(7);
+        ASSERT_EQ(bt->open(), kOk);
+        gObdBluetooth = true;
+        worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), folder.path());
+        run(true);
+    }
     void run(bool log = false)
     {
         worker->setLogEnabled(log);
@@ -283,6 +298,39 @@ TEST_F(ElmWorker, ReadsStoredAndPendingCodesOverCanWithTheirTextsAndErasesThem)
     EXPECT_TRUE(list.empty());
 }
 
+// Other adapters' forms of the same answers: the worker connects at its first attempt and reads a
+// code list that takes two CAN frames.
+struct sAdapterForm {
+    const char* name;
+    const char* option;
+};
+
+void PrintTo(const sAdapterForm& form, std::ostream* out) { *out << form.option; }
+
+struct ElmWorkerOtherForms : ElmWorker, ::testing::WithParamInterface<sAdapterForm> {};
+
+TEST_P(ElmWorkerOtherForms, StartsAndReadsThreeStoredCodes)
+{
+    start({GetParam().option, "--stored", "P0133,P0134,P0135", "--pending", "P0300"});
+    ASSERT_TRUE(waitForCode(odConnected));
+    EXPECT_EQ(count(odAdapterDetect), 2u);
+    worker->requestRefreshDtcs();
+    ASSERT_TRUE(waitForCode(odDtcsRead));
+    EXPECT_EQ(lastValue(odDtcsRead), 0);
+    std::vector<cObdDaemon::sDtc> list;
+    ASSERT_TRUE(worker->getDtcs(list));
+    Lines codes;
+    for (const auto& d : list) codes.push_back(d.code);
+    EXPECT_EQ(codes, (Lines{"P0133", "P0134", "P0135", "P0300"}));
+    EXPECT_EQ(count(odConnected), 1u) << "the link holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulator, ElmWorkerOtherForms,
+                         ::testing::Values(sAdapterForm{"LinefeedEchoedAfterThePrompt", "--echo-linefeed"},
+                                           sAdapterForm{"EchoEndedByBareCr", "--echo-bare-cr"},
+                                           sAdapterForm{"CountLineWithoutBlank", "--count-without-blank"}),
+                         [](const ::testing::TestParamInfo<sAdapterForm>& info) { return info.param.name; });
+
 TEST_F(ElmWorker, ReadsCodesOfAnOlderProtocolLineByLine)
 {
     start({"--protocol", "3", "--stored", "P0133,C0300,U0123,P0220", "--pending", "B0001"});
@@ -299,17 +347,7 @@ TEST_F(ElmWorker, ReadsCodesOfAnOlderProtocolLineByLine)
 
 TEST_F(ElmWorker, BluetoothAdapterThroughThePortComponent)
 {
-    // The component polls every 50 ms of the program clock: real time here, so the adapter's
-    // replies are not outrun.
-    setActiveClock(nullptr);
-    emulator = std::make_unique<cElmEmulator>(std::vector<std::string>{"--keep-open"});
-    ASSERT_FALSE(emulator->path().empty());
-    bt = std::make_unique<cRfcommBtSerialPort>(emulator->path());
-    bt->setComNumber(7);
-    ASSERT_NO_THROW(bt->open());
-    gObdBluetooth = true;
-    worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), folder.path());
-    run(true);
+    startBluetooth({});
     ASSERT_TRUE(waitForCode(odManifoldPressure));
     EXPECT_EQ(commandsFrom("ATZ", 5), (Lines{"ATZ", "AT L1", "ATSP0", "0100", "ATDPN"}));
     EXPECT_EQ(count(odAdapterDetect), 2u);
@@ -321,4 +359,20 @@ TEST_F(ElmWorker, BluetoothAdapterThroughThePortComponent)
     EXPECT_EQ(worker->stop(2000, -1), kOk);
     worker.reset();
     EXPECT_FALSE(bt->isOpen());
+}
+
+TEST_F(ElmWorker, ABrokenBluetoothLineEndsTheLinkAndTheWorkerWithThePortsResult)
+{
+    // The adapter goes away while the worker asks for the long-term trim: the link ends, the next
+    // attempt finds the line broken at its reset, and the worker ends with the port's result,
+    // which has the options page start a new one.
+    startBluetooth({"--drop-after", "6"});
+    ASSERT_TRUE(waitForEnd());
+    const Posted all = posted();
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(Posted(all.end() - 4, all.end()),
+              (Posted{{odShortTermTrim, f(12.5f)}, {odAdapterDetect, 0}, {odAdapterDetect, kErrSystem},
+                      {dmFinished, kErrSystem}}));
+    EXPECT_FALSE(ecu.isConnected());
+    EXPECT_FALSE(ecu.isShortTermTrimValid());
 }

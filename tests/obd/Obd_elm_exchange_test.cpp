@@ -42,7 +42,16 @@ TEST_F(ElmExchange, BuildsLinesAndFindsErrorTextsAndTheEcho)
     } cases[] = {
         // Before "AT L1" lines end with CR alone: two CRs end a line, a third gives an empty one.
         {"reset banner", "ATZ", "ATZ\r\r\rELM327 v1.5\r\r>", false, kOk, {"ATZ", "", "ELM327 v1.5"}},
-        {"single CR joins", "AT L1", "AT L1\rOK\r\n\r\n>", false, kOk, {"AT L1OK", ""}},
+        {"single CR joins", "0100", "0100\r\nSEARCHING...\r41 00 BE \r\n>", true, kOk,
+         {"0100", "SEARCHING...41 00 BE "}},
+        // Some adapters end the echo with a bare CR even with line feeds on.
+        {"echo ended by a single CR", "ATSP0", "ATSP0\rOK\r\n\r\n>", true, kOk, {"ATSP0", "OK", ""}},
+        {"echo of AT L1, before line feeds are on", "AT L1", "AT L1\rOK\r\n\r\n>", false, kOk,
+         {"AT L1", "OK", ""}},
+        {"echo and prompt", "0106", "0106\r>", true, kErrTimeout, {}},
+        // Some adapters echo the LF after our CR once the prompt is out.
+        {"line ends left from the last reply", "ATSP0", "\n\r\nATSP0\r\nOK\r\n\r\n>", true, kOk,
+         {"ATSP0", "OK", ""}},
         {"text after the last line end dropped", "0100", "0100\r\n41 00 BE \r\nxyz>", true, kOk,
          {"0100", "41 00 BE "}},
         {"prompt alone", "0100", ">", false, kErrTimeout, {}},
@@ -164,6 +173,17 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
     EXPECT_EQ(elm.exchange("0106", reply, true, 10), kOk);
     EXPECT_EQ(reply, (Lines{"0106", "41 06 90 "}));
     setActiveClock(nullptr);
+}
+
+TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
+{
+    gObdBluetooth = true;
+    bt.script = "AT";
+    bt.endResult = kErrSystem;
+    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrSystem);
+    bt.writeResult = kErrPortClosed;
+    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrPortClosed);
+    EXPECT_EQ(bt.sent, "ATZ\r\n");
 }
 
 TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)

@@ -77,7 +77,7 @@ struct cScanHost : cObdStarterHost {
     bool isBluetoothOpen() override { return false; }
     void closeBluetooth() override {}
     void setBluetoothComNumber(int) override {}
-    void openBluetooth() override {}
+    int openBluetooth() override { return kOk; }
     std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) override
     {
         madePorts.push_back(settings);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "Amx_standin.h"
 #include "obd/Obd_amx_daemon.h"
@@ -64,7 +63,7 @@ struct cFakeHost : cObdStarterHost {
     std::vector<std::string> ports;
     int openResult = kOk;
     bool bluetoothOpen = false;
-    bool bluetoothThrows = false;
+    int bluetoothOpenResult = kOk;
     std::vector<fulmora::testing::cRecordingWindow*> windows;
     std::filesystem::path folder;
     cPetEcu* ecu = nullptr;
@@ -93,11 +92,11 @@ struct cFakeHost : cObdStarterHost {
         bluetoothOpen = false;
     }
     void setBluetoothComNumber(int number) override { comNumbers.push_back(number); }
-    void openBluetooth() override
+    int openBluetooth() override
     {
         ++bluetoothOpens;
-        if (bluetoothThrows) throw std::runtime_error("port component: cannot open");
-        bluetoothOpen = true;
+        bluetoothOpen = bluetoothOpenResult == kOk;
+        return bluetoothOpenResult;
     }
     std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) override
     {
@@ -210,25 +209,25 @@ TEST_F(ObdStarterFixture, FailedStartsArmTheReconnectTimer)
         std::string port;
         bool ready;
         int openResult;
-        bool bluetoothThrows;
+        int bluetoothOpenResult;
         std::vector<int> timer;
         std::vector<int> portErrors;
     } const cases[] = {
-        {"controller not read yet", kObdCorvan, "/dev/ttyS0", false, kOk, false, {5000}, {}},
-        {"bluetooth before the controller", kObdVelmarBluetooth, "COM5", false, kOk, false, {5000}, {}},
-        {"own port will not open", kObdVelmarElm, "/dev/ttyS0", true, kErrArgument, false,
+        {"controller not read yet", kObdCorvan, "/dev/ttyS0", false, kOk, kOk, {5000}, {}},
+        {"bluetooth before the controller", kObdVelmarBluetooth, "COM5", false, kOk, kOk, {5000}, {}},
+        {"own port will not open", kObdVelmarElm, "/dev/ttyS0", true, kErrArgument, kOk,
          {cObdStarterHost::kKeepInterval}, {kErrArgument}},
-        {"port component throws", kObdVelmarBluetooth, "COM5", true, kOk, true, {2000}, {}},
+        {"port component will not open", kObdVelmarBluetooth, "COM5", true, kOk, kErrArgument, {2000}, {}},
         // No COM number in the name: reported on the OBD line, and nothing retries.
-        {"bluetooth name without digit", kObdVelmarBluetooth, "USB", true, kOk, false, {}, {kErrArgument}},
-        {"bluetooth name not a number", kObdVelmarBluetooth, "rfcomm7a", true, kOk, false, {}, {kErrArgument}},
+        {"bluetooth name without digit", kObdVelmarBluetooth, "USB", true, kOk, kOk, {}, {kErrArgument}},
+        {"bluetooth name not a number", kObdVelmarBluetooth, "rfcomm7a", true, kOk, kOk, {}, {kErrArgument}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cFakeHost fresh;
         fresh.deviceReady = c.ready;
         fresh.openResult = c.openResult;
-        fresh.bluetoothThrows = c.bluetoothThrows;
+        fresh.bluetoothOpenResult = c.bluetoothOpenResult;
         fresh.ecu = &ecu;
         cObdStarter local(&fresh, &module, &ecu, nullptr, program.path());
         local.start(choice(c.type, 2, c.port), true);

@@ -129,6 +129,23 @@ class EmulatorTest(unittest.TestCase):
         self.assertEqual(elm.ask("0101"), b"0101\r41 01 00 07 E5 00 \r\r>")
         self.assertEqual(elm.ask("03"), b"03\r43 00 00 00 00 00 00 \r\r>")
 
+    def test_forms_of_other_adapters(self):
+        elm = self.start("--echo-linefeed")
+        elm.send(b"ATZ\r\n")
+        self.assertEqual(elm.read(until=b">\n"), b"ATZ\r\r\rELM327 v1.5\r\r>\n",
+                         "the line feed after the CR is echoed after the prompt")
+        self.assertEqual(elm.ask("ATE0"), b"ATE0\rOK\r\r>")
+        self.assertEqual(elm.read(timeout=0.3), b"", "with the echo off no line feed comes back")
+
+        elm = self.start("--echo-bare-cr")
+        elm.ask("AT L1")
+        self.assertEqual(elm.ask("ATSP0"), b"ATSP0\rOK\r\n\r\n>")
+
+        elm = self.start("--count-without-blank", "--stored", "P0133,P0134,P0135")
+        elm.ask("AT L1")
+        self.assertEqual(elm.ask("03"), b"03\r\nSEARCHING...\r\n008\r\n0: 43 03 01 33 01 34 \r\n"
+                                        b"1: 01 35 00 00 00 00 00 \r\n\r\n>")
+
     def test_values_and_scripted_answers(self):
         elm = self.start("--pid", "06=70", "--pid", "10=", "--no-data", "14",
                          "--answer", "0115=41 15 5A 80 ", "--answer", "0115=NO DATA",

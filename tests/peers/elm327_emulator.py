@@ -15,12 +15,19 @@ Exits on SIGTERM, or when the other side closes the terminal after having opened
 --keep-open). Unreadable input never stops it: control characters are dropped and an unknown
 command is answered with "?".
 
+Other adapters and emulators shape their answers differently; three options play those forms:
+--echo-linefeed echoes the LF that follows a command's CR as it arrives, that is after the prompt,
+so the next answer starts with it; --echo-bare-cr ends the echo with CR alone even with line feeds
+on ("ATSP0\\rOK\\r\\n\\r\\n>"); --count-without-blank prints the byte count line of a multi-frame CAN
+answer without its trailing blank ("008").
+
 Examples:
   elm327_emulator.py --stored P0133,P0220 --pending P0300
   elm327_emulator.py --protocol 3 --pid 06=70 --no-data 14
   elm327_emulator.py --answer 0115="41 15 5A 80 " --answer 0115="NO DATA"
   elm327_emulator.py --answer 0100="SEARCHING...|UNABLE TO CONNECT"
   elm327_emulator.py --silent
+  elm327_emulator.py --echo-linefeed --echo-bare-cr --count-without-blank --stored P0133,P0134,P0135
 """
 
 import argparse
@@ -165,7 +172,7 @@ class Adapter:
         if len(payload) <= 7:
             return [self.hex_bytes(payload)]
         sep = " " if self.spaces else ""
-        lines = ["%03X%s" % (len(payload), sep)]
+        lines = ["%03X%s" % (len(payload), "" if self.args.count_without_blank else sep)]
         frames = [payload[:6]]
         rest = payload[6:]
         while rest:
@@ -335,6 +342,12 @@ def serve(args, line, adapter):
         if data is None:
             return
         for byte in data:
+            if byte == 0x0A and args.echo_linefeed and adapter.echo and not args.silent:
+                try:
+                    line.send("\n")
+                except OSError:
+                    return
+                continue
             if byte != 0x0D:
                 # Line feeds, other control characters and bytes above ASCII are ignored, as the
                 # adapter does.
@@ -369,7 +382,7 @@ def serve(args, line, adapter):
                 time.sleep(args.delay_ms / 1000.0)
             out = ""
             if echo:
-                out += command + "\r" + ("\n" if linefeed else "")
+                out += command + "\r" + ("\n" if linefeed and not args.echo_bare_cr else "")
             eol = adapter.eol()
             out += "".join(text + eol for text in reply) + eol + ">"
             try:
@@ -403,6 +416,14 @@ def arguments(argv):
                         help="pause after every character sent")
     parser.add_argument("--keep-open", action="store_true",
                         help="keep serving when the other side closes, for the next opener")
+    parser.add_argument("--echo-linefeed", action="store_true",
+                        help="echo a line feed as it arrives; the one after a command's CR comes "
+                             "after the prompt, so the next answer starts with it")
+    parser.add_argument("--echo-bare-cr", action="store_true",
+                        help="end the echo with CR alone, even with line feeds on")
+    parser.add_argument("--count-without-blank", action="store_true",
+                        help="print the byte count line of a multi-frame CAN answer without its "
+                             "trailing blank (008)")
     parser.add_argument("--command-log", metavar="FILE", help="append every command received")
     args = parser.parse_args(argv)
     try:
