@@ -2,11 +2,11 @@
 
 namespace fulmora {
 
-cMutexLock::cMutexLock(cMutex* mutex) : mutex(mutex) { mutex->lock(-1); }
+cMutexLock::cMutexLock(cMutex* mutex, int timeoutMs) : mutex(mutex), taken(mutex->lock(timeoutMs)) {}
 
 cMutexLock::~cMutexLock()
 {
-    if (!released) mutex->unlock();
+    if (isHeld()) mutex->unlock();
 }
 
 }  // namespace fulmora

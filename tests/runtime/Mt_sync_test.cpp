@@ -2,6 +2,7 @@
 // Mt_thread_test.cpp.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -136,4 +137,27 @@ TEST(MutexLock, ReleasesOnEarlyReturnAndOnThrow)
         m.unlock();
     }
     EXPECT_EQ(lockFromOtherThread(m, 0), kOk);
+}
+
+TEST(MutexLock, TimedGuardSaysWhetherItHoldsTheLock)
+{
+    cMutex m(false);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread owner([&] {
+        m.lock(-1);
+        held = true;
+        while (!release) std::this_thread::yield();
+        m.unlock();
+    });
+    while (!held) std::this_thread::yield();
+    {
+        const cMutexLock guard(&m, 20);
+        EXPECT_FALSE(guard.isHeld());
+        EXPECT_EQ(guard.result(), kErrTimeout);
+    }
+    release = true;
+    owner.join();
+    const cMutexLock guard(&m, 20);
+    EXPECT_TRUE(guard.isHeld());
 }

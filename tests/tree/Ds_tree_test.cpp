@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runtime/Bs_result.h"
+#include "tree/Ds_tree_lock.h"
 #include "Tree_fixture.h"
 
 using namespace fulmora;
@@ -320,6 +321,33 @@ TEST(TreeRoot, LockIsRecursiveAndUnlockAndSignalReleasesBeforeSignalling)
     EXPECT_EQ(lockElsewhere(), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout);  // auto-reset
+}
+
+TEST(TreeRoot, ScopeGuardsReleaseAndOnlyTheEditGuardSignals)
+{
+    cFixtureTree tree;
+    const auto lockElsewhere = [&tree] {
+        int result = 1;
+        std::thread([&] {
+            result = tree.mutex()->lock(0);
+            if (result == kOk) tree.unlock();
+        }).join();
+        return result;
+    };
+    {
+        const cTreeLock lock(tree);
+        EXPECT_TRUE(lock.isHeld());
+        EXPECT_EQ(lockElsewhere(), kErrTimeout);
+    }
+    EXPECT_EQ(lockElsewhere(), kOk);
+    EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout) << "reading wakes no daemon";
+    {
+        const cTreeEdit edit(tree);
+        EXPECT_TRUE(edit.isHeld());
+        EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout) << "signalled only when released";
+    }
+    EXPECT_EQ(lockElsewhere(), kOk);
+    EXPECT_EQ(tree.changedEvent()->wait(0), kOk);
 }
 
 TEST(TreeRoot, DaemonWakesOnceForSeveralChanges)
