@@ -1,8 +1,10 @@
-"""The built program as a process against the controller simulator on a pseudo-terminal: it comes up,
-connects (the status texts seen pass in their order, then the firmware's identification), shows a
-live value the simulator changes, lets a second instance end at once, and ends with exit code 0 on
-Esc and Yes. One run under Xvfb saves a screenshot of the connected main window into the build
-folder. The start-up order itself is pinned in-process by App_entry_test."""
+"""The built program as a process against the controller simulator on a pseudo-terminal, watched
+through the test probe of its probed build: it comes up, connects (the status texts seen pass in
+their order, then the firmware's identification), shows a live value the simulator changes, lets a
+second instance end at once, and ends with exit code 0 on Esc and Yes; the probe never answers with
+the password, and the released program carries no probe. One run under Xvfb saves a screenshot of
+the connected main window into the build folder. The start-up order itself is pinned in-process by
+App_entry_test."""
 
 import os
 import re
@@ -15,7 +17,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
 
+# The program with the test probe; the released program, which carries none.
 BINARY = os.environ.get('FULMORA_BINARY', '')
+RELEASED_BINARY = os.environ.get('FULMORA_RELEASED_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 FIRMWARE = 1220300
 # A seven-digit firmware shows as x.yy.zz of its hundredth.
@@ -76,6 +80,10 @@ class ProgramTest(unittest.TestCase):
         self.sim.set('display.rpm', 2345)
         program.wait_for(lambda: struct.unpack('<H', program.tree('display.rpm'))[0] == 2345,
                          'the changed engine speed in the tree', timeout=10)
+        # The password travels in the clear in the tree: no question reaches it, nor its container.
+        for path in ('controller.passwd', 'controller.passwdCmp', 'controller'):
+            self.assertIsNone(program.tree(path), path)
+        self.assertEqual(len(program.tree('controller.serialNo')), 4)
 
         self.end_with_esc_and_yes(program)
 
@@ -88,6 +96,19 @@ class ProgramTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 5)
         self.assertFalse(any(line.startswith('shown') for line in second.seen), 'the second shows no window')
         self.assertIsNone(first.proc.poll(), 'the first instance goes on')
+        if HAS_MAIN_WINDOW:
+            self.end_with_esc_and_yes(first)
+
+    @unittest.skipUnless(os.path.isfile(RELEASED_BINARY), 'FULMORA_RELEASED_BINARY names no built program')
+    def test_the_released_program_carries_no_probe(self):
+        with open(RELEASED_BINARY, 'rb') as f:
+            self.assertFalse(b'FULMORA_TEST_PROBE' in f.read(), 'the released program holds the probe')
+        # Asked for a probe as a second instance, which ends at once: it writes none.
+        first = self.run_program()
+        first.wait_shown()
+        released = self.run_program(program=self.folder.add_program(RELEASED_BINARY, 'fulmora-released'))
+        self.assertEqual(released.wait_exit(timeout=5), 0)
+        self.assertFalse(os.path.exists(released.probe), 'the released program wrote a probe file')
         if HAS_MAIN_WINDOW:
             self.end_with_esc_and_yes(first)
 
