@@ -1,12 +1,10 @@
 #include "app/App_entry.h"
-#include "app/App_probe.h"
 #include "gui/Gui_error_box.h"
 
 // The program reads no command-line arguments; QApplication sees them for its own options only.
 int main(int argc, char** argv)
 {
     fulmora::cApplication application(argc, argv);
-    fulmora::installTestProbe();
     fulmora::sProgramEnv env = fulmora::programEnvironment();
     return fulmora::runProgram(env);
 }

@@ -1,11 +1,28 @@
-#include "app/App_probe.h"
-
+// The window of the process tests and of the start-up benchmark into a running program. Only the
+// probed build (fulmora_probed) links this unit; the released program carries none of it. It opens
+// when QApplication is constructed and the environment variable FULMORA_TEST_PROBE names a file;
+// without it nothing is installed.
+//
+// It appends to that file:
+//   shown <ms>            once, when the main window first paints (steady clock, CLOCK_MONOTONIC)
+//   label <name>=<text>   whenever a named label of the main window shows another text
+//   modal <name>          whenever another modal dialog opens (its object name; empty: none)
+//   tree <path>=<hex>     in answer to "tree <path>": the element's bytes as the tree holds them
+//                         (none for a path that names no element)
+//   tree <path> refused   in answer to "tree <path>" for a password element or a container of one
+//   shot <file>           in answer to "shot <file>": the main window's screen area saved as PNG
+// and reads commands, one a line, from standard input:
+//   key <Qt key name>     types the key into the modal dialog, else the active window, else the
+//                         main window (Escape, Return, Y, F2, ...)
+//   tree <path>, shot <file>
+// It reads and writes nothing else; the program does not depend on it.
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -53,6 +70,19 @@ const cElement* findElement(const cContainer& root, const QString& path)
         element = next;
     }
     return element;
+}
+
+// The controller's password travels in the clear in the tree: neither password element, nor a
+// container whose bytes would hold one, is ever answered, whatever path names it.
+bool holdsPassword(const cDevKL790s& device, const cElement* element)
+{
+    const cElement* const secrets[] = {&device.controller.passwd, &device.controller.passwdCmp};
+    for (const cElement* secret : secrets) {
+        for (const cElement* node = secret; node != nullptr; node = node->parent()) {
+            if (node == element) return true;
+        }
+    }
+    return false;
 }
 
 class cTestProbe : public QObject {
@@ -152,13 +182,19 @@ private:
     {
         if (!gDevice) return;
         gDevice->lock();
+        const cElement* element = findElement(*gDevice, path);
+        const bool isRefused = holdsPassword(*gDevice, element);
         QByteArray bytes;
-        if (const cElement* element = findElement(*gDevice, path)) {
+        if (element && !isRefused) {
             std::vector<unsigned char> raw(element->size());
             element->storeRaw(raw.data());
             bytes = QByteArray(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
         }
         gDevice->unlock();
+        if (isRefused) {
+            write(QStringLiteral("tree %1 refused").arg(path));
+            return;
+        }
         write(QStringLiteral("tree %1=%2").arg(path, QString::fromLatin1(bytes.toHex())));
     }
 
@@ -180,13 +216,17 @@ private:
     bool isShown = false;
 };
 
-}  // namespace
-
 void installTestProbe()
 {
     const char* fileName = std::getenv("FULMORA_TEST_PROBE");
     if (!fileName || !*fileName) return;
     new cTestProbe(QString::fromLocal8Bit(fileName));
 }
+
+// Runs inside the application object's construction, so the probed build shares the released
+// program's entry unchanged.
+Q_COREAPP_STARTUP_FUNCTION(installTestProbe)
+
+}  // namespace
 
 }  // namespace fulmora

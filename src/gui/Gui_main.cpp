@@ -163,6 +163,12 @@ QString obdProtocolName(std::intptr_t value)
     return QString::fromLatin1(kNames[index]);
 }
 
+QString portDeviceName(const QString& port)
+{
+    const QLatin1String devices("/dev/");
+    return port.startsWith(devices) ? port.mid(devices.size()) : port;
+}
+
 QString connectingText(const QString& base, const QString& port, int dots)
 {
     QString text = base;
@@ -652,7 +658,10 @@ void TMainForm::onEcuConnected()
     StatusLL->hide();
     ConnStatusDescLL->show();
     const QString port = OptionsForm != nullptr ? QString::fromStdString(OptionsForm->ecuPortText()) : QString();
-    if (!port.isEmpty()) ConnStatusLL->setText(translate("connected") + QStringLiteral(" (") + port + QLatin1Char(')'));
+    if (!port.isEmpty()) {
+        ConnStatusLL->setText(translate("connected") + QStringLiteral(" (") + portDeviceName(port) + QLatin1Char(')'));
+        ConnStatusLL->setToolTip(port);
+    }
     ConnStatusLL->show();
 
     if (OptionsForm != nullptr) OptionsForm->FormShow();

@@ -41,6 +41,9 @@ QString ecuModelLabel(int typeCode, unsigned channelCount, bool isPlus);
 QString ecuDateText(const unsigned char (&dateTime)[22]);
 // The name odProtocol's value (its low byte, signed) stands for; empty for any other value.
 QString obdProtocolName(std::intptr_t value);
+// A serial port as the status panel names it: its device name without "/dev/" ("/dev/ttyUSB0" ->
+// "ttyUSB0", as short as "COM3"); any other name as it is.
+QString portDeviceName(const QString& port);
 // `base` (translated) with " (port)" when the port is known and `dots` dots.
 QString connectingText(const QString& base, const QString& port, int dots);
 

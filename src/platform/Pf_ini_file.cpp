@@ -42,6 +42,26 @@ bool isValidKey(std::string_view name)
            name.front() != ';' && name.front() != '#';
 }
 
+// A section header without its "]" leaves the library filing the keys after it under a name made of
+// the broken line and the next key, which would be written back as one more odd line on every save.
+// Nothing whose name a write would refuse is kept: such a header is left out with the keys under it.
+void dropRefusedNames(CSimpleIniA& ini)
+{
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& section : sections) {
+        if (!isValidSection(section.pItem)) {
+            ini.Delete(section.pItem, nullptr);
+            continue;
+        }
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto& key : keys) {
+            if (!isValidKey(key.pItem)) ini.Delete(section.pItem, key.pItem);
+        }
+    }
+}
+
 enum class eRead { kOk, kMissing, kFailed };
 
 eRead readWholeFile(const std::filesystem::path& path, std::string& text)
@@ -122,6 +142,8 @@ void cIniFile::load() const
         if (data->ini.LoadData(text) < 0) {
             data->ini.Reset();
             data->isWritable = false;
+        } else {
+            dropRefusedNames(data->ini);
         }
         break;
     case eRead::kMissing:

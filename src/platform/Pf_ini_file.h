@@ -10,7 +10,8 @@ namespace fulmora {
 // The program's settings file: sections of "key=value" lines, read and written the way the
 // fitter's settings have always been kept. Section and key names compare without regard to case,
 // values are trimmed, a write updates the key where it stands or appends it to its section (the
-// section is appended when missing), and every other section, key and comment is kept.
+// section is appended when missing), and every other section, key and comment is kept. A section
+// header without its "]" is left out together with the keys under it: they belong to no section.
 //
 // The file is read on first use and written through on every write: the new text goes to a
 // private temporary file in the same folder, which is synced and then renamed over the old one, so

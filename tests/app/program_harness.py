@@ -1,7 +1,8 @@
 """Runs the built program as a process, as a fitter would, and watches it through its test probe
-(FULMORA_TEST_PROBE, see src/app/App_probe.h): a private program folder with a copy of the program,
-its own single-instance folder, the controller simulator's pseudo-terminal in the port list. Used by
-test_program.py and by scripts/bench-startup. Python standard library only."""
+(FULMORA_TEST_PROBE, see src/app/App_probe.cpp; only the probed build fulmora_probed carries it): a
+private program folder with a copy of the program, its own single-instance folder, the controller
+simulator's pseudo-terminal in the port list. Used by test_program.py and by scripts/bench-startup.
+Python standard library only."""
 
 import os
 import re
@@ -22,8 +23,7 @@ class ProgramFolder:
 
     def __init__(self, binary, ini=None):
         self.path = tempfile.mkdtemp(prefix='fulmora-run-')
-        self.program = os.path.join(self.path, 'fulmora')
-        shutil.copy2(binary, self.program)      # the program folder is the executable's own
+        self.program = self.add_program(binary, 'fulmora')
         locale = os.path.join(os.path.dirname(os.path.abspath(binary)), 'locale')
         if os.path.isdir(locale):
             os.symlink(locale, os.path.join(self.path, 'locale'))
@@ -36,6 +36,12 @@ class ProgramFolder:
                     f.write('%s=%s\n' % (key, value))
         self.runs = 0
 
+    def add_program(self, binary, name):
+        """Copies a program into the folder under `name`; the program folder is the executable's own."""
+        program = os.path.join(self.path, name)
+        shutil.copy2(binary, program)
+        return program
+
     def cleanup(self):
         shutil.rmtree(self.path, ignore_errors=True)
 
@@ -43,7 +49,7 @@ class ProgramFolder:
 class Program:
     """One run of the program in a ProgramFolder. The probe file is read as the program appends to it."""
 
-    def __init__(self, folder, ports=(), platform='offscreen', display=None):
+    def __init__(self, folder, ports=(), platform='offscreen', display=None, program=None):
         folder.runs += 1
         self.folder = folder
         self.probe = os.path.join(folder.path, 'probe-%d.txt' % folder.runs)
@@ -64,7 +70,7 @@ class Program:
         self._offset = 0
         self._stderr = open(self.stderr_path, 'wb')
         self.started_at = time.monotonic()
-        self.proc = subprocess.Popen([folder.program], cwd=folder.path, env=env, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or folder.program], cwd=folder.path, env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, stderr=self._stderr)
 
     # ---- reading the probe ----
@@ -130,13 +136,16 @@ class Program:
         self.send('key ' + name)
 
     def tree(self, path, timeout=5.0):
-        """The element's bytes as the program's tree holds them (host order)."""
+        """The element's bytes as the program's tree holds them (host order); None when the probe
+        refuses the element."""
         before = len(self.seen)
         self.send('tree ' + path)
         prefix = 'tree %s=' % path
-        line = self.wait_for(lambda: next((l for l in self.seen[before:] if l.startswith(prefix)), None),
+        refused = 'tree %s refused' % path
+        line = self.wait_for(lambda: next((l for l in self.seen[before:] if l.startswith(prefix) or l == refused),
+                                          None),
                              'tree answer for ' + path, timeout)
-        return bytes.fromhex(line[len(prefix):])
+        return None if line == refused else bytes.fromhex(line[len(prefix):])
 
     def screenshot(self, file, timeout=10.0):
         before = len(self.seen)

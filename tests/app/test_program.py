@@ -1,10 +1,13 @@
-"""The built program as a process against the controller simulator on a pseudo-terminal: it comes up,
-connects ("Connecting to ECU", "Loading data...", the firmware's identification), shows a live value
-the simulator changes, lets a second instance end at once, and ends with exit code 0 on Esc and Yes.
-One run under Xvfb saves a screenshot of the connected main window into the build folder. The start-up
-order itself is pinned in-process by App_entry_test."""
+"""The built program as a process against the controller simulator on a pseudo-terminal, watched
+through the test probe of its probed build: it comes up, connects (the status texts seen pass in
+their order, then the firmware's identification), shows a live value the simulator changes, lets a
+second instance end at once, and ends with exit code 0 on Esc and Yes; the probe never answers with
+the password, and the released program carries no probe. One run under Xvfb saves a screenshot of
+the connected main window into the build folder. The start-up order itself is pinned in-process by
+App_entry_test."""
 
 import os
+import re
 import struct
 import sys
 import time
@@ -14,11 +17,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
 
+# The program with the test probe; the released program, which carries none.
 BINARY = os.environ.get('FULMORA_BINARY', '')
+RELEASED_BINARY = os.environ.get('FULMORA_RELEASED_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 FIRMWARE = 1220300
 # A seven-digit firmware shows as x.yy.zz of its hundredth.
 FIRMWARE_TEXT = '1.22.03'
+LOADING = re.compile(r'Loading data\.\.\. (\d+)%')
 # The main window with its status line and the configuration window that connects at start-up.
 HAS_MAIN_WINDOW = True
 needs_main_window = unittest.skipUnless(HAS_MAIN_WINDOW, 'the main window is not built yet')
@@ -45,22 +51,39 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(program.wait_exit(timeout=5), 0)
 
     def wait_connected(self, program):
-        program.wait_label('StatusLL', 'Connecting to ECU', timeout=20)
-        program.wait_label('StatusLL', r'Loading data\.\.\.', timeout=30)
+        """Waits for the connected panel. The probe samples the labels every 100 ms, so on a busy
+        machine any status text may pass unseen: only the order of those seen is checked here (the
+        texts themselves are pinned in-process by the main window's status tests)."""
         program.wait_label('EcuVersionLL', FIRMWARE_TEXT.replace('.', r'\.'), timeout=60)
+        self.assert_status_order(program.label_history('StatusLL'))
+
+    def assert_status_order(self, history):
+        """Connecting (with or without the port, or cleared for a fresh start) comes before the
+        loading percentage, which only grows."""
+        ranks = []
+        for text in history:
+            loading = LOADING.fullmatch(text)
+            if loading:
+                ranks.append(1 + int(loading.group(1)))
+            elif text == '' or text.startswith('Connecting to ECU'):
+                ranks.append(0)
+            else:
+                self.fail('unexpected status %r in %s' % (text, history))
+        self.assertEqual(ranks, sorted(ranks), history)
 
     @needs_main_window
     def test_connects_shows_a_changed_value_and_ends_on_esc_and_yes(self):
         program = self.run_program()
         program.wait_shown()
         self.wait_connected(program)
-        history = program.label_history('StatusLL')
-        first_loading = next(i for i, text in enumerate(history) if text.startswith('Loading data'))
-        self.assertTrue(any(text.startswith('Connecting to ECU') for text in history[:first_loading]), history)
 
         self.sim.set('display.rpm', 2345)
         program.wait_for(lambda: struct.unpack('<H', program.tree('display.rpm'))[0] == 2345,
                          'the changed engine speed in the tree', timeout=10)
+        # The password travels in the clear in the tree: no question reaches it, nor its container.
+        for path in ('controller.passwd', 'controller.passwdCmp', 'controller'):
+            self.assertIsNone(program.tree(path), path)
+        self.assertEqual(len(program.tree('controller.serialNo')), 4)
 
         self.end_with_esc_and_yes(program)
 
@@ -73,6 +96,19 @@ class ProgramTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 5)
         self.assertFalse(any(line.startswith('shown') for line in second.seen), 'the second shows no window')
         self.assertIsNone(first.proc.poll(), 'the first instance goes on')
+        if HAS_MAIN_WINDOW:
+            self.end_with_esc_and_yes(first)
+
+    @unittest.skipUnless(os.path.isfile(RELEASED_BINARY), 'FULMORA_RELEASED_BINARY names no built program')
+    def test_the_released_program_carries_no_probe(self):
+        with open(RELEASED_BINARY, 'rb') as f:
+            self.assertFalse(b'FULMORA_TEST_PROBE' in f.read(), 'the released program holds the probe')
+        # Asked for a probe as a second instance, which ends at once: it writes none.
+        first = self.run_program()
+        first.wait_shown()
+        released = self.run_program(program=self.folder.add_program(RELEASED_BINARY, 'fulmora-released'))
+        self.assertEqual(released.wait_exit(timeout=5), 0)
+        self.assertFalse(os.path.exists(released.probe), 'the released program wrote a probe file')
         if HAS_MAIN_WINDOW:
             self.end_with_esc_and_yes(first)
 

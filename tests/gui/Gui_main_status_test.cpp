@@ -40,6 +40,19 @@ TEST(MainPanelTexts, FirmwareVersionsFollowTheirExamples)
     }
 }
 
+TEST(MainPanelTexts, PortsShowTheirDeviceName)
+{
+    const struct {
+        const char* port;
+        const char* shown;
+    } cases[] = {{"/dev/ttyUSB0", "ttyUSB0"}, {"/dev/rfcomm0", "rfcomm0"}, {"/dev/pts/5", "pts/5"},
+                 {"COM3", "COM3"},           {"/tmp/port", "/tmp/port"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(portDeviceName(QString::fromLatin1(c.port)), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(MainPanelTexts, ModelLabelDateAndProtocolNames)
 {
     EXPECT_EQ(ecuModelLabel(6, 4, false), "KL604S");
@@ -214,7 +227,7 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
     gDevice = &device;
     gCapabilities = &capabilities;
     devDaemon.exists = true;
-    options->ecuPortName = "/dev/ttyS0";
+    options->ecuPortName = "/dev/ttyUSB0";
     MainForm->ConnectBtn->show();
     setController(1101335, 0xFFFFFFFEu, "2024-03-05 14:07");
 
@@ -227,7 +240,11 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
     EXPECT_EQ(MainForm->EcuTypeLL->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(MainForm->EcuSerialNoLL->text(), "-2");
     EXPECT_EQ(MainForm->EcuDateLL->text(), "2024-03-05 14:07");
-    EXPECT_EQ(MainForm->ConnStatusLL->text(), "connected (/dev/ttyS0)");
+    // The device name fits the right-aligned line; the whole path is its tooltip.
+    EXPECT_EQ(MainForm->ConnStatusLL->text(), "connected (ttyUSB0)");
+    EXPECT_EQ(MainForm->ConnStatusLL->toolTip(), "/dev/ttyUSB0");
+    EXPECT_LE(MainForm->ConnStatusLL->fontMetrics().horizontalAdvance(MainForm->ConnStatusLL->text()),
+              MainForm->ConnStatusLL->contentsRect().width());
     EXPECT_EQ(options->VEcuLL->text(), "3/1.10.13rc35/2");
     EXPECT_TRUE(MainForm->StatusLL->isHidden());
     EXPECT_FALSE(MainForm->EcuSerialNoLL->isHidden());
@@ -241,7 +258,8 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
     EXPECT_EQ(MainForm->EcuVersionLL->text(), "3/1.22.00/2");
     EXPECT_EQ(MainForm->EcuTypeLL->text(), model);
     EXPECT_EQ(MainForm->EcuTypeLL->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(MainForm->ConnStatusLL->text(), "connected (/dev/ttyS0)");
+    EXPECT_EQ(MainForm->ConnStatusLL->text(), "connected (ttyUSB0)");
+    EXPECT_EQ(MainForm->ConnStatusLL->toolTip(), "/dev/ttyUSB0");
 
     deviceMessage(ddConnecting, 0);
     EXPECT_TRUE(identificationHidden());

@@ -144,3 +144,33 @@ TEST_F(IniFile, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_TRUE(std::filesystem::is_directory(iniPath()));
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"Fulmora.ini"});
 }
+
+// A section header without its "]" gives no section to file the keys under it: they are left out
+// with it, the keys before it stay, and no write brings the broken line back in any form, run after
+// run.
+TEST_F(IniFile, AnUnclosedSectionHeaderIsLeftOutWithItsKeys)
+{
+    struct sCase {
+        const char* file;
+        std::vector<std::string> afterWrite;
+    } const cases[] = {
+        {"[config]\nBaudRate=19200\n[broken\nLanguage=pl\n", {"[config]", "BaudRate=19200", "Language=en"}},
+        {"[=\nk=", {"[Config]", "Language=en"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        folder.write("Fulmora.ini", c.file);
+        for (int run = 0; run < 3; ++run) {
+            cIniFile ini(iniPath());
+            if (run == 0) {
+                EXPECT_EQ(ini.readString("Config", "Language", "none"), "none");
+            }
+            EXPECT_EQ(ini.readString("Config", "BaudRate", "none"), c.afterWrite.size() == 3 ? "19200" : "none");
+            EXPECT_EQ(ini.readString("broken", "Language", "none"), "none");
+            EXPECT_EQ(ini.readString("", "k", "none"), "none");
+            ASSERT_TRUE(ini.writeString("Config", "Language", "en"));
+            EXPECT_EQ(linesOf(folder.read("Fulmora.ini")), c.afterWrite);
+        }
+        EXPECT_EQ(cIniFile(iniPath()).readString("Config", "Language", ""), "en");
+    }
+}
