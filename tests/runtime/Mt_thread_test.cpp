@@ -141,7 +141,29 @@ TEST(Thread, StopRequestIsManualResetAndPriorityLevelsAreChecked)
     EXPECT_TRUE(daemon.stopRequested());
     EXPECT_TRUE(daemon.stopRequested()) << "reading the request does not clear it";
     daemon.close();
-    EXPECT_TRUE(daemon.stopRequested()) << "no stop event reads as asked to stop";
+    EXPECT_TRUE(daemon.stopRequested()) << "a closed thread reads as asked to stop";
+}
+
+TEST(Thread, RecreatedThreadStartsWithoutTheOldStopRequest)
+{
+    cRecordingWindow w;
+    std::atomic<bool> sleptWhole{false};
+    cLambdaDaemon daemon([&](cLambdaDaemon& d) {
+        const auto begin = std::chrono::steady_clock::now();
+        sleptWhole = sleepMs(50) && !d.stopRequested() &&
+                     std::chrono::steady_clock::now() - begin >= std::chrono::milliseconds(50);
+        return 0;
+    });
+    daemon.connect(new cSimpleSignalSlot(w.handle()));
+    ASSERT_EQ(daemon.resume(), kOk);
+    ASSERT_EQ(daemon.stop(2000, -1), kOk);
+
+    const std::size_t seen = w.messages().size();
+    ASSERT_EQ(daemon.create(false), kOk);
+    EXPECT_FALSE(daemon.stopRequested());
+    ASSERT_TRUE(w.waitFor(seen + 2, 5000)) << "the second run ends on its own";
+    EXPECT_EQ(daemon.stop(2000, -1), kOk);
+    EXPECT_TRUE(sleptWhole) << "its sleep is not cut short by the first run's stop";
 }
 
 TEST(Thread, DaemonNeverResumedIsClosedWithoutRunningItsBody)
