@@ -296,7 +296,11 @@ int cComPort::waitForLine(short events, long long deadlineMs)
         const long long left = std::max(0LL, deadlineMs - nowMs());
         const int n = poll(fds, count, static_cast<int>(std::min<long long>(left, INT_MAX)));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (count == 2 && fds[1].revents != 0)) break;
+        if (n < 0) break;
+        if (count == 2 && fds[1].revents != 0) {
+            noteStopNoticed();
+            break;
+        }
         if (fds[0].revents & events) return 1;
         if (fds[0].revents != 0) break;
         if (n == 0 && nowMs() >= deadlineMs) return kErrTimeout;

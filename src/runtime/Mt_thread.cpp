@@ -88,7 +88,14 @@ int cThread::resume()
 
 void cThread::requestStop() { stopSource.request_stop(); }
 
-bool cThread::stopRequested() { return !stopSource.stop_possible() || stopSource.stop_requested(); }
+bool cThread::stopRequested()
+{
+    if (!stopSource.stop_possible()) return true;
+    if (!stopSource.stop_requested()) return false;
+    // The worker itself sees the request: its body is ending because of the stop.
+    if (currentStopToken() == stopSource.get_token()) noteStopNoticed();
+    return true;
+}
 
 bool cThread::waitEnded(int timeoutMs)
 {

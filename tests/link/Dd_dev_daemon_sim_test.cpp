@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controller_sim.h"
@@ -27,6 +29,7 @@
 #include "link/Dd_dev_daemon.h"
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_stop.h"
 #include "support/Recording_window.h"
 #include "support/Temp_folder.h"
 #include "tree/Dm_tree_map.h"
@@ -38,6 +41,7 @@ using fulmora::testing::cRecordingWindow;
 using fulmora::testing::cTempFolder;
 using fulmora::testing::elementValue;
 using fulmora::testing::postedTo;
+using fulmora::testing::sPosted;
 using fulmora::testing::waitForPosted;
 
 namespace {
@@ -235,6 +239,33 @@ public:
     std::deque<std::pair<int, std::function<void()>>> timers;
 };
 
+// A device daemon that lingers after reporting a refused identification until its stop request
+// has landed. A worker at the lowest priority is often still on its way out of the body when the
+// user-interface thread has handled ddGaveUp and asked it to stop; this makes that the rule.
+class cLingeringDaemon : public cDevDaemon {
+public:
+    using cDevDaemon::cDevDaemon;
+    ~cLingeringDaemon() override { close(); }
+
+    void notify(int code, std::intptr_t value) override
+    {
+        cDevDaemon::notify(code, value);
+        if (code != ddGaveUp || value != kErrRefused) return;
+        const std::stop_token stop = currentStopToken();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+};
+
+// The real ports and stacks, with lingering daemons.
+class cLingeringFactory : public cLinkFactory {
+public:
+    cDevDaemon* makeDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* caps) override
+    {
+        return new cLingeringDaemon(tree, map, protocol, caps);
+    }
+};
+
 class ManagerSimulator : public ::testing::Test {
 protected:
     ~ManagerSimulator() override
@@ -289,7 +320,8 @@ protected:
     cDevKL790s tree;
     cTestHost host;
     cDevDaemon* daemon = nullptr;
-    cConnectionManager manager{&tree, nullptr, daemon, host, &ini};
+    cLingeringFactory factory;
+    cConnectionManager manager{&tree, nullptr, daemon, host, &ini, &factory};
     std::size_t handled = 0;
     std::vector<int> delays;
 };
@@ -307,6 +339,12 @@ TEST_F(ManagerSimulator, ThreeRefusalsEndInTheUpgradeMessage)
     EXPECT_EQ(daemon, nullptr);
     EXPECT_EQ(host.portNames.size(), 3u);
     EXPECT_TRUE(delays.empty()) << "refusals restart at once, not through the timer";
+    // Each daemon was stopped by the manager right after its refusal, and still reports the end
+    // its body reached by itself.
+    const std::vector<sPosted> refused = {{dmStarted, 0}, {ddConnecting, 0}, {ddGaveUp, kErrRefused}, {dmFinished, 3}};
+    std::vector<sPosted> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), refused.begin(), refused.end());
+    EXPECT_EQ(postedTo(host.window), expected);
 }
 
 TEST_F(ManagerSimulator, ControllerGoneMidReadRestartsAfterTheDelay)
