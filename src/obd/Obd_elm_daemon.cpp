@@ -258,6 +258,8 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
         r = collectBluetooth(reply);
     } else {
         if (!port) return kErrArgument;
+        // The command and its reply go byte by byte: one raise of the thread's priority for all.
+        const cComPort::cExchangeScope raised;
         const cDataBuf bytes(reinterpret_cast<const unsigned char*>(text.data()),
                              static_cast<unsigned>(text.size()));
         r = writeBytes(bytes);
