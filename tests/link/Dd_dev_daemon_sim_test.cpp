@@ -1,7 +1,9 @@
 // The device daemon and the connection manager over the real link stack against the controller
 // simulator on pseudo-terminals: a full connection in both dialects and at several firmware
 // versions, a write from the tree, the password and the random password, the baud-rate step,
-// refused identifications, a controller that goes away mid-read, and the automatic port choice.
+// refused identifications, a controller that goes away mid-read, and the automatic port choice
+// (also when the cable is pulled and the controller comes back under a later name, and past a port
+// that turned busy).
 // The fine-grained sequences are pinned over scripted parts in Dd_dev_daemon_test and
 // Cm_connection_manager_test.
 #include <gtest/gtest.h>
@@ -307,6 +309,25 @@ protected:
         return false;
     }
 
+    // A name of our own for a port: the sorted list's order does not hang on pseudo-terminal numbers,
+    // and the test can take the name away or point it elsewhere, as a pulled cable or a replugged
+    // adapter does.
+    std::string name(const std::string& port, const std::string& target)
+    {
+        const std::filesystem::path path = folder.path() / port;
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        return path.string();
+    }
+
+    // The live display's requests, which keep a connected daemon talking to the controller.
+    void askLiveValues()
+    {
+        tree.lock();
+        tree.display.setReadRequest(1);
+        tree.unlockAndSignal();
+    }
+
     bool posted(int code, std::intptr_t value, std::size_t from = 0)
     {
         const auto seen = postedTo(host.window);
@@ -399,6 +420,68 @@ TEST_F(ManagerSimulator, AutomaticChoiceFindsTheControllerOnTheSecondPort)
     EXPECT_EQ(ini.readString("Config", "EcuInterface", "-"), "Auto");
     ASSERT_NE(daemon, nullptr);
     EXPECT_EQ(daemon->softwareVer(), 1101339u);
+}
+
+TEST_F(ManagerSimulator, AutomaticChoiceFollowsTheControllerToALaterNameAfterTheCableIsPulled)
+{
+    auto before = std::make_unique<cControllerSim>();
+    cControllerSim after;
+    ASSERT_TRUE(before->isRunning());
+    ASSERT_TRUE(after.isRunning());
+    const std::string first = name("port1", before->path());
+    const std::string second = name("port2", after.path());
+    usePorts({first, second});
+    manager.selectItem(0);
+    manager.startFromScratch();
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
+    ASSERT_EQ(host.portNames.back(), first);
+    // The live display's thresholds and requests keep the line busy, as in the program.
+    daemon->setReadThreshold(1);
+
+    // The cable is pulled and the controller comes back under the later name. The attempt whose
+    // port is gone was the first one's other dialect; the port after it still gets its try.
+    const std::size_t pulled = postedTo(host.window).size();
+    const std::size_t attempts = host.portNames.size();
+    std::filesystem::remove(first);
+    before.reset();
+    ASSERT_TRUE(pump([&] {
+        askLiveValues();
+        return posted(ddConfigRead, 0, pulled);
+    }, 20000)) << "never reconnected";
+    ASSERT_GE(host.portNames.size(), attempts + 2);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin() + attempts, host.portNames.begin() + attempts + 2),
+              (std::vector<std::string>{first, second}));
+    EXPECT_EQ(host.portNames.back(), second);
+}
+
+TEST_F(ManagerSimulator, AutomaticChoiceReachesTheControllerBehindAPortThatTurnedBusy)
+{
+    cPtyPair silent;
+    cPtyPair taken;
+    cControllerSim sim;
+    ASSERT_TRUE(sim.isRunning());
+    // Another program holds this line.
+    cComPort other;
+    other.setPortName(taken.path());
+    other.setBaudRate(9600);
+    other.setTimeouts(100, 100, 100);
+    ASSERT_EQ(other.open(), kOk);
+
+    const std::string first = name("port1", silent.path());
+    const std::string second = name("port2", sim.path());
+    usePorts({first, second});
+    manager.selectItem(0);
+    manager.startFromScratch();
+    ASSERT_EQ(host.portNames, std::vector<std::string>{first});
+    // While the first attempt still waits on the silent line, the name comes to stand for the busy
+    // one: the attempt with the other dialect does not open it.
+    name("port1", taken.path());
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000)) << "the controller was never tried";
+    ASSERT_GE(host.portNames.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 3),
+              (std::vector<std::string>{first, first, second}));
+    EXPECT_EQ(host.portErrors, (std::vector<int>{0, kErrArgument}));
+    EXPECT_EQ(host.portNames.back(), second);
 }
 
 }  // namespace
