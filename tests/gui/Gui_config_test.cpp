@@ -26,6 +26,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_config.h"
 #include "gui/Gui_form.h"
+#include "gui/Gui_i18n.h"
 #include "gui/Gui_meters.h"
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_pending_windows.h"
@@ -427,6 +428,29 @@ TEST_F(ConfigWindowTest, RefreshAppliesTheViewAndRunsTheHandlersCodeChangesSetOf
     EXPECT_EQ(form.calls, (std::vector<std::string>{"refresh", "rail from list"}))
         << "unchanged texts and states run nothing again; the unoffered rail is applied each time";
     EXPECT_EQ(*device.config.injector.type.value(), 200) << "the refresh itself stores nothing";
+}
+
+TEST_F(ConfigWindowTest, ALanguageChangeLeavesWhatCreationAndTheRefreshWroteAlone)
+{
+    cRecordingConfigForm& form = create();
+    setVersion(1210009);
+    *device.config.lambdaSensor.type.value() = 3;
+    form.updateForm();
+    form.onDeviceMessage(ddConnecting, 0);
+    const auto contents = [&form] {
+        QStringList seen;
+        for (QComboBox* box : {form.RailTypeCB, form.CylCountCB, form.CoilCountCB, form.GasLevelSensorTypeCB,
+                               form.InjRevCB, form.LitersCB, form.BaudrateCB, form.EcuIFaceCB, form.LambdaTypeCB}) {
+            for (int i = 0; i < box->count(); ++i) seen.append(box->itemText(i));
+            seen.append(QString::number(box->currentIndex()));
+        }
+        for (QLabel* label : {form.ShTermTrimLL, form.PreviewRpmLL, form.TpsMinLL}) seen.append(label->text());
+        seen.append(form.DisableFilterBtn->text());
+        return seen;
+    };
+    const QStringList before = contents();
+    retranslateComponent(&form);
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(ConfigWindowTest, RefreshWithoutATreeLeavesTheWindowAlone)
