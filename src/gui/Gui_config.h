@@ -111,7 +111,8 @@ public:
 
     bool isShown() const { return shown; }
     const std::vector<int>& railCodeList() const { return railCodes; }
-    // The OBD port choice the creation handed to the OBD adapter start (-1: no type selected).
+    // The OBD adapter start's port choice (0 no adapter, 1 automatic); creation sets it to the
+    // OBD type's item index, -1 when the stored type is none of the list's.
     int obdPortChoice() const;
 
     // Used by the main window and the options page.

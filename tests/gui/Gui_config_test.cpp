@@ -227,6 +227,15 @@ TEST_F(ConfigWindowTest, CreationReadsThePortChoicesAndStartsTheConnectionOnce)
     }
 }
 
+TEST_F(ConfigWindowTest, TheHelpHintNeedsTheHelpFileInTheWorkingFolder)
+{
+    EXPECT_TRUE(create().HelpDescLL->isHidden());
+    delete ConfigForm;
+    ConfigForm = nullptr;
+    std::ofstream(folder.path() / "Fulmora.hlp") << "help";
+    EXPECT_FALSE(create().HelpDescLL->isHidden());
+}
+
 TEST_F(ConfigWindowTest, DeviceMessagesClearOrLightThePreviewAndRestartTheConnection)
 {
     struct sCase {
