@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 
 #include "app/App_globals.h"
+#include "app/App_vis_daemon.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_config.h"
@@ -119,6 +120,7 @@ public:
     void TpsClosedBtnClick() override { calls.push_back("tps closed"); }
     void TpsOpenBtnClick() override { calls.push_back("tps open"); }
     void ConsoleBtnClick(QObject* sender) override { calls.push_back(sender == ConsoleBtn ? "console" : "console?"); }
+    void refreshPreview() override { calls.push_back("preview"); }
 
     std::vector<std::string> calls;
 };
@@ -305,6 +307,20 @@ TEST_F(ConfigWindowTest, ObdMessagesPaintTheLampOnlyWithThePetrolValuesFeature)
         EXPECT_EQ(form.ShTermTrimLL->text(), QStringLiteral("?"));
         EXPECT_EQ(form.LnTermTrimLL->text(), QStringLiteral("?"));
     }
+}
+
+TEST_F(ConfigWindowTest, OnlyALiveDataTickWithTheConfigurationReadRefreshesThePreview)
+{
+    cRecordingConfigForm& form = create();
+    form.calls.clear();
+    form.onVisMessage(vdTick);
+    bool active = false;
+    form.setVisActiveQuery([&active] { return active; });
+    form.onVisMessage(vdTick);
+    active = true;
+    form.onVisMessage(dmStarted);
+    form.onVisMessage(vdTick);
+    EXPECT_EQ(form.calls, std::vector<std::string>{"preview"});
 }
 
 TEST_F(ConfigWindowTest, F12SwitchesTheFuelAboveItsFirmwareAndCtrlF12PressesTheConsole)
