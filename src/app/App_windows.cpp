@@ -85,7 +85,11 @@ TServiceAlertForm* makeServiceAlertForm()
 
 sWindowStep configStep()
 {
-    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm);
+    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm, [] {
+        auto* form = new TConfigForm;
+        form->setVisActiveQuery(isVisDaemonActive);
+        return form;
+    });
     // Its creation handler starts the first connection attempt and the OBD adapter.
     step.formCreate = [](QWidget* window) { static_cast<TConfigForm*>(window)->FormCreate(); };
     return step;
