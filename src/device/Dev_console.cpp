@@ -1,0 +1,33 @@
+#include "device/Dev_console.h"
+
+#include "device/Dev_kl790s_ds.h"
+#include "tree/Ds_tree_lock.h"
+
+namespace fulmora {
+
+namespace {
+
+constexpr unsigned kFirstFuelRequestVersion = 10600;
+constexpr unsigned char kKeptControlBits = 0x80;
+constexpr unsigned char kFuelSwitchRequest = 0x01;
+constexpr unsigned char kFuelAutomatic = 1;
+constexpr unsigned char kFuelPetrol = 3;
+
+}  // namespace
+
+void pressConsoleButton(cDevKL790s& device)
+{
+    const cTreeEdit edit(device);
+    if (*device.controller.softwareVer.value() >= kFirstFuelRequestVersion) {
+        unsigned char& control = *device.controller.control.value();
+        control = static_cast<unsigned char>((control & kKeptControlBits) | kFuelSwitchRequest);
+        device.controller.control.setWriteRequest(1);
+        return;
+    }
+    unsigned char& fuel = *device.display.currFuel.value();
+    if (fuel >= kFuelAutomatic && fuel <= kFuelPetrol) {
+        fuel = fuel == kFuelPetrol ? kFuelAutomatic : static_cast<unsigned char>(fuel + 1);
+    }
+}
+
+}  // namespace fulmora
