@@ -11,7 +11,6 @@ namespace fulmora {
 
 TConfigForm* ConfigForm = nullptr;
 TCalibForm* CalibForm = nullptr;
-TDisplayForm* DisplayForm = nullptr;
 TDiagForm* DiagForm = nullptr;
 TDataExForm* DataExForm = nullptr;
 TAutoIdleForm* AutoIdleForm = nullptr;
@@ -161,15 +160,6 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 }
 
 void TCalibForm::updateForm() {}
-
-TDisplayForm::TDisplayForm(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DisplayForm"));
-}
-
-void TDisplayForm::updateForm() {}
-void TDisplayForm::btnCaptureClick(QObject*) {}
-void TDisplayForm::btnStopClick(QObject*) {}
 
 TDiagForm::TDiagForm(QWidget* parent) : QWidget(parent)
 {

@@ -71,17 +71,6 @@ public:
     virtual void updateForm();
 };
 
-// Stands in until the live display window exists: its refresh and the capture log's two buttons.
-class TDisplayForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TDisplayForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-    virtual void btnCaptureClick(QObject* sender);
-    virtual void btnStopClick(QObject* sender);
-};
-
 // Stands in until the diagnostics window exists.
 class TDiagForm : public QWidget, public cWorkerListener {
     Q_OBJECT
@@ -123,7 +112,6 @@ class TFormInjector : public QWidget { using QWidget::QWidget; };
 
 extern TConfigForm* ConfigForm;
 extern TCalibForm* CalibForm;
-extern TDisplayForm* DisplayForm;
 extern TDiagForm* DiagForm;
 extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;
