@@ -6,31 +6,61 @@
 // It appends to that file:
 //   shown <ms>            once, when the main window first paints (steady clock, CLOCK_MONOTONIC)
 //   label <name>=<text>   whenever a named label of the main window shows another text
+//   label <window>.<name>=<text>
+//                         the same for the labels of a window named by "watch"
+//   control <window>.<name>=<json>
+//                         whenever another named control of a watched window changes: one JSON
+//                         object with "visible" and "enabled" (the control's own flags, whatever
+//                         its parents show), "text", and where they apply "checked", "items",
+//                         "index" (-1: no selection) and "value"
 //   modal <name>          whenever another modal dialog opens (its object name; empty: none)
+//   message <text>        whenever a message box shows, its text
 //   tree <path>=<hex>     in answer to "tree <path>": the element's bytes as the tree holds them
 //                         (none for a path that names no element)
 //   tree <path> refused   in answer to "tree <path>" for a password element or a container of one
-//   shot <file>           in answer to "shot <file>": the main window's screen area saved as PNG
-// and reads commands, one a line, from standard input:
-//   key <Qt key name>     types the key into the modal dialog, else the active window, else the
-//                         main window (Escape, Return, Y, F2, ...)
-//   tree <path>, shot <file>
-// It reads and writes nothing else; the program does not depend on it.
+//   shot <file>           in answer to "shot <file> [<window>]": the main window's (or the named
+//                         window's) screen area saved as PNG
+// Changes are looked for each time the event loop has nothing left to do, so every state a user
+// could have seen is reported, however briefly it stood. It reads commands, one a line, from
+// standard input:
+//   key <key>             types the key, with modifiers where given (Escape, Return, F2, Ctrl+F5,
+//                         Shift+Tab), into the modal dialog, else the active window, else the main
+//                         window
+//   watch <window>        reports the named top-level window's labels and controls from now on
+//   pick <window>.<name> <item>
+//                         chooses the item of that drop-down list as a user does
+//   click <window>.<name> presses and releases the mouse on the middle of that control
+//   tree <path>, shot <file> [<window>]
+// A command naming no window or control does nothing. It reads and writes nothing else; the
+// program does not depend on it.
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMetaEnum>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSpinBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -39,20 +69,65 @@
 #include "app/App_globals.h"
 #include "device/Dev_kl790s_ds.h"
 #include "tree/Ds_container.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
 namespace {
 
+// A fallback for event loops that never go idle; changes are otherwise looked for at every idle.
 constexpr int kLabelPollMs = 100;
 constexpr const char* kMainWindowName = "MainForm";
 
-QWidget* mainWindow()
+QWidget* topLevelWindow(const QString& name)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String(kMainWindowName)) return window;
+        if (window->objectName() == name) return window;
     }
     return nullptr;
+}
+
+QWidget* mainWindow() { return topLevelWindow(QLatin1String(kMainWindowName)); }
+
+// "<window>.<name>": the named control of that top-level window, or null.
+template <typename Control>
+Control* findControl(const QString& dottedName)
+{
+    QWidget* window = topLevelWindow(dottedName.section(QLatin1Char('.'), 0, 0));
+    const QString name = dottedName.section(QLatin1Char('.'), 1);
+    return window && !name.isEmpty() ? window->findChild<Control*>(name) : nullptr;
+}
+
+// What a user could see of a control, or null when the probe does not report its kind.
+QJsonObject controlState(const QWidget* control)
+{
+    QJsonObject state;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        state[QStringLiteral("text")] = button->text();
+        if (button->isCheckable()) state[QStringLiteral("checked")] = button->isChecked();
+    } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+        QJsonArray items;
+        for (int i = 0; i < list->count(); ++i) items.append(list->itemText(i));
+        state[QStringLiteral("text")] = list->currentText();
+        state[QStringLiteral("items")] = items;
+        state[QStringLiteral("index")] = list->currentIndex();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        state[QStringLiteral("text")] = edit->text();
+    } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control)) {
+        state[QStringLiteral("text")] = spin->text();
+        if (const auto* whole = qobject_cast<const QSpinBox*>(control)) state[QStringLiteral("value")] = whole->value();
+    } else if (const auto* slider = qobject_cast<const QAbstractSlider*>(control)) {
+        state[QStringLiteral("value")] = slider->value();
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        state[QStringLiteral("text")] = group->title();
+        if (group->isCheckable()) state[QStringLiteral("checked")] = group->isChecked();
+    } else {
+        return {};
+    }
+    state[QStringLiteral("visible")] = !control->isHidden();
+    state[QStringLiteral("enabled")] = control->parentWidget() ? control->isEnabledTo(control->parentWidget())
+                                                               : control->isEnabled();
+    return state;
 }
 
 // The element at a dotted path below the root, or null.
@@ -92,8 +167,14 @@ public:
         out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         qApp->installEventFilter(this);
         auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this] { reportLabels(); });
+        connect(poll, &QTimer::timeout, this, [this] { reportChanges(); });
         poll->start(kLabelPollMs);
+        // The dispatcher exists only once the application object is complete.
+        QTimer::singleShot(0, this, [this] {
+            if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+                connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { reportChanges(); });
+            }
+        });
         auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
         connect(input, &QSocketNotifier::activated, this, [this, input] { readCommands(input); });
     }
@@ -107,6 +188,11 @@ protected:
                 std::chrono::steady_clock::now().time_since_epoch());
             write(QStringLiteral("shown %1").arg(now.count()));
         }
+        if (event->type() == QEvent::Show) {
+            if (const auto* box = qobject_cast<const QMessageBox*>(watched)) {
+                write(QStringLiteral("message %1").arg(box->text()));
+            }
+        }
         return false;
     }
 
@@ -118,7 +204,7 @@ private:
         out.write((text + QLatin1Char('\n')).toUtf8());
     }
 
-    void reportLabels()
+    void reportChanges()
     {
         const QWidget* dialog = QApplication::activeModalWidget();
         const QString modalName = dialog ? dialog->objectName() : QString();
@@ -126,14 +212,40 @@ private:
             modal = modalName;
             write(QStringLiteral("modal %1").arg(modal));
         }
-        QWidget* window = mainWindow();
+        reportLabels(mainWindow(), QString());
+        for (const QString& name : watched) {
+            QWidget* window = topLevelWindow(name);
+            reportLabels(window, name + QLatin1Char('.'));
+            reportControls(window, name + QLatin1Char('.'));
+        }
+    }
+
+    void reportLabels(const QWidget* window, const QString& prefix)
+    {
         if (!window) return;
         for (const QLabel* label : window->findChildren<QLabel*>()) {
             if (label->objectName().isEmpty()) continue;
-            QString& known = labels[label->objectName()];
+            const QString name = prefix + label->objectName();
+            QString& known = labels[name];
             if (known == label->text()) continue;
             known = label->text();
-            write(QStringLiteral("label %1=%2").arg(label->objectName(), known));
+            write(QStringLiteral("label %1=%2").arg(name, known));
+        }
+    }
+
+    void reportControls(const QWidget* window, const QString& prefix)
+    {
+        if (!window) return;
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->objectName().isEmpty() || qobject_cast<const QLabel*>(control)) continue;
+            const QJsonObject state = controlState(control);
+            if (state.isEmpty()) continue;
+            const QString text = QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+            const QString name = prefix + control->objectName();
+            QString& known = controls[name];
+            if (known == text) continue;
+            known = text;
+            write(QStringLiteral("control %1=%2").arg(name, text));
         }
     }
 
@@ -153,6 +265,8 @@ private:
         }
     }
 
+    // Everything that could run a window's handler is posted or deferred, as a user's input is:
+    // a handler that opens a modal dialog must not run inside this reader.
     void run(const QString& line)
     {
         const QString command = line.section(QLatin1Char(' '), 0, 0);
@@ -160,6 +274,9 @@ private:
         if (command == QLatin1String("key")) typeKey(argument);
         if (command == QLatin1String("tree")) reportElement(argument);
         if (command == QLatin1String("shot")) saveShot(argument);
+        if (command == QLatin1String("watch")) watched.insert(argument);
+        if (command == QLatin1String("pick")) pickItem(argument);
+        if (command == QLatin1String("click")) clickControl(argument);
     }
 
     // Keys go to the platform window, as typed keys do: the windows' key previews watch it there.
@@ -167,30 +284,64 @@ private:
     {
         const QKeySequence sequence = QKeySequence::fromString(name);
         if (sequence.isEmpty()) return;
-        const int key = sequence[0].key();
+        const QKeyCombination combination = sequence[0];
         QWidget* target = QApplication::activeModalWidget();
         if (!target) target = QApplication::activeWindow();
         if (!target) target = mainWindow();
         QWindow* window = target ? target->window()->windowHandle() : nullptr;
         if (!window) return;
         const QString text = name.size() == 1 ? name : QString();
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        const int key = combination.key();
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+    }
+
+    void pickItem(const QString& argument)
+    {
+        QComboBox* list = findControl<QComboBox>(argument.section(QLatin1Char(' '), 0, 0));
+        const QString item = argument.section(QLatin1Char(' '), 1);
+        if (!list) return;
+        const int index = list->findText(item);
+        if (index < 0) return;
+        QTimer::singleShot(0, list, [list, index] {
+            list->setCurrentIndex(index);
+            Q_EMIT list->activated(index);
+            Q_EMIT list->textActivated(list->itemText(index));
+        });
+    }
+
+    // A press and a release posted to the platform window at the control's middle, as a mouse
+    // gives them: the window delivers them to whatever control is there.
+    void clickControl(const QString& dottedName)
+    {
+        QWidget* control = findControl<QWidget>(dottedName);
+        QWindow* window = control ? control->window()->windowHandle() : nullptr;
+        if (!window) return;
+        const QPointF local = control->mapTo(control->window(), control->rect().center());
+        const QPointF global = control->mapToGlobal(control->rect().center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QCoreApplication::postEvent(window, new QMouseEvent(type, local, local, global, Qt::LeftButton, held,
+                                                                Qt::NoModifier));
+        }
     }
 
     void reportElement(const QString& path)
     {
         if (!gDevice) return;
-        gDevice->lock();
-        const cElement* element = findElement(*gDevice, path);
-        const bool isRefused = holdsPassword(*gDevice, element);
         QByteArray bytes;
-        if (element && !isRefused) {
-            std::vector<unsigned char> raw(element->size());
-            element->storeRaw(raw.data());
-            bytes = QByteArray(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
+        bool isRefused = false;
+        {
+            const cTreeLock lock(*gDevice);
+            const cElement* element = findElement(*gDevice, path);
+            isRefused = holdsPassword(*gDevice, element);
+            if (element && !isRefused) {
+                std::vector<unsigned char> raw(element->size());
+                element->storeRaw(raw.data());
+                bytes = QByteArray(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
+            }
         }
-        gDevice->unlock();
         if (isRefused) {
             write(QStringLiteral("tree %1 refused").arg(path));
             return;
@@ -198,9 +349,18 @@ private:
         write(QStringLiteral("tree %1=%2").arg(path, QString::fromLatin1(bytes.toHex())));
     }
 
-    void saveShot(const QString& fileName)
+    // "shot <file>" grabs the main window, "shot <file> <window>" the named top-level window.
+    void saveShot(const QString& argument)
     {
+        QString fileName = argument;
         QWidget* window = mainWindow();
+        const int blank = argument.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0) {
+            if (QWidget* named = topLevelWindow(argument.mid(blank + 1))) {
+                window = named;
+                fileName = argument.left(blank);
+            }
+        }
         if (!window) return;
         QPixmap picture;
         if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
@@ -212,6 +372,8 @@ private:
     QFile out;
     QByteArray pending;
     std::map<QString, QString> labels;
+    std::map<QString, QString> controls;
+    std::set<QString> watched;
     QString modal;
     bool isShown = false;
 };

@@ -4,6 +4,7 @@ private program folder with a copy of the program, its own single-instance folde
 simulator's pseudo-terminal in the port list. Used by test_program.py and by scripts/bench-startup.
 Python standard library only."""
 
+import json
 import os
 import re
 import shutil
@@ -64,7 +65,9 @@ class Program:
         })
         if display:
             env['DISPLAY'] = display
-        self.labels = {}
+        self.labels = {}         # label name ("Name" of the main window, "Window.Name" of a watched one) -> text
+        self.controls = {}       # "Window.Name" -> the control's latest state (dict)
+        self.messages = []       # the texts of the message boxes shown so far
         self.modal = ''          # object name of the modal dialog open now, '' when none
         self.seen = []           # every probe line so far
         self._offset = 0
@@ -91,6 +94,11 @@ class Program:
             if line.startswith('label '):
                 name, _, text = line[6:].partition('=')
                 self.labels[name] = text
+            elif line.startswith('control '):
+                name, _, state = line[8:].partition('=')
+                self.controls[name] = json.loads(state)
+            elif line.startswith('message '):
+                self.messages.append(line[8:].replace('\\n', '\n'))
             elif line.startswith('modal'):
                 self.modal = line[6:]
         return lines
@@ -147,9 +155,26 @@ class Program:
                              'tree answer for ' + path, timeout)
         return None if line == refused else bytes.fromhex(line[len(prefix):])
 
-    def screenshot(self, file, timeout=10.0):
+    def watch(self, window):
+        """Reports the labels and controls of the named top-level window from now on."""
+        self.send('watch ' + window)
+
+    def pick(self, control, item):
+        """Chooses `item` in the drop-down list "Window.Name" as a user does."""
+        self.send('pick %s %s' % (control, item))
+
+    def click(self, control):
+        """Presses and releases the mouse on the middle of the control "Window.Name"."""
+        self.send('click ' + control)
+
+    def wait_control(self, name, condition, what, timeout=20.0):
+        """Waits until condition(state) holds for the control "Window.Name"; answers its state."""
+        return self.wait_for(lambda: (self.controls[name] if name in self.controls and condition(self.controls[name])
+                                      else None), '%s %s' % (name, what), timeout)
+
+    def screenshot(self, file, window=None, timeout=10.0):
         before = len(self.seen)
-        self.send('shot ' + file)
+        self.send('shot %s %s' % (file, window) if window else 'shot ' + file)
         self.wait_for(lambda: any(l == 'shot ' + file for l in self.seen[before:]), 'screenshot', timeout)
 
     # ---- ending ----

@@ -87,6 +87,20 @@ class ProgramTest(unittest.TestCase):
 
         self.end_with_esc_and_yes(program)
 
+    @needs_main_window
+    def test_probe_reports_controls_and_clicks_as_a_mouse(self):
+        program = self.run_program()
+        program.wait_shown()
+        program.watch('MainForm')
+        exit_button = program.wait_control('MainForm.ExitBtn', lambda s: s['visible'] and s['enabled'], 'shown')
+        self.assertIn('text', exit_button)
+        languages = program.wait_control('MainForm.LangCB', lambda s: s['items'], 'filled')
+        self.assertEqual(languages['text'], languages['items'][languages['index']])
+        program.click('MainForm.ExitBtn')
+        program.wait_for(lambda: program.modal == 'ConfirmForm', 'the question whether to end', timeout=10)
+        program.key('Return')
+        self.assertEqual(program.wait_exit(timeout=5), 0)
+
     def test_a_second_instance_ends_at_once(self):
         first = self.run_program()
         first.wait_shown()

@@ -47,7 +47,7 @@ cControllerSim::cControllerSim(const std::vector<std::string>& options, int star
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
 
-    std::vector<std::string> args = {"python3", scriptPath()};
+    std::vector<std::string> args = {FULMORA_PYTHON, scriptPath()};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -56,7 +56,7 @@ cControllerSim::cControllerSim(const std::vector<std::string>& options, int star
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const int spawned = ::posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, FULMORA_PYTHON, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
