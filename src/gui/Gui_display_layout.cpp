@@ -255,7 +255,7 @@ void TDisplayForm::buildMeters()
     RawRpmLL = makeLabel(this, "RawRpmLL", QStringLiteral("0"), {620, 250, 60, 26}, kRawFont);
     RawGasPressLL = makeLabel(this, "RawGasPressLL", QStringLiteral("0"), {250, 250, 60, 26}, kRawFont);
     RawRpmSyncLL = makeLabel(this, "RawRpmSyncLL", QStringLiteral("sync"), {620, 276, 60, 26}, kRawFont);
-    makeDesignLabel(this, "Label1", "x1000", {462, 250, 100, 30}, {27, false, kYellow});
+    makeDesignLabel(this, "Label1", "x1000", {570, 236, 90, 30}, {27, false, kYellow});
     labRawGasPress = makeLabel(this, "labRawGasPress", QStringLiteral("Emul"), {276, 270, 84, 26}, kEmulFont);
     btnRawGasPressLL = new QPushButton(QString::fromUtf8(designText("Change")), this);
     btnRawGasPressLL->setObjectName(QStringLiteral("btnRawGasPressLL"));
