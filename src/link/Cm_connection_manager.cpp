@@ -203,6 +203,7 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
     map = nullptr;
     protocol = nullptr;
     std::string name;
+    bool movedPast = false;  // the automatic index already points past this attempt's port
     if (connection.ecuPortIndex != 0) {
         if (connection.ecuPortIndex > 0 && connection.ecuPortIndex < int(items.size()))
             name = items[connection.ecuPortIndex];
@@ -218,7 +219,10 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
         if (connection.ecuAutoIndex < list.size()) {
             name = list[connection.ecuAutoIndex];
             host.setEcuPortName(name);
-            if (connection.useDialectV0) ++connection.ecuAutoIndex;
+            if (connection.useDialectV0) {
+                ++connection.ecuAutoIndex;
+                movedPast = true;
+            }
         }
     }
 
@@ -227,7 +231,9 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
     if (opened != kOk) {
         delete port;
         host.showEcuPortError(opened);
-        ++connection.ecuAutoIndex;
+        // Passed over alone: moving on once more would skip the next port without a try, and with
+        // the dialect unchanged the same port in every round.
+        if (!movedPast) ++connection.ecuAutoIndex;
         startReconnectTimer();
         return;
     }

@@ -80,8 +80,8 @@ public:
 //   timer (500 ms) -> connectEcu(false)
 //
 // Automatic choice tries each port with dialect 1, then dialect 0, then the next port; a port that
-// does not open is passed over, and when that was the attempt meant for dialect 0 the next port is
-// passed over too (the index had already moved on); past the end the list is read again unsorted.
+// does not open is passed over alone: the scan goes on at the port after it, with the dialect the
+// failed attempt would have used. Past the end the list is read again unsorted.
 //
 // Used on the user-interface thread only; the configuration window owns it and forwards its
 // handlers to it. The daemon lives in the program-wide slot given at construction (gDevDaemon),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,21 @@ namespace fulmora {
 // control, the receiver on and modem lines ignored, the device held exclusively, RTS and DTR raised
 // (a line that cannot carry them, such as a pseudo-terminal, is accepted).
 //
-// Transfers go one byte at a time. Each byte waits at most totalConstant + totalMultiplier ms
-// (200 ms with the link's 100/100/100) for the line, and also wakes at once on the calling
-// thread's stop request (currentStopToken()). The calling thread runs at time-critical priority for
-// the length of a read() or write() (best effort) and gets its own priority back afterwards.
+// Transfers go one byte at a time. A byte that is already there is taken at once: one system call
+// takes all the line holds, and the port hands it out byte by byte (a purge drops it with the
+// line's input). A byte that is not there waits at most totalConstant + totalMultiplier ms (200 ms
+// with the link's 100/100/100) for the line, and also wakes at once on the calling thread's stop
+// request (currentStopToken()); the port registers that wake-up once per thread that uses it, not
+// per transfer. The calling thread runs at time-critical priority for the length of a read() or
+// write() (best effort) and gets its own priority back afterwards; a caller that makes an exchange
+// of many transfers (a command and its reply byte by byte) holds a cExchangeScope around it, so the
+// priority changes once per exchange.
 //
 // Results of read() and write(): kOk when every byte went through; kErrPortClosed when not open;
 // kErrArgument for an empty buffer (nothing touched); kErrTimeout when a byte did not move in time
-// (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed or the
-// calling thread was asked to stop; the port is then reset (buffers purged, RTS and DTR raised) and
-// stays open. A caller that must tell a stop from a line failure asks
+// (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed, or
+// when a byte had to be waited for after the calling thread was asked to stop; the port is then
+// reset (buffers purged, RTS and DTR raised) and stays open. A caller that must tell a stop from a line failure asks
 // currentStopToken().stop_requested(). No transfer outlives its call.
 //
 // One thread at a time uses a port (the device daemon, or the OBD worker); it has no lock. Settings
@@ -43,6 +49,20 @@ public:
 
     private:
         int saved;
+    };
+
+    // The calling thread at time-critical priority for the scope's length, for an exchange of many
+    // transfers on a port: read() and write() inside it leave the priority alone. Scopes nest on a
+    // thread; only the outermost changes the priority.
+    class cExchangeScope {
+    public:
+        cExchangeScope();
+        ~cExchangeScope();
+        cExchangeScope(const cExchangeScope&) = delete;
+        cExchangeScope& operator=(const cExchangeScope&) = delete;
+
+    private:
+        std::optional<cPriorityChanger> priority;
     };
 
     // Where enumeratePorts() looks. Tests point it at a folder of their own and add the paths of
@@ -86,8 +106,9 @@ public:
 private:
     struct sNative;
 
-    class cTransferScope;
-
+    // Registers the port's wake-up with the calling thread's stop request when the last transfer
+    // was another thread's (or another run's).
+    void wakeOnStopOfThisThread();
     // 1 when the byte moved, else kErrTimeout or kErrSystem (after a reset).
     int readByte(unsigned char* byte);
     int writeByte(const unsigned char* byte);

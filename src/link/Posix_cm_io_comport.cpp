@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 #include <system_error>
@@ -29,15 +30,43 @@ namespace fulmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Wakes the port's poll when the stop request of the thread using the port is set.
+struct sWakeOnStop {
+    int fd;
+    void operator()() const noexcept
+    {
+        const std::uint64_t one = 1;
+        (void)::write(fd, &one, sizeof one);
+    }
+};
+
+}  // namespace
+
 struct cComPort::sNative {
     int fd = -1;
-    // Written by a stop callback of the thread in a transfer; polled beside the line.
+    // Written by the stop callback; polled beside the line. Stays readable once the request is set,
+    // so every later wait of the same thread ends at once too.
     int stopFd = -1;
+    // The stop request the callback is registered with: that of the last thread that used the port.
+    // Registered once per thread, not per transfer.
+    std::stop_token wakeToken;
+    std::optional<std::stop_callback<sWakeOnStop>> wake;
+    // What one system call took from the line, handed out a byte per byte read: a reply that is
+    // there costs one call, not one per byte. Emptied wherever the line's input is purged.
+    unsigned char ahead[256];
+    unsigned aheadNext = 0;
+    unsigned aheadEnd = 0;
+
+    void dropAhead() { aheadNext = aheadEnd = 0; }
 };
 
 namespace {
 
 constexpr int kNoSavedPriority = INT_MIN;
+// Exchanges open on the calling thread: only the outermost changes the thread's priority.
+thread_local int exchangeDepth = 0;
 
 long long nowMs()
 {
@@ -89,15 +118,6 @@ int applyLineSettings(int fd, int baud)
     return kOk;
 }
 
-struct sWakeOnStop {
-    int fd;
-    void operator()() const noexcept
-    {
-        const std::uint64_t one = 1;
-        (void)::write(fd, &one, sizeof one);
-    }
-};
-
 std::mutex sourceMutex;
 // Ports a user without a controller adds to the list: FULMORA_EXTRA_PORTS holds device paths
 // separated by ':' (a simulator's pseudo-terminal, say), appended after the system's ports.
@@ -143,27 +163,12 @@ bool listFolder(const std::string& dir, Keep keep, std::vector<std::string>& nam
 
 }  // namespace
 
-// The calling thread at time-critical priority, and woken by its own stop request, for the length
-// of one read() or write().
-class cComPort::cTransferScope {
-public:
-    explicit cTransferScope(int stopFd)
-        : priority(kPriorityTimeCritical), wake(armed(stopFd), sWakeOnStop{stopFd})
-    {
-    }
+cComPort::cExchangeScope::cExchangeScope()
+{
+    if (exchangeDepth++ == 0) priority.emplace(kPriorityTimeCritical);
+}
 
-private:
-    // A stop left over from an earlier transfer (perhaps another thread's) must not end this one.
-    static std::stop_token armed(int stopFd)
-    {
-        std::uint64_t pending;
-        if (stopFd >= 0) (void)::read(stopFd, &pending, sizeof pending);
-        return stopFd >= 0 ? currentStopToken() : std::stop_token();
-    }
-
-    cPriorityChanger priority;
-    std::stop_callback<sWakeOnStop> wake;
-};
+cComPort::cExchangeScope::~cExchangeScope() { --exchangeDepth; }
 
 cComPort::cPriorityChanger::cPriorityChanger(int level, int restoreLevel) : saved(kNoSavedPriority)
 {
@@ -191,6 +196,8 @@ cComPort::cComPort() : native(std::make_unique<sNative>())
 cComPort::~cComPort()
 {
     (void)close();
+    // No callback may write to the descriptor once it is closed.
+    native->wake.reset();
     if (native->stopFd >= 0) ::close(native->stopFd);
 }
 
@@ -210,6 +217,7 @@ int cComPort::open()
         return kErrArgument;
     }
     native->fd = fd;
+    native->dropAhead();
     if (tcflush(fd, TCIOFLUSH) != 0) return kErrArgument;
     if (const int result = applyLineSettings(fd, baudRate); result != kOk) return result;
     raiseRtsThenDtr(fd);
@@ -224,21 +232,37 @@ int cComPort::close()
     (void)ioctl(native->fd, TIOCNXCL);
     ::close(native->fd);
     native->fd = -1;
+    native->dropAhead();
     return kOk;
 }
 
 void cComPort::reset()
 {
     if (native->fd < 0) return;
+    native->dropAhead();
     (void)tcflush(native->fd, TCIOFLUSH);
     raiseRtsThenDtr(native->fd);
+}
+
+void cComPort::wakeOnStopOfThisThread()
+{
+    if (native->stopFd < 0) return;
+    std::stop_token current = currentStopToken();
+    if (current == native->wakeToken) return;
+    native->wake.reset();
+    // A wake-up left by another thread's stop must not end this thread's transfers.
+    std::uint64_t pending;
+    (void)::read(native->stopFd, &pending, sizeof pending);
+    native->wakeToken = current;
+    if (current.stop_possible()) native->wake.emplace(std::move(current), sWakeOnStop{native->stopFd});
 }
 
 int cComPort::read(cDataBuf& buf)
 {
     if (!isOpen()) return kErrPortClosed;
     if (buf.size() == 0) return kErrArgument;
-    cTransferScope scope(native->stopFd);
+    const cExchangeScope raised;
+    wakeOnStopOfThisThread();
     for (unsigned i = 0; i < buf.size(); ++i) {
         const int result = readByte(&buf.at(i));
         if (result != 1) return result;
@@ -250,7 +274,8 @@ int cComPort::write(const cDataBuf& buf)
 {
     if (!isOpen()) return kErrPortClosed;
     if (buf.size() == 0) return kErrArgument;
-    cTransferScope scope(native->stopFd);
+    const cExchangeScope raised;
+    wakeOnStopOfThisThread();
     for (unsigned i = 0; i < buf.size(); ++i) {
         const int result = writeByte(&buf.at(i));
         if (result != 1) return result;
@@ -258,16 +283,34 @@ int cComPort::write(const cDataBuf& buf)
     return kOk;
 }
 
-// One byte may take the whole total time-out of a one-byte transfer.
+// A byte that is already there is taken without a wait; only a byte that is not waits, up to the
+// whole total time-out of a one-byte transfer, and on the stop request.
 int cComPort::readByte(unsigned char* byte)
 {
-    const long long deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+    sNative& n = *native;
+    if (n.aheadNext < n.aheadEnd) {
+        *byte = n.ahead[n.aheadNext++];
+        return 1;
+    }
+    long long deadline = -1;
+    bool lineReady = false;
     for (;;) {
-        if (const int ready = waitForLine(POLLIN, deadline); ready != 1) return ready;
-        const ssize_t got = ::read(native->fd, byte, 1);
-        if (got == 1) return 1;
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        // 0 is end of file: the other end hung up.
+        const ssize_t got = ::read(n.fd, n.ahead, sizeof n.ahead);
+        if (got > 0) {
+            n.aheadNext = 1;
+            n.aheadEnd = static_cast<unsigned>(got);
+            *byte = n.ahead[0];
+            return 1;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        // With no minimum count a read without a byte answers 0 at once; after the line reported
+        // ready, 0 is end of file: the other end hung up.
+        if ((got == 0 && !lineReady) || (got < 0 && errno == EAGAIN)) {
+            if (deadline < 0) deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+            if (const int ready = waitForLine(POLLIN, deadline); ready != 1) return ready;
+            lineReady = true;
+            continue;
+        }
         reset();
         return kErrSystem;
     }
@@ -275,12 +318,16 @@ int cComPort::readByte(unsigned char* byte)
 
 int cComPort::writeByte(const unsigned char* byte)
 {
-    const long long deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+    long long deadline = -1;
     for (;;) {
-        if (const int ready = waitForLine(POLLOUT, deadline); ready != 1) return ready;
         const ssize_t put = ::write(native->fd, byte, 1);
         if (put == 1) return 1;
-        if (put < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EAGAIN) {
+            if (deadline < 0) deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);
+            if (const int ready = waitForLine(POLLOUT, deadline); ready != 1) return ready;
+            continue;
+        }
         reset();
         return kErrSystem;
     }
@@ -296,7 +343,11 @@ int cComPort::waitForLine(short events, long long deadlineMs)
         const long long left = std::max(0LL, deadlineMs - nowMs());
         const int n = poll(fds, count, static_cast<int>(std::min<long long>(left, INT_MAX)));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (count == 2 && fds[1].revents != 0)) break;
+        if (n < 0) break;
+        if (count == 2 && fds[1].revents != 0) {
+            noteStopNoticed();
+            break;
+        }
         if (fds[0].revents & events) return 1;
         if (fds[0].revents != 0) break;
         if (n == 0 && nowMs() >= deadlineMs) return kErrTimeout;

@@ -265,6 +265,8 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
         r = collectBluetooth(command, reply);
     } else {
         if (!port) return kErrArgument;
+        // The command and its reply go byte by byte: one raise of the thread's priority for all.
+        const cComPort::cExchangeScope raised;
         r = writeBytes(bytes);
         if (r != kOk) return isStopping() ? kOk : r;
         r = collectOwnPort(command, reply, checkEcho, tries);

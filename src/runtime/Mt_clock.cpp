@@ -20,24 +20,35 @@ std::int64_t cSystemClock::tickMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// False, and the stop counted as noticed, when the calling thread's stop request is set.
+bool notStopped()
+{
+    if (!currentStopToken().stop_requested()) return true;
+    noteStopNoticed();
+    return false;
+}
+
+}  // namespace
+
 bool cSystemClock::sleepMs(std::int64_t ms)
 {
-    const std::stop_token stop = currentStopToken();
-    if (stop.stop_requested()) return false;
+    if (!notStopped()) return false;
     if (ms <= 0) return true;
     std::mutex m;
     std::condition_variable_any cv;
     std::unique_lock lock(m);
-    cv.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
-    return !stop.stop_requested();
+    cv.wait_for(lock, currentStopToken(), std::chrono::milliseconds(ms), [] { return false; });
+    return notStopped();
 }
 
 bool cFakeClock::sleepMs(std::int64_t ms)
 {
-    if (currentStopToken().stop_requested()) return false;
+    if (!notStopped()) return false;
     if (ms > 0) advance(ms);
     std::this_thread::yield();
-    return !currentStopToken().stop_requested();
+    return notStopped();
 }
 
 cClock& activeClock() { return *active.load(); }

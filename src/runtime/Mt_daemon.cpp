@@ -1,6 +1,7 @@
 #include "runtime/Mt_daemon.h"
 
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_stop.h"
 
 namespace fulmora {
 
@@ -27,7 +28,8 @@ int cDaemon::run()
     } catch (...) {
         result = kErrSystem;
     }
-    if (!stopRequested()) {
+    // A stop requested after the body had its result does not hide that result.
+    if (!stopNoticed()) {
         try {
             notify(dmFinished, result);
         } catch (...) {

@@ -9,8 +9,9 @@ namespace fulmora {
 
 // A worker thread whose body is framed by two notifications to its listening windows: dmStarted
 // (value 0) before the body, dmFinished (value = the body's result, kErrSystem after an exception)
-// after it. A daemon that ends because it was asked to stop posts no dmFinished, so no window
-// restarts a worker that was stopped on purpose.
+// after it. A daemon whose body ends because it was asked to stop (it met the request: see
+// stopNoticed() in Mt_stop.h) posts no dmFinished, so no window restarts a worker that was stopped
+// on purpose. A body that returned on its own reports its result, even when the stop follows at once.
 //
 // Creator's order: construct (thread held at its gate) -> setMessageId -> connect per window ->
 // resume. To end it: stop(200, -1), then delete. The destructor joins the thread before it frees

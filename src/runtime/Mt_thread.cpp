@@ -24,7 +24,7 @@ struct cThread::sNative {
     bool ended = false;
 };
 
-cThread::cThread() : stopEvent(new cEvent(true, false)) {}
+cThread::cThread() = default;
 
 cThread::~cThread() { close(); }
 
@@ -32,7 +32,7 @@ int cThread::create(bool suspended)
 {
     close();
     if (creationRefused()) return kErrSystem;
-    if (!stopEvent) stopEvent = new cEvent(true, false);
+    stopSource = std::stop_source();
     auto made = std::make_unique<sNative>();
     sNative* n = made.get();
     native = std::move(made);
@@ -86,13 +86,16 @@ int cThread::resume()
     return kOk;
 }
 
-void cThread::requestStop()
-{
-    if (stopEvent) stopEvent->set();
-    stopSource.request_stop();
-}
+void cThread::requestStop() { stopSource.request_stop(); }
 
-bool cThread::stopRequested() { return !stopEvent || stopEvent->isSignalled(); }
+bool cThread::stopRequested()
+{
+    if (!stopSource.stop_possible()) return true;
+    if (!stopSource.stop_requested()) return false;
+    // The worker itself sees the request: its body is ending because of the stop.
+    if (currentStopToken() == stopSource.get_token()) noteStopNoticed();
+    return true;
+}
 
 bool cThread::waitEnded(int timeoutMs)
 {
@@ -132,8 +135,7 @@ void cThread::close()
         if (native->thread.joinable()) native->thread.join();
         native.reset();
     }
-    delete stopEvent;
-    stopEvent = nullptr;
+    stopSource = std::stop_source(std::nostopstate);
 }
 
 bool cThread::hasThread() const { return native != nullptr; }

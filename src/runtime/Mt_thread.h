@@ -15,12 +15,14 @@ namespace fulmora {
 //        |                                    |
 //        +------------- close ---------------+-- stop: request, wait up to the time-out
 //
-// No thread is ever killed. stop() sets the manual-reset stop event and waits for the thread; when the
-// time runs out it answers kErrTimeout and the thread goes on until it notices the request. Every
-// runtime wait on the worker (cEvent waits, sleepMs) wakes on that request, so a body that polls
-// stopRequested() ends within milliseconds. close() — run by the destructor — joins the thread
-// before anything it uses is freed; a derived class whose run() uses its own members calls close()
-// first thing in its own destructor.
+// No thread is ever killed. stop() requests the stop and waits for the thread; when the time runs out
+// it answers kErrTimeout and the thread goes on until it notices the request. The request is one
+// std::stop_source per created thread: the worker runs with its token as the current stop token
+// (Mt_stop.h), so every runtime wait on the worker (cEvent waits, sleepMs, serial transfers) wakes
+// on it, and a body that polls stopRequested() ends within milliseconds. create() makes a fresh
+// source, so a re-created thread starts without the old request. Once set, a request stays set.
+// close() — run by the destructor — joins the thread before anything it uses is freed; a derived
+// class whose run() uses its own members calls close() first thing in its own destructor.
 //
 // The creator's thread calls create, resume, stop, setPriority and close; run() is the worker's.
 class cThread : public cObject {
@@ -31,7 +33,7 @@ public:
     int create(bool suspended);
     int resume();
     void requestStop();
-    // True when the stop event is set, also when testing it fails or there is no stop event.
+    // True when the stop is requested; also after close() and after a refused create().
     bool stopRequested();
     int stop(int timeoutMs, int exitCode);
     // Levels 0 (idle) to 6 (time critical); best effort: a raise the system does not permit is
@@ -52,7 +54,6 @@ private:
     void threadMain();
     bool waitEnded(int timeoutMs);
 
-    cEvent* stopEvent;
     std::stop_source stopSource;
     std::unique_ptr<sNative> native;
     std::atomic<int> exit{-1};

@@ -66,7 +66,10 @@ int cEvent::wait(int timeoutMs)
         got = h.changed.wait(lock, currentStopToken(), isSet);
     else
         got = h.changed.wait_for(lock, currentStopToken(), std::chrono::milliseconds(timeoutMs), isSet);
-    if (!got) return kErrTimeout;
+    if (!got) {
+        if (currentStopToken().stop_requested()) noteStopNoticed();
+        return kErrTimeout;
+    }
     if (!h.manualReset) h.signalled = false;
     return kOk;
 }

@@ -1,6 +1,6 @@
 // The connection manager with scripted ports, quiet daemons and a fake restart timer: the port
-// list's order and selection, the automatic scan over ports and dialects (with its skip after a
-// port that fails on the dialect-0 attempt), the restart rules, the refusal count and its message,
+// list's order and selection, the automatic scan over ports and dialects (a port that does not open
+// passed over alone), the restart rules, the refusal count and its message,
 // the flasher and terminal-mode gates and the EcuInterface setting. The manager against the
 // controller simulator is in Dd_dev_daemon_sim_test.
 #include <gtest/gtest.h>
@@ -204,12 +204,13 @@ TEST_F(ConnectionManager, AutoScanTriesEachPortInBothDialects)
     EXPECT_EQ(host.portErrors, std::vector<int>{0}) << "only the start from scratch cleared the line";
 }
 
-TEST_F(ConnectionManager, PortThatDoesNotOpenIsPassedOver)
+TEST_F(ConnectionManager, PortThatDoesNotOpenIsPassedOverAlone)
 {
-    factory.systemPorts = {"COM1", "COM2", "COM3", "COM4"};
-    // COM1 opens for dialect 1 but not for dialect 0: the index had already moved past COM1, so
-    // COM2 is passed over without a try and COM3 is tried with dialect 0 only.
-    factory.openResults["COM1"] = {kOk, kErrArgument};
+    factory.systemPorts = {"COM1", "COM2", "COM3"};
+    // COM1 opens for dialect 1 but not for dialect 0, nor ever again (its cable was pulled): the
+    // scan goes on at COM2 with the dialect COM1 would have had, and reaches every other port in
+    // both dialects round after round.
+    factory.openResults["COM1"] = {kOk, kErrArgument, kErrArgument, kErrArgument};
     manager.refillPortList();
     manager.selectItem(0);
     manager.startFromScratch();
@@ -217,9 +218,13 @@ TEST_F(ConnectionManager, PortThatDoesNotOpenIsPassedOver)
     EXPECT_EQ(host.portErrors, (std::vector<int>{0, kErrArgument}));
     EXPECT_TRUE(manager.state().useDialectV0) << "a port that does not open keeps the dialect";
     ASSERT_TRUE(fireTimer());
-    giveUpAndRestart(2);
-    EXPECT_EQ(factory.attempts, (std::vector<sAttempt>{{"COM1", 1}, {"COM3", 0}, {"COM4", 1}, {"COM4", 0}}));
-    EXPECT_EQ(host.portNames, (std::vector<std::string>{"COM1", "COM1", "COM3", "COM4", "COM4"}));
+    giveUpAndRestart(3);       // the last of them reads the list again and finds COM1 closed
+    ASSERT_TRUE(fireTimer());
+    giveUpAndRestart(1);
+    EXPECT_EQ(factory.attempts, (std::vector<sAttempt>{{"COM1", 1}, {"COM2", 0}, {"COM3", 1}, {"COM3", 0},
+                                                       {"COM2", 1}, {"COM2", 0}}));
+    EXPECT_EQ(host.portNames, (std::vector<std::string>{"COM1", "COM1", "COM2", "COM3", "COM3", "",
+                                                        "COM1", "COM2", "COM2"}));
 }
 
 TEST_F(ConnectionManager, NoPortsAtAllRetriesWithAnUnnamedPort)

@@ -1,5 +1,6 @@
 // The serial port on a pseudo-terminal: settings while open, exclusive open, raw bytes both ways,
-// time-outs, hang-up, the stop request, the thread's priority, the port list and its order.
+// the cost of bytes already there, time-outs, hang-up, the stop request, the thread's priority per
+// transfer and per exchange, the port list and its order.
 // Frames over the port are in Cm_link_loopback_test.cpp.
 #include <gtest/gtest.h>
 
@@ -138,6 +139,50 @@ TEST_F(ComPortFixture, EmptyBufferTouchesNothing)
     EXPECT_EQ(bytesOf(one), tBytes{0x42}) << "the waiting byte was still there";
 }
 
+// Read system calls the calling thread has made so far; -1 when the kernel does not count them.
+long long readCallsOfThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    for (std::string key; io >> key;) {
+        long long value = 0;
+        io >> value;
+        if (key == "syscr:") return value;
+    }
+    return -1;
+}
+
+TEST_F(ComPortFixture, BytesTheLineHoldsCostOneSystemCallAndGoWithAPurge)
+{
+    openPort();
+    tBytes reply(64);
+    for (unsigned i = 0; i < reply.size(); ++i) reply[i] = static_cast<unsigned char>('A' + i % 26);
+    pty.send(reply);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (pty.unread() < int(reply.size()) && Clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(pty.unread(), int(reply.size()));
+
+    const long long before = readCallsOfThisThread();
+    if (before < 0) GTEST_SKIP() << "the kernel counts no system calls per thread";
+    tBytes got;
+    cDataBuf one(1u);
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        ASSERT_EQ(port.read(one), kOk);
+        got.push_back(one.at(0));
+    }
+    EXPECT_LT(readCallsOfThisThread() - before, 8) << "not a system call per byte";
+    EXPECT_EQ(got, reply);
+
+    // What the port has taken from the line and not handed out yet goes with the line's input.
+    pty.send({0x01, 0x02, 0x03});
+    while (pty.unread() < 3 && Clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(port.read(one), kOk);
+    EXPECT_EQ(one.at(0), 0x01);
+    ASSERT_EQ(port.open(), kOk) << "open purges both directions";
+    pty.send({0x04});
+    ASSERT_EQ(port.read(one), kOk);
+    EXPECT_EQ(one.at(0), 0x04) << "0x02 and 0x03 were purged";
+}
+
 TEST_F(ComPortFixture, SilentLineTimesOutAfterTheTotalTimeOutAndKeepsWhatArrived)
 {
     openPort();
@@ -225,6 +270,29 @@ TEST_F(ComPortFixture, ThreadPriorityIsRaisedDuringATransferAndRestoredAfter)
     EXPECT_EQ(niceAfterTimeout, 5);
     EXPECT_EQ(niceAfterRead, 5);
     EXPECT_EQ(niceAfterWrite, 5);
+}
+
+TEST_F(ComPortFixture, ExchangeKeepsThePriorityRaisedAcrossItsTransfersAndRestoresItOnce)
+{
+    openPort(20, 20);
+    bool mayRaise = false;
+    int niceInside = 0;
+    int niceAfter = 0;
+    std::thread worker([&] {
+        mayRaise = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -15) == 0;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+        {
+            const cComPort::cExchangeScope exchange;
+            port.write(bufOf({0x30}));
+            cDataBuf one(1u);
+            port.read(one);
+            niceInside = currentNice();
+        }
+        niceAfter = currentNice();
+    });
+    worker.join();
+    if (mayRaise) EXPECT_EQ(niceInside, -15) << "the transfers left the exchange's priority alone";
+    EXPECT_EQ(niceAfter, 5);
 }
 
 // Each test of the list runs as a process of its own, in parallel: each gets a private folder.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct sPosted {
     std::intptr_t value;
     bool operator==(const sPosted&) const = default;
 };
+
+inline void PrintTo(const sPosted& p, std::ostream* os) { *os << "(" << p.code << ", " << p.value << ")"; }
 
 inline std::vector<sPosted> postedTo(cRecordingWindow& window)
 {

@@ -1,7 +1,9 @@
 // The device daemon and the connection manager over the real link stack against the controller
 // simulator on pseudo-terminals: a full connection in both dialects and at several firmware
 // versions, a write from the tree, the password and the random password, the baud-rate step,
-// refused identifications, a controller that goes away mid-read, and the automatic port choice.
+// refused identifications, a controller that goes away mid-read, and the automatic port choice
+// (also when the cable is pulled and the controller comes back under a later name, and past a port
+// that turned busy).
 // The fine-grained sequences are pinned over scripted parts in Dd_dev_daemon_test and
 // Cm_connection_manager_test.
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controller_sim.h"
@@ -27,6 +31,7 @@
 #include "link/Dd_dev_daemon.h"
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_stop.h"
 #include "support/Recording_window.h"
 #include "support/Temp_folder.h"
 #include "tree/Dm_tree_map.h"
@@ -38,6 +43,7 @@ using fulmora::testing::cRecordingWindow;
 using fulmora::testing::cTempFolder;
 using fulmora::testing::elementValue;
 using fulmora::testing::postedTo;
+using fulmora::testing::sPosted;
 using fulmora::testing::waitForPosted;
 
 namespace {
@@ -235,6 +241,33 @@ public:
     std::deque<std::pair<int, std::function<void()>>> timers;
 };
 
+// A device daemon that lingers after reporting a refused identification until its stop request
+// has landed. A worker at the lowest priority is often still on its way out of the body when the
+// user-interface thread has handled ddGaveUp and asked it to stop; this makes that the rule.
+class cLingeringDaemon : public cDevDaemon {
+public:
+    using cDevDaemon::cDevDaemon;
+    ~cLingeringDaemon() override { close(); }
+
+    void notify(int code, std::intptr_t value) override
+    {
+        cDevDaemon::notify(code, value);
+        if (code != ddGaveUp || value != kErrRefused) return;
+        const std::stop_token stop = currentStopToken();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+};
+
+// The real ports and stacks, with lingering daemons.
+class cLingeringFactory : public cLinkFactory {
+public:
+    cDevDaemon* makeDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* caps) override
+    {
+        return new cLingeringDaemon(tree, map, protocol, caps);
+    }
+};
+
 class ManagerSimulator : public ::testing::Test {
 protected:
     ~ManagerSimulator() override
@@ -276,6 +309,25 @@ protected:
         return false;
     }
 
+    // A name of our own for a port: the sorted list's order does not hang on pseudo-terminal numbers,
+    // and the test can take the name away or point it elsewhere, as a pulled cable or a replugged
+    // adapter does.
+    std::string name(const std::string& port, const std::string& target)
+    {
+        const std::filesystem::path path = folder.path() / port;
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        return path.string();
+    }
+
+    // The live display's requests, which keep a connected daemon talking to the controller.
+    void askLiveValues()
+    {
+        tree.lock();
+        tree.display.setReadRequest(1);
+        tree.unlockAndSignal();
+    }
+
     bool posted(int code, std::intptr_t value, std::size_t from = 0)
     {
         const auto seen = postedTo(host.window);
@@ -289,7 +341,8 @@ protected:
     cDevKL790s tree;
     cTestHost host;
     cDevDaemon* daemon = nullptr;
-    cConnectionManager manager{&tree, nullptr, daemon, host, &ini};
+    cLingeringFactory factory;
+    cConnectionManager manager{&tree, nullptr, daemon, host, &ini, &factory};
     std::size_t handled = 0;
     std::vector<int> delays;
 };
@@ -307,6 +360,12 @@ TEST_F(ManagerSimulator, ThreeRefusalsEndInTheUpgradeMessage)
     EXPECT_EQ(daemon, nullptr);
     EXPECT_EQ(host.portNames.size(), 3u);
     EXPECT_TRUE(delays.empty()) << "refusals restart at once, not through the timer";
+    // Each daemon was stopped by the manager right after its refusal, and still reports the end
+    // its body reached by itself.
+    const std::vector<sPosted> refused = {{dmStarted, 0}, {ddConnecting, 0}, {ddGaveUp, kErrRefused}, {dmFinished, 3}};
+    std::vector<sPosted> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), refused.begin(), refused.end());
+    EXPECT_EQ(postedTo(host.window), expected);
 }
 
 TEST_F(ManagerSimulator, ControllerGoneMidReadRestartsAfterTheDelay)
@@ -361,6 +420,68 @@ TEST_F(ManagerSimulator, AutomaticChoiceFindsTheControllerOnTheSecondPort)
     EXPECT_EQ(ini.readString("Config", "EcuInterface", "-"), "Auto");
     ASSERT_NE(daemon, nullptr);
     EXPECT_EQ(daemon->softwareVer(), 1101339u);
+}
+
+TEST_F(ManagerSimulator, AutomaticChoiceFollowsTheControllerToALaterNameAfterTheCableIsPulled)
+{
+    auto before = std::make_unique<cControllerSim>();
+    cControllerSim after;
+    ASSERT_TRUE(before->isRunning());
+    ASSERT_TRUE(after.isRunning());
+    const std::string first = name("port1", before->path());
+    const std::string second = name("port2", after.path());
+    usePorts({first, second});
+    manager.selectItem(0);
+    manager.startFromScratch();
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
+    ASSERT_EQ(host.portNames.back(), first);
+    // The live display's thresholds and requests keep the line busy, as in the program.
+    daemon->setReadThreshold(1);
+
+    // The cable is pulled and the controller comes back under the later name. The attempt whose
+    // port is gone was the first one's other dialect; the port after it still gets its try.
+    const std::size_t pulled = postedTo(host.window).size();
+    const std::size_t attempts = host.portNames.size();
+    std::filesystem::remove(first);
+    before.reset();
+    ASSERT_TRUE(pump([&] {
+        askLiveValues();
+        return posted(ddConfigRead, 0, pulled);
+    }, 20000)) << "never reconnected";
+    ASSERT_GE(host.portNames.size(), attempts + 2);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin() + attempts, host.portNames.begin() + attempts + 2),
+              (std::vector<std::string>{first, second}));
+    EXPECT_EQ(host.portNames.back(), second);
+}
+
+TEST_F(ManagerSimulator, AutomaticChoiceReachesTheControllerBehindAPortThatTurnedBusy)
+{
+    cPtyPair silent;
+    cPtyPair taken;
+    cControllerSim sim;
+    ASSERT_TRUE(sim.isRunning());
+    // Another program holds this line.
+    cComPort other;
+    other.setPortName(taken.path());
+    other.setBaudRate(9600);
+    other.setTimeouts(100, 100, 100);
+    ASSERT_EQ(other.open(), kOk);
+
+    const std::string first = name("port1", silent.path());
+    const std::string second = name("port2", sim.path());
+    usePorts({first, second});
+    manager.selectItem(0);
+    manager.startFromScratch();
+    ASSERT_EQ(host.portNames, std::vector<std::string>{first});
+    // While the first attempt still waits on the silent line, the name comes to stand for the busy
+    // one: the attempt with the other dialect does not open it.
+    name("port1", taken.path());
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000)) << "the controller was never tried";
+    ASSERT_GE(host.portNames.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 3),
+              (std::vector<std::string>{first, first, second}));
+    EXPECT_EQ(host.portErrors, (std::vector<int>{0, kErrArgument}));
+    EXPECT_EQ(host.portNames.back(), second);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <stdexcept>
 
 #include "runtime/Bs_result.h"
@@ -99,6 +100,24 @@ TEST_F(DaemonFixture, BodyBlockedInRuntimeWaitsEndsPromptlyOnStopWithoutFinished
     }
 }
 
+TEST_F(DaemonFixture, BodyThatEndsOnItsOwnReportsItsResultAlsoWhenAStopFollows)
+{
+    // The body has its result before the stop lands and never looks at the request.
+    std::latch mayReturn(1);
+    cLambdaDaemon daemon([&](cLambdaDaemon&) {
+        mayReturn.wait();
+        return 3;
+    });
+    start(daemon);
+    ASSERT_TRUE(window.waitFor(1));
+    daemon.requestStop();
+    mayReturn.count_down();
+    EXPECT_EQ(daemon.stop(2000, -1), kOk);
+    ASSERT_TRUE(window.waitFor(2));
+    EXPECT_EQ(window.messages()[1].code, dmFinished);
+    EXPECT_EQ(window.messages()[1].value, 3);
+}
+
 TEST_F(DaemonFixture, StopThatRunsOutReportsTimeOutAndTheThreadEndsLater)
 {
     std::atomic<bool> release{false};
@@ -113,7 +132,8 @@ TEST_F(DaemonFixture, StopThatRunsOutReportsTimeOutAndTheThreadEndsLater)
     release = true;
     EXPECT_EQ(daemon.stop(2000, -1), kOk);
     EXPECT_EQ(daemon.exitCode(), 5);
-    EXPECT_EQ(window.messages().size(), 1u);
+    ASSERT_TRUE(window.waitFor(2)) << "a body deaf to the request ended on its own and reports it";
+    EXPECT_EQ(window.messages()[1].value, 5);
 }
 
 TEST(Thread, RefusedThreadAnswersMissingObject)
@@ -141,7 +161,29 @@ TEST(Thread, StopRequestIsManualResetAndPriorityLevelsAreChecked)
     EXPECT_TRUE(daemon.stopRequested());
     EXPECT_TRUE(daemon.stopRequested()) << "reading the request does not clear it";
     daemon.close();
-    EXPECT_TRUE(daemon.stopRequested()) << "no stop event reads as asked to stop";
+    EXPECT_TRUE(daemon.stopRequested()) << "a closed thread reads as asked to stop";
+}
+
+TEST(Thread, RecreatedThreadStartsWithoutTheOldStopRequest)
+{
+    cRecordingWindow w;
+    std::atomic<bool> sleptWhole{false};
+    cLambdaDaemon daemon([&](cLambdaDaemon& d) {
+        const auto begin = std::chrono::steady_clock::now();
+        sleptWhole = sleepMs(50) && !d.stopRequested() &&
+                     std::chrono::steady_clock::now() - begin >= std::chrono::milliseconds(50);
+        return 0;
+    });
+    daemon.connect(new cSimpleSignalSlot(w.handle()));
+    ASSERT_EQ(daemon.resume(), kOk);
+    ASSERT_EQ(daemon.stop(2000, -1), kOk);
+
+    const std::size_t seen = w.messages().size();
+    ASSERT_EQ(daemon.create(false), kOk);
+    EXPECT_FALSE(daemon.stopRequested());
+    ASSERT_TRUE(w.waitFor(seen + 2, 5000)) << "the second run ends on its own";
+    EXPECT_EQ(daemon.stop(2000, -1), kOk);
+    EXPECT_TRUE(sleptWhole) << "its sleep is not cut short by the first run's stop";
 }
 
 TEST(Thread, DaemonNeverResumedIsClosedWithoutRunningItsBody)
