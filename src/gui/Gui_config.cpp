@@ -18,10 +18,12 @@
 #include "app/App_globals.h"
 #include "app/App_settings.h"
 #include "app/App_vis_daemon.h"
+#include "device/Dev_console.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_config_links.h"
 #include "gui/Gui_config_refresh.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_main.h"
@@ -61,10 +63,6 @@ constexpr int kEnginePage = 0;
 constexpr int kInjectionPage = 1;
 constexpr int kControllerPage = 2;
 constexpr int kIdleFrameWidth = 2;
-constexpr unsigned char kFuelSwitchCommand = 0x01;
-constexpr unsigned char kKeptControlBits = 0x80;
-// F12 alone switches the fuel only above this firmware; the console button from it on.
-constexpr std::uint32_t kFuelSwitchKeyFirmware = 10600;
 // The OBD lamp is lit only when the controller uses the petrol ECU's values.
 constexpr unsigned char kObdFeaturePetrolValues = 2;
 
@@ -95,13 +93,6 @@ void showScreen(QWidget* screen)
 }
 
 }  // namespace
-
-void requestFuelSwitch(cDevKL790s& device)
-{
-    unsigned char& control = *device.controller.control.value();
-    control = static_cast<unsigned char>((control & kKeptControlBits) | kFuelSwitchCommand);
-    device.controller.control.setWriteRequest(1);
-}
 
 TConfigForm::TConfigForm(QWidget* parent) : QWidget(parent)
 {
@@ -345,8 +336,7 @@ bool TConfigForm::FormKeyDown(QKeyEvent* event)
         if (event->modifiers() & Qt::ControlModifier) {
             ConsoleBtnClick(ConsoleBtn);
         } else if (gDevice) {
-            const cTreeEdit edit(*gDevice);
-            if (*gDevice->controller.softwareVer.value() > kFuelSwitchKeyFirmware) requestFuelSwitch(*gDevice);
+            pressFuelSwitchKey(*gDevice);
         }
         break;
     default:

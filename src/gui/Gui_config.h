@@ -36,11 +36,6 @@ class cShapeWidget;
 class cTimer;
 struct sConfigView;
 
-// The fuel-switch request of the console and of F12: bit 0 of controller.control set, bit 7 kept,
-// the bits between cleared, marked for writing. The caller holds the tree's lock and releases it
-// with the signal that wakes the device daemon.
-void requestFuelSwitch(cDevKL790s& device);
-
 // The full-screen configuration window: connection ports, fuel, engine, injector rail, lambda
 // probe, reducer, rpm signal, gas level sensor and buzzer. Start-up makes it hidden and last of
 // all windows; its FormCreate starts the first controller connection and the OBD adapter through

@@ -3,7 +3,6 @@
 namespace fulmora {
 
 TCalibForm* CalibForm = nullptr;
-TDisplayForm* DisplayForm = nullptr;
 TDiagForm* DiagForm = nullptr;
 TDataExForm* DataExForm = nullptr;
 TAutoIdleForm* AutoIdleForm = nullptr;
@@ -26,15 +25,6 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 }
 
 void TCalibForm::updateForm() {}
-
-TDisplayForm::TDisplayForm(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DisplayForm"));
-}
-
-void TDisplayForm::updateForm() {}
-void TDisplayForm::btnCaptureClick(QObject*) {}
-void TDisplayForm::btnStopClick(QObject*) {}
 
 TDiagForm::TDiagForm(QWidget* parent) : QWidget(parent)
 {

@@ -27,17 +27,6 @@ public:
     virtual void updateForm();
 };
 
-// Stands in until the live display window exists: its refresh and the capture log's two buttons.
-class TDisplayForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TDisplayForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-    virtual void btnCaptureClick(QObject* sender);
-    virtual void btnStopClick(QObject* sender);
-};
-
 // Stands in until the diagnostics window exists.
 class TDiagForm : public QWidget, public cWorkerListener {
     Q_OBJECT
@@ -78,7 +67,6 @@ class TVpowForm : public QWidget { using QWidget::QWidget; };
 class TFormInjector : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
-extern TDisplayForm* DisplayForm;
 extern TDiagForm* DiagForm;
 extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;

@@ -32,18 +32,6 @@ constexpr struct {
     {"NO DATA", elmNoData},       {"RX ERROR", elmRxError},       {"UNABLE TO CONNECT", elmUnableToConnect},
 };
 
-// Holds the petrol-ECU values' lock for a scope.
-class cPetEcuLock {
-public:
-    explicit cPetEcuLock(cPetEcu* ecu) : ecu(ecu) { ecu->lock(); }
-    ~cPetEcuLock() { ecu->unlock(); }
-    cPetEcuLock(const cPetEcuLock&) = delete;
-    cPetEcuLock& operator=(const cPetEcuLock&) = delete;
-
-private:
-    cPetEcu* ecu;
-};
-
 // Builds reply lines from characters as the adapter sends them: LF ends a line, a CR ends one only
 // right after another CR (before "AT L1" the adapter ends its lines with CR alone, and a blank line
 // shows as two CRs), and '>' ends the reply; the text after the last line end is dropped.

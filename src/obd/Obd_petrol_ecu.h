@@ -89,6 +89,18 @@ private:
     std::atomic<std::uint8_t> trimMode{0};
 };
 
+// Holds the petrol-ECU values' lock for a scope, so a value and its validity flag belong together.
+class cPetEcuLock {
+public:
+    explicit cPetEcuLock(cPetEcu* ecu) : ecu(ecu) { ecu->lock(); }
+    ~cPetEcuLock() { ecu->unlock(); }
+    cPetEcuLock(const cPetEcuLock&) = delete;
+    cPetEcuLock& operator=(const cPetEcuLock&) = delete;
+
+private:
+    cPetEcu* ecu;
+};
+
 // The program's one instance, made by the application object before any OBD worker exists and
 // deleted after the last one was stopped. Core code receives it as a parameter.
 extern cPetEcu* gPetEcu;
