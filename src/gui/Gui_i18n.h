@@ -23,7 +23,7 @@ void setLocaleFolder(const QString& folder);
 // their controls with the English design texts, and translateComponent translates them. The
 // template is refreshed with
 //   xgettext --keyword=translate --keyword=designText --add-comments=TRANSLATORS --from-code=UTF-8 \
-//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/app/*.cpp
+//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/program/*.cpp
 constexpr const char* designText(const char* text)
 {
     return text;

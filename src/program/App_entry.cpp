@@ -1,4 +1,4 @@
-#include "app/App_entry.h"
+#include "program/App_entry.h"
 
 #include <map>
 #include <stdexcept>
