@@ -10,8 +10,8 @@ class QKeyEvent;
 
 namespace fulmora {
 
-// Modal results keep the original toolkit's numbers, so callers and tests compare with these and
-// never with QDialog::Accepted/Rejected.
+// The program's modal results. Callers and tests compare with these and never with
+// QDialog::Accepted/Rejected, whose numbers differ.
 constexpr int kMrNone = 0;
 constexpr int kMrOk = 1;
 constexpr int kMrCancel = 2;
@@ -63,7 +63,7 @@ private:
     void watchKeys(QObject* object);
 };
 
-// The designs' shadow button: a flat face in a colour the form changes on hover. It never takes
+// A shadow button: a flat face in a colour the form changes on hover. It never takes
 // the keyboard focus, so keys always reach the form.
 class cShadowButton : public QPushButton {
     Q_OBJECT

@@ -84,8 +84,6 @@ void cStartup::startUp()
     if (env.applyLanguage) env.applyLanguage();
     connectVisListeners();
     startVisDaemon();
-    // The designs switched every combo box to owner-drawn rows of variable height while keeping the
-    // row height; Qt draws its combo boxes at their own row height already, so nothing changes.
     runLoop();
 }
 
@@ -165,7 +163,7 @@ void cStartup::startVisDaemon()
 
 void cStartup::runLoop()
 {
-    // The loop shows the main window, as the designs' application did when it began to run.
+    // The main window shows as the loop begins, once every window is made and connected.
     if (!created.empty() && created.front().window) created.front().window->show();
     if (env.runLoop) env.runLoop();
 }
