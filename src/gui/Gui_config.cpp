@@ -44,7 +44,6 @@ TConfigForm* ConfigForm = nullptr;
 
 namespace {
 
-constexpr const char* kHelpFile = "Fulmora.hlp";
 constexpr const char* kNotAvailable = "?";
 constexpr const char* kNoTemperature = "--- °C";
 constexpr const char* kDisableFilter = designText("Disable");
@@ -142,7 +141,7 @@ void TConfigForm::FormCreate()
 {
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFile)));
+    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFileName)));
     CanGB->hide();
     // Texts written after translation, so a language change leaves them to their writers.
     ShTermTrimLL->setText(QString::fromLatin1(kNotAvailable));

@@ -47,7 +47,7 @@ constexpr const char* kWriteByteCaptions[] = {
 constexpr const char* kEmulationCaptions[] = {designText("rpm "), designText("rpm sync"),
                                               designText("Gas Temperature"), designText("Gas Pressure"),
                                               "0x10", "0x20", "0x40", "0x80"};
-// Button names by bit, 0x01 first: the designs' numbering does not follow the bits.
+// Button names by bit, 0x01 first: the buttons' numbering does not follow the bits.
 constexpr int kLeftButtonNumbers[] = {1, 2, 3, 4, 6, 7, 8, 9};
 constexpr int kRightButtonNumbers[] = {5, 10, 11, 12, 16, 15, 14, 13};
 

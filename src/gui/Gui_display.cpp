@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 
-#include "app/App_entry.h"
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
 #include "device/Dev_console.h"

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace fulmora {
 
@@ -114,6 +115,38 @@ void cShadowButton::setFaceColor(const QColor& color)
     face = color;
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid gray; }")
                       .arg(color.name()));
+}
+
+void cShadowButton::setHovered(bool isHovered)
+{
+    setFaceColor(isHovered ? colorFromDesign(kHoverFace) : QColor(Qt::black));
+}
+
+cHoverFilter::cHoverFilter(QWidget* window, std::function<void(QObject*)> onHover,
+                           std::function<void(QObject*)> onRelease)
+    : QObject(window), window(window), onHover(std::move(onHover)), onRelease(std::move(onRelease))
+{
+    window->setMouseTracking(true);
+    window->installEventFilter(this);
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+}
+
+bool cHoverFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == window) {
+            onHover(window);
+        } else if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+            onHover(watched);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && watched != window && onRelease) {
+        onRelease(watched);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace fulmora

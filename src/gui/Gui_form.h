@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QColor>
 #include <QDialog>
@@ -10,8 +11,12 @@ class QKeyEvent;
 
 namespace fulmora {
 
-// Modal results keep the original toolkit's numbers, so callers and tests compare with these and
-// never with QDialog::Accepted/Rejected.
+// The program's modal results. Callers and tests compare with these and never with
+// QDialog::Accepted/Rejected, whose numbers differ.
+// The help file, looked for in the working folder: windows show their "F1 - Help" hint only when it
+// is there (nothing on Linux shows it).
+inline constexpr const char* kHelpFileName = "Fulmora.hlp";
+
 constexpr int kMrNone = 0;
 constexpr int kMrOk = 1;
 constexpr int kMrCancel = 2;
@@ -63,8 +68,11 @@ private:
     void watchKeys(QObject* object);
 };
 
-// The designs' shadow button: a flat face in a colour the form changes on hover. It never takes
-// the keyboard focus, so keys always reach the form.
+// The face of a shadow button under the pointer: dark red. Elsewhere the face is black.
+inline constexpr std::uint32_t kHoverFace = 128;
+
+// A shadow button: a flat face in a colour the form changes on hover. It never takes the keyboard
+// focus, so keys always reach the form.
 class cShadowButton : public QPushButton {
     Q_OBJECT
 
@@ -72,9 +80,31 @@ public:
     cShadowButton(const QString& text, QWidget* parent);
     void setFaceColor(const QColor& color);
     QColor faceColor() const { return face; }
+    // kHoverFace while the pointer is over it, black otherwise.
+    void setHovered(bool isHovered);
 
 private:
     QColor face;
+};
+
+// Tells a window what the pointer is over. Every widget the window holds when the filter is made
+// tracks the mouse; a move over one of them with no button pressed is reported to onHover with
+// that widget and goes no further, since bubbling up it would count as the window's background.
+// Any move that reaches the window itself is reported with the window. A mouse button released
+// over a widget is reported to onRelease (link labels open on it). The window owns the filter;
+// UI thread only.
+class cHoverFilter : public QObject {
+public:
+    cHoverFilter(QWidget* window, std::function<void(QObject*)> onHover,
+                 std::function<void(QObject*)> onRelease = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window;
+    std::function<void(QObject*)> onHover;
+    std::function<void(QObject*)> onRelease;
 };
 
 }  // namespace fulmora

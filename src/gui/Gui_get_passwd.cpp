@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kWidth = 330;
 constexpr int kCodeRandomPassword = 8;   // the device daemon's ddRandomPassword
-constexpr std::uint32_t kHoverFace = 128;   // dark red in the designs' $00BBGGRR
 
 bool isLatin1(const QString& text)
 {
@@ -169,8 +168,8 @@ void TGetPasswdForm::hoverOver(QObject* watched)
         font.setUnderline(overLink);
         ForgottenLL->setFont(font);
     }
-    OkBtn->setFaceColor(watched == OkBtn ? colorFromDesign(kHoverFace) : QColor(Qt::black));
-    GenKeyBtn->setFaceColor(watched == GenKeyBtn ? colorFromDesign(kHoverFace) : QColor(Qt::black));
+    OkBtn->setHovered(watched == OkBtn);
+    GenKeyBtn->setHovered(watched == GenKeyBtn);
 }
 
 }  // namespace fulmora

@@ -204,7 +204,7 @@ QList<QObject*> componentsOf(QObject* window)
 
 std::string decimalDigits(double magnitude, int& pointPosition)
 {
-    // 15 significant digits, as the designs' number formatting worked on, so a value stored as
+    // 15 significant digits, the most a double carries faithfully, so a value stored as
     // 1.00499999999999989... still rounds as the 1.005 it stands for.
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
@@ -351,7 +351,7 @@ void applyDecimalSeparator(QComboBox* box)
     const QSignalBlocker blocker(box);
     box->clear();
     box->addItems(items);
-    box->setCurrentIndex(-1);   // Qt would select the first item; the designs' box selected none
+    box->setCurrentIndex(-1);   // Qt would select the first item; the list starts with none chosen
 }
 
 }  // namespace fulmora

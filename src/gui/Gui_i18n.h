@@ -21,9 +21,9 @@ void setLocaleFolder(const QString& folder);
 
 // Marks a window's design text for the catalogue template without translating it: windows build
 // their controls with the English design texts, and translateComponent translates them. The
-// template is refreshed with
-//   xgettext --keyword=translate --keyword=designText --add-comments=TRANSLATORS --from-code=UTF-8 \
-//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/app/*.cpp
+// template is refreshed with this command, given on one line:
+//   xgettext --keyword=translate --keyword=designText --add-comments=TRANSLATORS --from-code=UTF-8
+//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/program/*.cpp
 constexpr const char* designText(const char* text)
 {
     return text;

@@ -4,12 +4,9 @@
 #include <filesystem>
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 
 #include "app/App_app.h"
@@ -20,25 +17,21 @@
 #include "calib/Calib_sensor_tables.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_form.h"
 #include "gui/Gui_confirm.h"
-#include "gui/Gui_debug.h"
 #include "gui/Gui_dev_access.h"
 #include "gui/Gui_display.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"
-#include "gui/Gui_info.h"
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_links.h"
 #include "gui/Gui_options.h"
 #include "gui/Gui_pending_windows.h"
 #include "gui/Gui_rescale.h"
-#include "gui/Gui_service_alert.h"
 #include "gui/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
-#include "obd/Obd_amx_module.h"
 #include "obd/Obd_daemon.h"
-#include "obd/Obd_elm_dtcdb.h"
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
@@ -54,15 +47,11 @@ constexpr std::uint32_t kRed = 0x0000FF;           // $00BBGGRR
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kNavy = 0x800000;
 constexpr std::uint32_t kLime = 0x00FF00;
-constexpr std::uint32_t kHoverFace = 128;          // dark red
 constexpr int kMaxConnectingDots = 9;
 constexpr int kPercentStep = 10;
 constexpr int kPercentFull = 100;
 constexpr std::uint32_t kReleaseVersionFloor = 1000000;
-constexpr int kForcedExitCode = -1;
-constexpr const char* kHelpFile = "Fulmora.hlp";
 constexpr const char* kMarkerFolder = "locale";
-constexpr const char* kEnglishName = "English";
 constexpr const char* kMakerSite = "http://www.fulmora.example";
 
 constexpr const char* kConnecting = designText("Connecting to ECU");
@@ -99,31 +88,6 @@ void setBold(QWidget* widget, int pixelSize = 0)
     font.setBold(true);
     if (pixelSize > 0) font.setPixelSize(pixelSize);
     widget->setFont(font);
-}
-
-// The texts of the port lists depend on the language ("Auto", "No OBD"); a refill brings them
-// into the new one, and the entry is found again by its text.
-void reselectByText(QComboBox* box, const QString& text)
-{
-    const QSignalBlocker blocker(box);
-    box->setCurrentIndex(box->findText(text));
-}
-
-void reselectByIndex(QComboBox* box, int index)
-{
-    const QSignalBlocker blocker(box);
-    box->setCurrentIndex(index < box->count() ? index : -1);
-}
-
-// The order in which a language change retranslates the windows. The splash window, the
-// simulator panel, the gas-injector window, the wiring-diagram viewer and the watch windows keep
-// the language they were made in.
-std::vector<QWidget*> windowsToRetranslate()
-{
-    return {MainForm,       OptionsForm,     ConfigForm,   CalibForm,      DisplayForm,           AutoIdleForm,
-            AutoDriveForm,  InfoForm,        ConfirmForm,  DataExForm,     ChooseFileForm,        ChooseDirForm,
-            SetPasswdForm,  SetPasswdProgressForm, GetPasswdForm, ServiceAlertForm, DiagForm,   DebugForm,
-            PrecalibForm,   LogOptionsForm,  FormMapEditor, VpowForm,      FormInjector};
 }
 
 }  // namespace
@@ -175,62 +139,6 @@ QString connectingText(const QString& base, const QString& port, int dots)
     QString text = base;
     if (!port.isEmpty()) text += QStringLiteral(" (") + port + QLatin1Char(')');
     return text + QString(dots, QLatin1Char('.'));
-}
-
-// ---- the language list ----
-
-std::vector<sLanguage> buildLanguageList(const QStringList& catalogues, const QString& markerFolder)
-{
-    std::vector<sLanguage> languages{{"en", kEnglishName}};
-    for (const QString& entry : catalogues) {
-        const QString fileName = QFileInfo(entry).fileName();
-        languages.push_back({fileName.left(fileName.size() - 3).toLower().toStdString(), {}});
-    }
-    const QDir folder(markerFolder);
-    const QFileInfoList markers = folder.entryInfoList({QStringLiteral("*.lc")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& marker : markers) {
-        const QString name = marker.fileName();
-        const std::string code = name.left(name.size() - 3).toLower().toStdString();
-        const bool listed = std::any_of(languages.begin(), languages.end(),
-                                        [&](const sLanguage& language) { return language.code == code; });
-        if (!listed) languages.push_back({code, {}});
-    }
-    return languages;
-}
-
-std::optional<QString> nameForLanguage(const std::vector<sLanguage>& languages, const std::string& wanted)
-{
-    if (wanted == "en") return QString::fromLatin1(kEnglishName);
-    for (std::size_t i = 1; i < languages.size(); ++i) {
-        if (languages[i].code == wanted) return QString::fromStdString(languages[i].name);
-    }
-    return std::nullopt;
-}
-
-bool loadInFallbackOrder(const std::function<bool(const std::string&)>& load, const std::string& code)
-{
-    if (!load) return false;
-    return load(code) || load("en") || load("pl");
-}
-
-sLanguageServices programLanguageServices()
-{
-    sLanguageServices services;
-    services.loadVendorLibrary = [](const std::string& language) {
-        if (gObdModule == nullptr) return false;
-        gObdModule->setLanguage(language);
-        return gObdModule->load();
-    };
-    services.loadDtcTable = [](const std::string& language) { return DtcDatabase::instance()->load(language); };
-    // The worker may be inside the vendor library; it must end before the library is reloaded.
-    services.stopObdWorker = [] {
-        if (gObdDaemon == nullptr) return false;
-        gObdDaemon->stop(kWorkerStopMs, kForcedExitCode);
-        delete gObdDaemon;
-        gObdDaemon = nullptr;
-        return true;
-    };
-    return services;
 }
 
 // ---- the window ----
@@ -353,10 +261,8 @@ void TMainForm::buildLayout()
     connect(btnStop, &QPushButton::clicked, this, &TMainForm::btnStopClick);
     connect(ConnectBtn, &QPushButton::clicked, this, &TMainForm::ConnectBtnClick);
     connect(LangCB, &QComboBox::activated, this, [this] { LangCBChange(); });
-    for (QWidget* w : findChildren<QWidget*>()) {
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-    }
+    new cHoverFilter(this, [this](QObject* over) { hoverOver(over); },
+                     [this](QObject* released) { linkReleased(released); });
 }
 
 void TMainForm::buildStatusPanel(QWidget* panel)
@@ -399,7 +305,7 @@ void TMainForm::FormCreate()
     BuildLL->setText(QStringLiteral("build: ") + QString::fromStdString(versionText(true)));
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFile));
+    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
     loadSensorTables();
     // Read before the list is built: naming the languages switches the translation layer to each.
     const std::string current = defaultLanguageCode(currentLanguage().toStdString());
@@ -466,49 +372,9 @@ void TMainForm::LangCBChange()
                                      [&](const sLanguage& language) { return QString::fromStdString(language.name) == name; });
     if (chosen == languages.end()) return;
     const std::string code = chosen->code;
-    retranslate(code);
-    switchOuterLanguage(code);
-}
-
-// What follows the retranslation is best effort: a failure ends the language change quietly and
-// leaves the steps after it undone.
-void TMainForm::switchOuterLanguage(const std::string& code)
-{
-    try {
-        const bool wasRunning = services.stopObdWorker();
-        loadInFallbackOrder(services.loadVendorLibrary, code);
-        if (!services.loadDtcTable(code)) services.loadDtcTable("en");
-        if (gIniFile != nullptr) storeLanguage(*gIniFile, code);
-        if (wasRunning && ConfigForm != nullptr) ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
-    } catch (...) {
-    }
-}
-
-// The configuration window's port choices and OBD lists would come back in the new language with
-// their selection lost; they are restored without change events, so no connection restarts.
-void TMainForm::retranslate(const std::string& code)
-{
-    QString ecuPort, obdPort;
-    int logIndex = -1, modeIndex = -1;
-    if (ConfigForm != nullptr) {
-        ecuPort = ConfigForm->EcuIFaceCB->currentText();
-        obdPort = ConfigForm->ObdIFaceCB->currentText();
-        logIndex = ConfigForm->ObdLogCB->currentIndex();
-        modeIndex = ConfigForm->ObdModeCB->currentIndex();
-    }
-    useLanguage(QString::fromStdString(code));
-    for (QWidget* window : windowsToRetranslate()) {
-        if (window != nullptr) retranslateComponent(window);
-    }
-    if (ConfigForm != nullptr) {
-        ConfigForm->EcuIFaceCBDropDown();
-        reselectByText(ConfigForm->EcuIFaceCB, ecuPort);
-        ConfigForm->ObdIFaceCBDropDown();
-        reselectByText(ConfigForm->ObdIFaceCB, obdPort);
-        reselectByIndex(ConfigForm->ObdModeCB, modeIndex);
-        reselectByIndex(ConfigForm->ObdLogCB, logIndex);
-    }
+    retranslateWindows(code);
     if (devDaemon->current() != nullptr && devDaemon->isReady()) onEcuConnected();
+    switchOuterLanguage(code, services);
 }
 
 // ---- the status panel ----
@@ -779,27 +645,6 @@ bool TMainForm::FormKeyDown(QKeyEvent* event)
     }
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-        hoverOver(watched);
-        return true;   // else it would bubble up to the window and count as the background
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == Logo) LogoClick();
-        else if (watched == WebLinkLL) WebLinkLLClick();
-        else if (watched == MailToOfficeLL) MailToOfficeLLClick();
-        else if (watched == MailToServiceLL) MailToServiceLLClick();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::mouseMoveEvent(QMouseEvent* event)
-{
-    hoverOver(this);
-    QWidget::mouseMoveEvent(event);
-}
-
 // The screen buttons, " X " and the ScanTool button light up under the pointer; the background,
 // the labels, the logo and the status panel put every button back to black. The capture buttons,
 // the Connect button and the language box change nothing.
@@ -811,8 +656,15 @@ void TMainForm::hoverOver(QObject* watched)
     const bool overBackground = watched == this || qobject_cast<QLabel*>(watched) != nullptr
                                 || watched->objectName() == QLatin1String("Panel1");
     if (!overHovering && !overBackground) return;
-    for (cShadowButton* button : shadowButtons)
-        button->setFaceColor(button == watched ? colorFromDesign(kHoverFace) : QColor(Qt::black));
+    for (cShadowButton* button : shadowButtons) button->setHovered(button == watched);
+}
+
+void TMainForm::linkReleased(QObject* link)
+{
+    if (link == Logo) LogoClick();
+    else if (link == WebLinkLL) WebLinkLLClick();
+    else if (link == MailToOfficeLL) MailToOfficeLLClick();
+    else if (link == MailToServiceLL) MailToServiceLLClick();
 }
 
 }  // namespace fulmora

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include "gui/Gui_form.h"
+#include "gui/Gui_language.h"
 #include "gui/Gui_listener.h"
 
 class QComboBox;
@@ -46,33 +44,6 @@ QString obdProtocolName(std::intptr_t value);
 QString portDeviceName(const QString& port);
 // `base` (translated) with " (port)" when the port is known and `dots` dots.
 QString connectingText(const QString& base, const QString& port, int dots);
-
-// ---- the language list ----
-
-struct sLanguage {
-    std::string code;
-    std::string name;   // empty until probed
-};
-
-// The selectable languages: {"en", "English"} first, then one entry per catalogue the translation
-// layer reports ("pl.mo" gives "pl"; no duplicate test), then one per marker file "<code>.lc" of the
-// working folder's "locale" folder whose code is not yet listed (case-folded; folders skipped).
-std::vector<sLanguage> buildLanguageList(const QStringList& catalogues, const QString& markerFolder);
-// The display name to select for the stored language `wanted`: "English" for "en", else the name of
-// the first entry after the first whose code is `wanted`; nothing when none matches.
-std::optional<QString> nameForLanguage(const std::vector<sLanguage>& languages, const std::string& wanted);
-
-// What the language steps do outside the windows. The program's defaults: the vendor library
-// (setLanguage then load, one attempt), the trouble-code text table, and stopping the OBD worker
-// (gObdDaemon: stop within 200 ms, delete; answers whether one ran).
-struct sLanguageServices {
-    std::function<bool(const std::string&)> loadVendorLibrary;
-    std::function<bool(const std::string&)> loadDtcTable;
-    std::function<bool()> stopObdWorker;
-};
-sLanguageServices programLanguageServices();
-// Tries `code`, then "en", then "pl"; the answer of the last attempt.
-bool loadInFallbackOrder(const std::function<bool(const std::string&)>& load, const std::string& code);
 
 // The program's main window: the launcher of the five main screens (F2 to F6), the language box,
 // the capture group, the maker's links, and the status panel that tells the fitter whether the
@@ -165,10 +136,6 @@ public:
     cTimer* CheatTM;
     cTimer* BringToFrontTM;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     void buildLayout();
     void buildStatusPanel(QWidget* panel);
@@ -177,13 +144,12 @@ private:
     void buildLanguages();
     // current: the translation layer's language before the list was built, as a two-letter code.
     void selectStoredLanguage(const std::string& current);
-    void retranslate(const std::string& code);
-    void switchOuterLanguage(const std::string& code);
     bool FormKeyDown(QKeyEvent* event);
     void askPassword();
     void hideIdentification();
     void showScreen(QWidget* screen);
     void hoverOver(QObject* watched);
+    void linkReleased(QObject* link);
     cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place);
 
     cDevDaemonAccess* devDaemon;

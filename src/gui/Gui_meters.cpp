@@ -426,7 +426,7 @@ void cShapeWidget::paintEvent(QPaintEvent*)
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(QBrush(brushShade, brushPattern));
-    // The outline lies inside the widget, as the designs' shapes drew it.
+    // The outline lies inside the widget, so a thick pen is not cut off at its edges.
     const double inset = penPattern == Qt::NoPen ? 0 : pen.widthF() / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (figure == eShape::RoundRect) {

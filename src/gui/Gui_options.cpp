@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include "app/App_app.h"
 #include "app/App_globals.h"
+#include "gui/Gui_form.h"
 #include "gui/Gui_dev_access.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_panel_controls.h"
@@ -30,11 +30,9 @@ TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kHoverFace = 128;   // dark red in the designs' $00BBGGRR
 constexpr std::uint32_t kVersionFlag = 0x80000000u;
 constexpr std::uint32_t kVersionReservedBits = 0x7FFF0000u;
 constexpr const char* kUnavailable = designText("unavailable");
-constexpr const char* kHelpFile = "Fulmora.hlp";
 
 // The maker's contact block.
 constexpr const char* kWebAddress = "www.fulmora.example";
@@ -168,10 +166,9 @@ void TOptionsForm::buildLayout()
 
     connect(ExitBtn, &QPushButton::clicked, this, &TOptionsForm::ExitBtnClick);
     connect(SkypeMeIM, &QPushButton::clicked, this, &TOptionsForm::SkypeMeIMClick);
-    for (QWidget* w : findChildren<QWidget*>()) {
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-    }
+    // Only the exit button lights up; the programming button keeps its face.
+    new cHoverFilter(this, [this](QObject* over) { ExitBtn->setHovered(over == ExitBtn); },
+                     [this](QObject* released) { linkReleased(released); });
 }
 
 void TOptionsForm::FormCreate()
@@ -181,7 +178,7 @@ void TOptionsForm::FormCreate()
     VSoftLL->setText(QString::fromStdString(versionText(true)));
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFile));
+    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
     cbObdBaudrate->addItems({QStringLiteral("9600"), QStringLiteral("38400")});
     cbObdBaudrate->setCurrentIndex(1);
 }
@@ -315,30 +312,11 @@ bool TOptionsForm::FormKeyDown(QKeyEvent* event)
     }
 }
 
-bool TOptionsForm::eventFilter(QObject* watched, QEvent* event)
+void TOptionsForm::linkReleased(QObject* link)
 {
-    if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-        hoverOver(watched);
-        return true;   // else it would bubble up to the page and count as the background
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == WebLinkLL) WebLinkLLClick();
-        else if (watched == MailToServiceLL) MailToServiceLLClick();
-        else if (watched == MailToOfficeLL) MailToOfficeLLClick();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TOptionsForm::mouseMoveEvent(QMouseEvent* event)
-{
-    hoverOver(this);
-    QWidget::mouseMoveEvent(event);
-}
-
-// Only the exit button lights up; the programming button keeps its face.
-void TOptionsForm::hoverOver(QObject* watched)
-{
-    ExitBtn->setFaceColor(watched == ExitBtn ? colorFromDesign(kHoverFace) : QColor(Qt::black));
+    if (link == WebLinkLL) WebLinkLLClick();
+    else if (link == MailToServiceLL) MailToServiceLLClick();
+    else if (link == MailToOfficeLL) MailToOfficeLLClick();
 }
 
 }  // namespace fulmora

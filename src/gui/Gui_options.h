@@ -101,16 +101,12 @@ public:
     QLabel* MailToOfficeLL;
     cShadowButton* SkypeMeIM;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     void buildLayout();
     void FormCreate();
     bool FormKeyDown(QKeyEvent* event);
     void restartObd();
-    void hoverOver(QObject* watched);
+    void linkReleased(QObject* link);
 
     cDevDaemonAccess* devDaemon;
     cKeyPreview* keyPreview;

@@ -45,7 +45,7 @@ private:
     std::function<void()> onMouseUp;
 };
 
-// The designs' horizontal scroll bar. Its change handler runs on every change of the position,
+// A horizontal scroll bar whose change handler runs on every change of the position,
 // by the user or by code; a position set by code is clamped into the range first, and a bar
 // whose position changes becomes enabled. Setting the position it already has runs nothing.
 // Of the arrow keys, Up steps towards the minimum and Down towards the maximum, as Left and

@@ -18,8 +18,8 @@ constexpr int kDesignHeight = 768;
 constexpr int kDesignPixelsPerInch = 96;
 
 // A product of a single-precision factor and a whole number, truncated toward zero. The product
-// is taken exactly (in double), as the designs' toolkit took it in extended precision: a float
-// product could round 319.99998 up to 320 and change a pixel.
+// is taken exactly (in double): a float product could round 319.99998 up to 320 and move a
+// control by a pixel.
 int stretched(float factor, int value)
 {
     return static_cast<int>(static_cast<double>(factor) * value);

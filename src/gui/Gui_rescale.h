@@ -22,13 +22,13 @@ struct sRescalePlan {
     bool stretchesHeight;
 };
 
-// The arithmetic, in single precision where the designs' toolkit used it.
+// The arithmetic, in single precision at the steps whose rounding decides where a control lands.
 sRescalePlan planRescale(const sScreenMetrics& screen);
 
 // The screen the window is on (its primary screen before it is shown).
 sScreenMetrics screenMetricsOf(const QWidget* window);
 
-// Rounded a * b / c, halves away from zero: the toolkit's proportional scaling step.
+// Rounded a * b / c, halves away from zero: the proportional step that scales fonts and controls.
 int mulDiv(int a, int b, int c);
 
 // Scales a dialog: its controls and fonts proportionally, then every control's and the dialog's

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_form.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_panel_controls.h"
@@ -34,7 +35,6 @@ constexpr int kRpmWaveModeBit = 2;   // RpmWaveCK
 constexpr int kCycleSetKeyStep = 101;   // the bar's own arrow step of 1 the other way follows
 // The controller's "no password" in its password field; a protocol value, not a secret.
 constexpr unsigned char kNoPasswordByte = 0xFF;
-constexpr const char* kHelpFile = "Fulmora.hlp";
 
 constexpr const char* kTestTypes[kTestTypeCount] = {
     designText("Wyłączony"),          designText("Wtryskiwacz 1"),           designText("Wtryskiwacz 2"),
@@ -183,7 +183,7 @@ TSimulForm::TSimulForm(cDevKL790s* device, QWidget* parent)
 
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFile)));
+    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFileName)));
 }
 
 TSimulForm::~TSimulForm()

@@ -54,7 +54,7 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
 
 void TSplashForm::setProgress(int position)
 {
-    // QProgressBar ignores a value outside its range; the designs' bar clamped it.
+    // QProgressBar ignores a value outside its range, which would leave the bar where it was.
     Bar->setValue(std::clamp(position, Bar->minimum(), Bar->maximum()));
 }
 

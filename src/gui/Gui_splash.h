@@ -17,7 +17,7 @@ public:
 
     explicit TSplashForm(QWidget* parent = nullptr);
 
-    // Moves the bar; values beyond the range leave it full (or empty), as the designs' bar did.
+    // Moves the bar; values beyond the range leave it full (or empty).
     void setProgress(int position);
     int progress() const;
 

@@ -7,7 +7,7 @@
 
 namespace fulmora {
 
-// A window's timer with the designs' semantics: it runs while enabled with a positive interval
+// A window's timer: it runs while enabled with a positive interval
 // and a handler, fires every interval until disabled, and restarts its countdown whenever the
 // enabled flag or the interval changes value. Tests read enabled() and interval() and call
 // trigger() in place of waiting. UI thread only.

@@ -139,7 +139,9 @@ TEST_F(DisplayTest, CreationPutsTheScreenAtRest)
     ASSERT_EQ(points.size(), 150);
     for (int i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].y(), 0);
-        if (i > 0) EXPECT_EQ(points[i].x(), points[i - 1].x() + 1);
+        if (i > 0) {
+            EXPECT_EQ(points[i].x(), points[i - 1].x() + 1);
+        }
     }
     EXPECT_FALSE(display.LambdaCH->isBuilt());
 

@@ -310,7 +310,9 @@ TEST_F(ComPortFixture, ExchangeKeepsThePriorityRaisedAcrossItsTransfersAndRestor
         niceAfter = currentNice();
     });
     worker.join();
-    if (mayRaise) EXPECT_EQ(niceInside, -15) << "the transfers left the exchange's priority alone";
+    if (mayRaise) {
+        EXPECT_EQ(niceInside, -15) << "the transfers left the exchange's priority alone";
+    }
     EXPECT_EQ(niceAfter, 5);
 }
 

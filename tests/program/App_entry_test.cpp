@@ -16,7 +16,6 @@
 #include <QWidget>
 
 #include "app/App_direct_vis_daemon.h"
-#include "app/App_entry.h"
 #include "app/App_globals.h"
 #include "app/App_kl790s.h"
 #include "app/App_vis_daemon.h"
@@ -25,6 +24,7 @@
 #include "gui/Gui_splash.h"
 #include "platform/Ipc_single_instance.h"
 #include "platform/Pf_program_folder.h"
+#include "program/App_entry.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Mt_event.h"
 #include "support/Temp_folder.h"

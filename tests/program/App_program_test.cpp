@@ -13,7 +13,6 @@
 #include <QComboBox>
 
 #include "app/App_direct_vis_daemon.h"
-#include "app/App_entry.h"
 #include "app/App_globals.h"
 #include "app/App_kl790s.h"
 #include "gui/Gui_config_links.h"
@@ -35,6 +34,7 @@
 #include "link/Cm_io_comport.h"
 #include "platform/Pf_ini_file.h"
 #include "platform/Pf_program_folder.h"
+#include "program/App_entry.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;

@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "app/App_direct_vis_daemon.h"
-#include "app/App_entry.h"
 #include "app/App_globals.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
@@ -17,6 +16,7 @@
 #include "gui/Gui_watch.h"
 #include "gui/Gui_watch_edit.h"
 #include "link/Dd_dev_daemon.h"
+#include "program/App_entry.h"
 #include "runtime/Bs_result.h"
 
 namespace fulmora {

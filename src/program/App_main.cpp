@@ -1,4 +1,4 @@
-#include "app/App_entry.h"
+#include "program/App_entry.h"
 #include "gui/Gui_error_box.h"
 
 // The program reads no command-line arguments; QApplication sees them for its own options only.

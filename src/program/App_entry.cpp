@@ -1,4 +1,4 @@
-#include "app/App_entry.h"
+#include "program/App_entry.h"
 
 #include <map>
 #include <stdexcept>
@@ -10,6 +10,7 @@
 #include "app/App_direct_vis_daemon.h"
 #include "app/App_globals.h"
 #include "app/App_kl790s.h"
+#include "gui/Gui_form.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_listener.h"
 #include "gui/Gui_splash.h"
@@ -84,8 +85,6 @@ void cStartup::startUp()
     if (env.applyLanguage) env.applyLanguage();
     connectVisListeners();
     startVisDaemon();
-    // The designs switched every combo box to owner-drawn rows of variable height while keeping the
-    // row height; Qt draws its combo boxes at their own row height already, so nothing changes.
     runLoop();
 }
 
@@ -165,7 +164,7 @@ void cStartup::startVisDaemon()
 
 void cStartup::runLoop()
 {
-    // The loop shows the main window, as the designs' application did when it began to run.
+    // The main window shows as the loop begins, once every window is made and connected.
     if (!created.empty() && created.front().window) created.front().window->show();
     if (env.runLoop) env.runLoop();
 }

@@ -1,5 +1,5 @@
 """Runs the built program as a process, as a fitter would, and watches it through its test probe
-(FULMORA_TEST_PROBE, see src/app/App_probe.cpp; only the probed build fulmora_probed carries it): a
+(FULMORA_TEST_PROBE, see src/program/App_probe.cpp; only the probed build fulmora_probed carries it): a
 private program folder with a copy of the program, its own single-instance folder, the controller
 simulator's pseudo-terminal in the port list. Used by test_program.py and by scripts/bench-startup.
 Python standard library only."""

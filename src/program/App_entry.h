@@ -20,7 +20,6 @@ inline constexpr const char* kInternalLogName = "log/internal.log";
 inline constexpr const char* kInitializationError = "Initialization error";
 inline constexpr const char* kApplicationTitle = "Fulmora";
 // A bare name: looked for relative to the working folder.
-inline constexpr const char* kHelpFileName = "Fulmora.hlp";
 
 // One window that start-up creates: `construct` makes it and sets its program-wide pointer (an
 // exception there ends start-up), `formCreate` is its creation handler when it has one outside the
