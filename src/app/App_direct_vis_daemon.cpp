@@ -2,7 +2,7 @@
 
 #include "device/Dev_kl790s_ds.h"
 #include "runtime/Mt_clock.h"
-#include "runtime/Mt_mutex_lock.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -36,15 +36,12 @@ int cDirectVisDaemon::body()
 
 void cDirectVisDaemon::requestLiveValues()
 {
-    cMutexLock guard(device.mutex());
+    cTreeEdit edit(device);
     device.display.setReadRequest(kLiveReadRequest);
     device.config.gasLevelSensor.rawGasLevel.setReadRequest(kLiveReadRequest);
     device.config.gasLevelSensor.litersCntr.setReadRequest(kLiveReadRequest);
     device.calib.advanced.counter1.setReadRequest(kLiveReadRequest);
     device.calib.advanced.counter2.setReadRequest(kLiveReadRequest);
-    // One operation releases the lock and wakes the device daemon, which then takes the lock at once.
-    guard.markReleased();
-    device.unlockAndSignal();
 }
 
 }  // namespace fulmora

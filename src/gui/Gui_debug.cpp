@@ -23,6 +23,7 @@
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_str_to_int.h"
 #include "gui/Gui_timer.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -143,23 +144,21 @@ std::array<std::int32_t, kDebugReadBackCount> debugReadBack(const cDevKL790s& sn
 
 void pressConsoleButton(cDevKL790s& device)
 {
-    device.lock();
+    cTreeEdit edit(device);
     if (*device.controller.softwareVer.value() > kConsoleButtonFirmware) {
         unsigned char& control = *device.controller.control.value();
         control = (control & kKeptControlBits) | kConsoleButtonCommand;
         device.controller.control.setWriteRequest(1);
     }
-    device.unlockAndSignal();
 }
 
 void requestDebugValues(cDevKL790s& device)
 {
-    device.lock();
+    cTreeEdit edit(device);
     device.debug.rdByte.setReadRequest(1);
     device.debug.rdInt.setReadRequest(1);
     device.debug.rdLong.setReadRequest(1);
     device.algorithm.setReadRequest(1);
-    device.unlockAndSignal();
 }
 
 namespace {
@@ -169,10 +168,9 @@ template <typename tArray, typename tValue>
 bool storeDebugEntry(cDevKL790s& device, tArray& array, std::size_t index, tValue value)
 {
     if (index >= array.kItemCount) return false;
-    device.lock();
+    cTreeEdit edit(device);
     array.items()[index] = value;
     array.setWriteRequest(1);
-    device.unlockAndSignal();
     return true;
 }
 
@@ -190,18 +188,16 @@ bool storeDebugWord(cDevKL790s& device, std::size_t index, std::uint16_t value)
 
 void storeDebugBits(cDevKL790s& device, std::uint8_t bits)
 {
-    device.lock();
+    cTreeEdit edit(device);
     *device.debug.wrBits.value() = bits;
     device.debug.wrBits.setWriteRequest(1);
-    device.unlockAndSignal();
 }
 
 void storeSensorEmulation(cDevKL790s& device, std::uint8_t bits)
 {
-    device.lock();
+    cTreeEdit edit(device);
     *device.config.engine.sensorEmulation.value() = bits;
     device.config.engine.sensorEmulation.setWriteRequest(1);
-    device.unlockAndSignal();
 }
 
 TDebugForm::TDebugForm(cDevKL790s* device, QWidget* parent)
@@ -397,9 +393,10 @@ void TDebugForm::updateForm()
     RefreshTM->setEnabled(true);
     if (device == nullptr) return;
     cDevKL790s snapshot;
-    device->lock();
-    snapshot.copyFrom(*device);
-    device->unlock();
+    {
+        cTreeLock lock(*device);
+        snapshot.copyFrom(*device);
+    }
 
     for (std::size_t i = 0; i < byteEdits.size(); ++i)
         byteEdits[i]->setText(QString::number(snapshot.debug.wrByte.items()[i]));
@@ -430,9 +427,10 @@ void TDebugForm::refreshValues()
 {
     if (!FIsShown || device == nullptr) return;
     cDevKL790s snapshot;
-    device->lock();
-    snapshot.copyFrom(*device);
-    device->unlock();
+    {
+        cTreeLock lock(*device);
+        snapshot.copyFrom(*device);
+    }
     const auto values = debugReadBack(snapshot);
     for (std::size_t i = 0; i < values.size(); ++i) valueLabels[i]->setText(QString::number(values[i]));
 }

@@ -41,7 +41,7 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
-#include "runtime/Mt_mutex_lock.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -624,7 +624,7 @@ void TMainForm::onEcuConnected()
 {
     cDevKL790s snapshot;
     if (gDevice != nullptr) {
-        cMutexLock lock(gDevice->mutex());
+        cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
     }
     const cController& controller = snapshot.controller;

@@ -14,6 +14,7 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "tree/Dm_tree_map.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -154,10 +155,9 @@ void cConnectionManager::connectEcu(bool afterRefusal)
     dropDaemon();
     {
         // The live-data daemon may place requests at the same time.
-        tree->lock();
+        cTreeLock lock(*tree);
         tree->setByteOrder(false, false);
         tree->setVersion(0);
-        tree->unlock();
     }
     if (afterRefusal) {
         if (++connection.refusalCount > kRefusalsBeforeMessage) {
@@ -174,10 +174,9 @@ void cConnectionManager::connectEcu(bool afterRefusal)
     buildLinkStack(map, protocol);
     if (!map || !protocol) return;
     {
-        tree->lock();
+        cTreeLock lock(*tree);
         map->build();
         map->store();
-        tree->unlock();
     }
     daemon = factory->makeDaemon(tree, map, protocol, capabilities);
     daemon->setWantedBaudRate(wantedBaudRate);

@@ -8,7 +8,9 @@
 #include "device/Dev_kl790s_ds.h"
 #include "link/Cm_ma_layer.h"
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "tree/Dm_tree_map.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -28,23 +30,6 @@ constexpr int kIdleQuietPeriod = 30;
 constexpr unsigned kFirstRateSettingVersion = 1101336;
 constexpr unsigned kFirstMapVersion = 1100001;
 constexpr unsigned kFirstSensorEmulationVersion = 1200000;
-
-// The tree's lock for a scope, taken without a time-out; result() tells whether it was taken.
-class cTreeLock {
-public:
-    explicit cTreeLock(cRoot* root) : root(root), taken(root->lock()) {}
-    ~cTreeLock()
-    {
-        if (taken == kOk) root->unlock();
-    }
-    cTreeLock(const cTreeLock&) = delete;
-    cTreeLock& operator=(const cTreeLock&) = delete;
-    int result() const { return taken; }
-
-private:
-    cRoot* root;
-    int taken;
-};
 
 // A failure after which the same thread starts a new attempt: the line dropped a frame, or the
 // controller wants the password again.
@@ -88,23 +73,6 @@ std::vector<std::pair<cElement*, int>> sortedRequests(std::vector<cElement*> ele
 
 }  // namespace
 
-class cDevDaemon::cHandOverLock {
-public:
-    cHandOverLock(cMutex* mutex, int timeoutMs) : mutex(mutex), taken(mutex->lock(timeoutMs)) {}
-    ~cHandOverLock()
-    {
-        if (taken == kOk) mutex->unlock();
-    }
-    cHandOverLock(const cHandOverLock&) = delete;
-    cHandOverLock& operator=(const cHandOverLock&) = delete;
-    bool isHeld() const { return taken == kOk; }
-    int result() const { return taken; }
-
-private:
-    cMutex* mutex;
-    int taken;
-};
-
 cDevDaemon::cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* capabilities)
     : tree(tree),
       map(map),
@@ -145,38 +113,38 @@ void cDevDaemon::release()
 
 bool cDevDaemon::isReady()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     return lock.isHeld() && ready;
 }
 
 void cDevDaemon::setWriteThreshold(const int& priority)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     if (lock.isHeld()) writeLimit = priority;
 }
 
 void cDevDaemon::setReadThreshold(const int& priority)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     if (lock.isHeld()) readLimit = priority;
 }
 
 int cDevDaemon::writeThreshold()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     return lock.isHeld() ? writeLimit : 1;
 }
 
 int cDevDaemon::readThreshold()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     return lock.isHeld() ? readLimit : 1;
 }
 
 int cDevDaemon::supplyPassword(const std::string& given)
 {
     {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(handOver, kHandOverWaitMs);
         if (!lock.isHeld()) return 1;
         password = given;
     }
@@ -192,7 +160,7 @@ int cDevDaemon::requestRandomPassword()
 
 int cDevDaemon::randomPassword(std::string& out)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(handOver, kHandOverWaitMs);
     if (!lock.isHeld()) return 1;
     out = randomText;
     return kOk;
@@ -237,7 +205,7 @@ int cDevDaemon::attempt(bool& again)
 {
     {
         // Requests left on absent leaves would fire once a later controller makes them present.
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         clearAllRequests(*tree);
     }
     randomPasswordRequest->reset();
@@ -312,7 +280,7 @@ int cDevDaemon::identify()
 {
     version.store(0);
     {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(handOver, kHandOverWaitMs);
         if (!lock.isHeld()) {
             notify(ddIdentified, lock.result());
             return lock.result();
@@ -330,7 +298,7 @@ int cDevDaemon::identify()
     if (r == kOk) {
         version.store(found);
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             tree->setByteOrder(protocol->isDeviceLittleEndian(), isHostLittleEndian());
             tree->setVersion(found);
             // Presence and byte order decide the layout: the image is valid only for them.
@@ -352,7 +320,7 @@ int cDevDaemon::login()
         if (passwordGiven->wait(kEventWaitMs) == kOk) {
             std::string copy;
             {
-                cHandOverLock lock(handOver, kPasswordWaitMs);
+                cMutexLock lock(handOver, kPasswordWaitMs);
                 if (!lock.isHeld()) return lock.result();
                 copy = password;
             }
@@ -369,7 +337,7 @@ int cDevDaemon::login()
             return r;
         }
         {
-            cHandOverLock lock(handOver, kPasswordWaitMs);
+            cMutexLock lock(handOver, kPasswordWaitMs);
             if (!lock.isHeld()) {
                 notify(ddRandomPassword, lock.result());
                 return lock.result();
@@ -387,20 +355,20 @@ int cDevDaemon::negotiateBaudRate(bool& changed)
     setReadThreshold(100);
     if (version.load() >= kFirstRateSettingVersion) {
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             tree->controller.sciBaudrate.setReadRequest(101);
         }
         int r = readPass();
         if (r != kOk) return r;
         int code;
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             code = *tree->controller.sciBaudrate.value();
         }
         if (rateOfCode(code) != wantedBaudRate) {
             changed = true;
             {
-                cTreeLock lock(tree);
+                cTreeLock lock(*tree);
                 *tree->controller.sciBaudrate.value() = static_cast<unsigned char>(codeOfRate(wantedBaudRate));
                 tree->controller.sciBaudrate.setWriteRequest(101);
             }
@@ -418,7 +386,7 @@ int cDevDaemon::readConfiguration()
     setReadThreshold(100);
     setWriteThreshold(100);
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         if (lock.result() != kOk) return lock.result();
         clearAllRequests(*tree);
         // A container passes its request to its present children, so a later line overrides an
@@ -447,7 +415,7 @@ int cDevDaemon::readConfiguration()
     }
     const int r = readPass();
     {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(handOver, kHandOverWaitMs);
         if (!lock.isHeld()) {
             notify(ddIdentified, lock.result());
             return lock.result();
@@ -465,7 +433,7 @@ void cDevDaemon::updateCapabilities()
     unsigned char sensorEmulation;
     unsigned hardwareVer;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         softwareVer = *tree->controller.softwareVer.value();
         id = *tree->controller.id.value();
         sensorEmulation = *tree->config.engine.sensorEmulation.value();
@@ -499,7 +467,7 @@ int cDevDaemon::writePass()
     const int threshold = writeThreshold();
     std::vector<cTreeMapChunk*> chunks;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         map->markChanges();
         std::vector<cElement*> requested;
         tree->collectWriteRequested(requested);
@@ -532,7 +500,7 @@ int cDevDaemon::readPass()
     const int threshold = readThreshold();
     std::vector<cTreeMapChunk*> chunks;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         std::vector<cElement*> requested;
         tree->collectReadRequested(requested);
         for (const auto& [element, request] :
@@ -555,7 +523,7 @@ int cDevDaemon::readPass()
         if (isStopped(r)) break;
         if (r != kOk) return r;
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             chunk->load();
         }
         notifyElement(ddRead, chunk->element());

@@ -91,9 +91,6 @@ protected:
     int body() override;
 
 private:
-    // Holds the hand-over mutex when it was taken within the given time.
-    class cHandOverLock;
-
     // One attempt from its start: a result that ends the run, or again set for the next attempt.
     int attempt(bool& again);
     int afterFailure(int result, bool& again);

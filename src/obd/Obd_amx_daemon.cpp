@@ -6,6 +6,7 @@
 
 #include "obd/Obd_amx_module.h"
 #include "runtime/Ipc_window.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -158,7 +159,7 @@ bool cAmxObdDaemon::getDtcs(std::vector<sDtc>& out)
 {
     std::string stored, pending, frames;
     {
-        cDtcLock lock(dtcMutex);
+        cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
         if (!lock.isHeld()) return false;
         stored = storedCodes;
         pending = pendingCodes;
@@ -202,17 +203,19 @@ bool cAmxObdDaemon::runAttempt()
         waitMs(kRetryPauseMs);
     } else {
         notify(odConnected, 0);
-        petEcu->lock();
-        petEcu->setConnected(true);
-        petEcu->unlock();
+        {
+            cMutexLock lock(petEcu->mutex());
+            petEcu->setConnected(true);
+        }
         openLog();
         writeLog("protocol: " + protocolName());
         poll();
     }
     setTrimsInvalid();
-    petEcu->lock();
-    petEcu->setConnected(false);
-    petEcu->unlock();
+    {
+        cMutexLock lock(petEcu->mutex());
+        petEcu->setConnected(false);
+    }
     notify(odDisconnected, 0);
     binding->disconnect();
     writeLog("disconnected");
@@ -224,9 +227,11 @@ void cAmxObdDaemon::poll()
     while (!stopRequested()) {
         if (!waitMs(kPollPauseMs) || !readPidValue(kPidShortTermTrim) || stopRequested()) return;
         if (!waitMs(kPollPauseMs) || !readPidValue(kPidLongTermTrim) || stopRequested()) return;
-        petEcu->lock();
-        const bool noTrim = !petEcu->isShortTermTrimValid() && !petEcu->isLongTermTrimValid();
-        petEcu->unlock();
+        bool noTrim;
+        {
+            cMutexLock lock(petEcu->mutex());
+            noTrim = !petEcu->isShortTermTrimValid() && !petEcu->isLongTermTrimValid();
+        }
         if (noTrim && (!waitMs(kPollPauseMs) || !checkLink())) return;
         if (eraseRequest.isSignalled() && (!waitMs(kPollPauseMs) || !eraseDtcs())) return;
         if (stopRequested()) return;
@@ -243,12 +248,13 @@ bool cAmxObdDaemon::readPidValue(std::uint8_t pid)
         if (result < 0) {
             logResultWith(result, "powertrain", std::to_string(pid));
             if (result != kNotSupported) return false;
-            petEcu->lock();
-            if (pid == kPidShortTermTrim)
-                petEcu->setShortTermTrimValid(false);
-            else
-                petEcu->setLongTermTrimValid(false);
-            petEcu->unlock();
+            {
+                cMutexLock lock(petEcu->mutex());
+                if (pid == kPidShortTermTrim)
+                    petEcu->setShortTermTrimValid(false);
+                else
+                    petEcu->setLongTermTrimValid(false);
+            }
             notify(code, floatToMessageValue(0.0f));
             return true;
         }
@@ -261,15 +267,16 @@ bool cAmxObdDaemon::readPidValue(std::uint8_t pid)
             notify(odBadValue, floatToMessageValue(0.0f));
             return true;
         }
-        petEcu->lock();
-        if (pid == kPidShortTermTrim) {
-            petEcu->setShortTermTrimValid(true);
-            petEcu->setShortTermTrim(value);
-        } else {
-            petEcu->setLongTermTrimValid(true);
-            petEcu->setLongTermTrim(value);
+        {
+            cMutexLock lock(petEcu->mutex());
+            if (pid == kPidShortTermTrim) {
+                petEcu->setShortTermTrimValid(true);
+                petEcu->setShortTermTrim(value);
+            } else {
+                petEcu->setLongTermTrimValid(true);
+                petEcu->setLongTermTrim(value);
+            }
         }
-        petEcu->unlock();
         notify(code, floatToMessageValue(value));
         return true;
     }
@@ -329,7 +336,7 @@ bool cAmxObdDaemon::readDtcs()
             }
         }
         {
-            cDtcLock lock(dtcMutex);
+            cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
             if (!lock.isHeld()) {
                 writeLog("mutex.lock() failed");
                 notify(odDtcsRead, -1);
@@ -350,10 +357,9 @@ bool cAmxObdDaemon::readDtcs()
 
 void cAmxObdDaemon::setTrimsInvalid()
 {
-    petEcu->lock();
+    cMutexLock lock(petEcu->mutex());
     petEcu->setShortTermTrimValid(false);
     petEcu->setLongTermTrimValid(false);
-    petEcu->unlock();
 }
 
 void cAmxObdDaemon::logResult(int result, const std::string& operation)

@@ -6,21 +6,12 @@
 
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
 namespace {
 constexpr int kPauseStepMs = 10;
-}
-
-cObdDaemon::cDtcLock::cDtcLock(cMutex* mutex) : mutex(mutex)
-{
-    held = mutex && mutex->lock(kDtcMutexWaitMs) == kOk;
-}
-
-cObdDaemon::cDtcLock::~cDtcLock()
-{
-    if (held) mutex->unlock();
 }
 
 cObdDaemon::cObdDaemon(cPetEcu* petEcu, std::filesystem::path programFolder)
@@ -38,7 +29,7 @@ cObdDaemon::~cObdDaemon()
 
 bool cObdDaemon::copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out)
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return false;
     try {
         std::vector<sDtc> copy = list;

@@ -98,20 +98,6 @@ public:
     virtual std::string protocolName() = 0;
 
 protected:
-    // Holds dtcMutex for a scope when it was taken within kDtcMutexWaitMs; test isHeld().
-    class cDtcLock {
-    public:
-        explicit cDtcLock(cMutex* mutex);
-        ~cDtcLock();
-        cDtcLock(const cDtcLock&) = delete;
-        cDtcLock& operator=(const cDtcLock&) = delete;
-        bool isHeld() const { return held; }
-
-    private:
-        cMutex* mutex;
-        bool held = false;
-    };
-
     // getDtcs for a worker that keeps its codes as a list: copies list into out under dtcMutex.
     // False, out unchanged, when the mutex is not taken in time or the copy fails.
     bool copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out);

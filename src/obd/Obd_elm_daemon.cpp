@@ -8,6 +8,7 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "runtime/Mt_stop.h"
 
 namespace fulmora {
@@ -30,18 +31,6 @@ constexpr struct {
     {"BUS ERROR", elmBusError},   {"BUFFER FULL", elmBufferFull}, {"BUS BUSY", elmBusBusy},
     {"CAN ERROR", elmCanError},   {"FB ERROR", elmFbError},       {"DATA ERROR", elmDataError},
     {"NO DATA", elmNoData},       {"RX ERROR", elmRxError},       {"UNABLE TO CONNECT", elmUnableToConnect},
-};
-
-// Holds the petrol-ECU values' lock for a scope.
-class cPetEcuLock {
-public:
-    explicit cPetEcuLock(cPetEcu* ecu) : ecu(ecu) { ecu->lock(); }
-    ~cPetEcuLock() { ecu->unlock(); }
-    cPetEcuLock(const cPetEcuLock&) = delete;
-    cPetEcuLock& operator=(const cPetEcuLock&) = delete;
-
-private:
-    cPetEcu* ecu;
 };
 
 // Builds reply lines from characters as the adapter sends them: LF ends a line, a CR ends one only
@@ -449,7 +438,7 @@ int cElmObdDaemon::startProtocol()
 
 void cElmObdDaemon::markAllInvalid(bool withPidFlags)
 {
-    cPetEcuLock lock(petEcu);
+    cMutexLock lock(petEcu->mutex());
     petEcu->markAllInvalid(withPidFlags);
 }
 
@@ -476,7 +465,7 @@ int cElmObdDaemon::body()
         }
         if (r != kOk) return r;
         {
-            cPetEcuLock lock(petEcu);
+            cMutexLock lock(petEcu->mutex());
             petEcu->setConnected(true);
         }
         if (pollCycles() == eLinkEnd::stopped) return kOk;
@@ -557,7 +546,7 @@ bool cElmObdDaemon::publish(int r, float value, int code, tStore store)
     if (valid) noneRead = false;
     const float stored = valid ? value : 0.0f;
     {
-        cPetEcuLock lock(petEcu);
+        cMutexLock lock(petEcu->mutex());
         store(*petEcu, stored, valid);
     }
     notify(code, floatToMessageValue(stored));
@@ -680,14 +669,14 @@ bool cElmObdDaemon::isCan() const
 
 void cElmObdDaemon::clearDtcs()
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
     // A list that cannot be taken in time stays as it was; the new codes are appended to it.
     if (lock.isHeld()) dtcs.clear();
 }
 
 void cElmObdDaemon::addDtc(std::uint16_t code, std::uint8_t kind)
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return;
     sDtc dtc;
     dtc.kind = kind;

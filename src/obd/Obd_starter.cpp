@@ -9,6 +9,7 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal_slot.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -116,9 +117,8 @@ void cObdStarter::start(const sObdChoice& choice, bool hasSender)
 void cObdStarter::resetPetEcu()
 {
     if (!petEcu) return;
-    petEcu->lock();
+    cMutexLock lock(petEcu->mutex());
     petEcu->markAllInvalid(true);
-    petEcu->unlock();
 }
 
 void cObdStarter::storeChoice(const sObdChoice& choice)
