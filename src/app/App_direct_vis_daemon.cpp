@@ -1,14 +1,11 @@
 #include "app/App_direct_vis_daemon.h"
 
 #include "device/Dev_kl790s_ds.h"
+#include "link/Dd_dev_daemon.h"
 #include "runtime/Mt_clock.h"
 #include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
-
-namespace {
-constexpr int kLiveReadRequest = 1;
-}
 
 cDirectVisDaemon::cDirectVisDaemon(cDevKL790s& device, std::function<bool(cDevDaemon*)> isDevDaemonReady)
     : device(device), isDevDaemonReady(std::move(isDevDaemonReady))
@@ -37,11 +34,11 @@ int cDirectVisDaemon::body()
 void cDirectVisDaemon::requestLiveValues()
 {
     cTreeEdit edit(device);
-    device.display.setReadRequest(kLiveReadRequest);
-    device.config.gasLevelSensor.rawGasLevel.setReadRequest(kLiveReadRequest);
-    device.config.gasLevelSensor.litersCntr.setReadRequest(kLiveReadRequest);
-    device.calib.advanced.counter1.setReadRequest(kLiveReadRequest);
-    device.calib.advanced.counter2.setReadRequest(kLiveReadRequest);
+    device.display.setReadRequest(kWindowRequest);
+    device.config.gasLevelSensor.rawGasLevel.setReadRequest(kWindowRequest);
+    device.config.gasLevelSensor.litersCntr.setReadRequest(kWindowRequest);
+    device.calib.advanced.counter1.setReadRequest(kWindowRequest);
+    device.calib.advanced.counter2.setReadRequest(kWindowRequest);
 }
 
 }  // namespace fulmora

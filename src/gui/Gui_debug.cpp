@@ -23,6 +23,7 @@
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_str_to_int.h"
 #include "gui/Gui_timer.h"
+#include "link/Dd_dev_daemon.h"
 #include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
@@ -148,17 +149,17 @@ void pressConsoleButton(cDevKL790s& device)
     if (*device.controller.softwareVer.value() > kConsoleButtonFirmware) {
         unsigned char& control = *device.controller.control.value();
         control = (control & kKeptControlBits) | kConsoleButtonCommand;
-        device.controller.control.setWriteRequest(1);
+        device.controller.control.setWriteRequest(kWindowRequest);
     }
 }
 
 void requestDebugValues(cDevKL790s& device)
 {
     cTreeEdit edit(device);
-    device.debug.rdByte.setReadRequest(1);
-    device.debug.rdInt.setReadRequest(1);
-    device.debug.rdLong.setReadRequest(1);
-    device.algorithm.setReadRequest(1);
+    device.debug.rdByte.setReadRequest(kWindowRequest);
+    device.debug.rdInt.setReadRequest(kWindowRequest);
+    device.debug.rdLong.setReadRequest(kWindowRequest);
+    device.algorithm.setReadRequest(kWindowRequest);
 }
 
 namespace {
@@ -170,7 +171,7 @@ bool storeDebugEntry(cDevKL790s& device, tArray& array, std::size_t index, tValu
     if (index >= array.kItemCount) return false;
     cTreeEdit edit(device);
     array.items()[index] = value;
-    array.setWriteRequest(1);
+    array.setWriteRequest(kWindowRequest);
     return true;
 }
 
@@ -190,14 +191,14 @@ void storeDebugBits(cDevKL790s& device, std::uint8_t bits)
 {
     cTreeEdit edit(device);
     *device.debug.wrBits.value() = bits;
-    device.debug.wrBits.setWriteRequest(1);
+    device.debug.wrBits.setWriteRequest(kWindowRequest);
 }
 
 void storeSensorEmulation(cDevKL790s& device, std::uint8_t bits)
 {
     cTreeEdit edit(device);
     *device.config.engine.sensorEmulation.value() = bits;
-    device.config.engine.sensorEmulation.setWriteRequest(1);
+    device.config.engine.sensorEmulation.setWriteRequest(kWindowRequest);
 }
 
 TDebugForm::TDebugForm(cDevKL790s* device, QWidget* parent)

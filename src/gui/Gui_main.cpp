@@ -575,7 +575,7 @@ void TMainForm::showEcuPortError(const int& result)
 {
     hideIdentification();
     CheatTM->setEnabled(false);
-    if (result >= -4 && result <= -1) {
+    if (isPortError(result)) {
         StatusLL->setText(translate("COM port error"));
         StatusLL->show();
     } else {
@@ -585,7 +585,7 @@ void TMainForm::showEcuPortError(const int& result)
 
 void TMainForm::showObdPortError(const int& result)
 {
-    ObdStatusLL->setText(result >= -4 && result <= -1 ? translate("COM port error") : QString());
+    ObdStatusLL->setText(isPortError(result) ? translate("COM port error") : QString());
     ObdStatusLL->show();
 }
 
@@ -672,8 +672,8 @@ void TMainForm::onEcuConnected()
     if (DataExForm != nullptr) DataExForm->updateForm();
     // From now on the daemon serves edits and live values of every priority.
     if (devDaemon->current() != nullptr) {
-        devDaemon->setWriteThreshold(1);
-        devDaemon->setReadThreshold(1);
+        devDaemon->setWriteThreshold(kWindowRequest);
+        devDaemon->setReadThreshold(kWindowRequest);
     }
     ConnectBtn->hide();
 }

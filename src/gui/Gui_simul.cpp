@@ -19,6 +19,7 @@
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_rescale.h"
 #include "gui/Gui_str_to_int.h"
+#include "link/Dd_dev_daemon.h"
 #include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
@@ -27,8 +28,6 @@ TSimulForm* SimulForm = nullptr;
 
 namespace {
 
-constexpr int kDdIdentified = 4;   // the device daemon's codes
-constexpr int kDdRead = 10;
 constexpr int kTestTypeCount = 13;
 constexpr int kKnobModeBit = 1;      // ModeKnobCK: speed and injection time from the bench's knobs
 constexpr int kRpmWaveModeBit = 2;   // RpmWaveCK
@@ -133,8 +132,8 @@ void storeSettingsWithoutPassword(cDevKL790s& device)
     auto& password = device.controller.passwdCmp;
     std::fill_n(password.items(), password.kItemCount, kNoPasswordByte);
     *device.controller.eepromMemSet.value() = 1;
-    password.setWriteRequest(1);
-    device.controller.eepromMemSet.setWriteRequest(1);
+    password.setWriteRequest(kWindowRequest);
+    device.controller.eepromMemSet.setWriteRequest(kWindowRequest);
 }
 
 void storeModeFlag(cDevKL790s& device, int modeByte, std::uint8_t mask, bool isSet)
@@ -143,7 +142,7 @@ void storeModeFlag(cDevKL790s& device, int modeByte, std::uint8_t mask, bool isS
     cVariable<unsigned char>& mode = modeVariable(device, modeByte);
     unsigned char& bits = *mode.value();
     bits = isSet ? (bits | mask) : (bits & std::uint8_t(~mask));
-    mode.setWriteRequest(1);
+    mode.setWriteRequest(kWindowRequest);
 }
 
 TSimulForm::TSimulForm(cDevKL790s* device, QWidget* parent)
@@ -413,18 +412,18 @@ void TSimulForm::FormShow()
 
 void TSimulForm::onDeviceMessage(int code, std::intptr_t value)
 {
-    if (code == kDdIdentified) {
+    if (code == ddIdentified) {
         FormShow();
         return;
     }
-    if (code != kDdRead || device == nullptr) return;
+    if (code != ddRead || device == nullptr) return;
 
     if (value == messageValueOf(device->display)) {
         const bool isKnob = modeBoxes[0][kKnobModeBit]->isChecked();
         if (!isKnob && !modeBoxes[0][kRpmWaveModeBit]->isChecked()) return;
         cTreeEdit edit(*device);
-        device->simul.rpm.setReadRequest(1);
-        if (isKnob) device->simul.gasInjTime.setReadRequest(1);
+        device->simul.rpm.setReadRequest(kWindowRequest);
+        if (isKnob) device->simul.gasInjTime.setReadRequest(kWindowRequest);
     } else if (value == messageValueOf(device->simul.rpm)) {
         // The bar's change handler locks the tree again from inside this lock: the lock is
         // recursive for the thread that holds it.
@@ -473,7 +472,7 @@ void TSimulForm::SB_CycleSetChange()
     cTreeEdit edit(*device);
     *device->simul.cycleSet.value() = static_cast<unsigned int>(position);
     *device->simul.cycle.value() = 0;
-    device->simul.cycle.setWriteRequest(1);
+    device->simul.cycle.setWriteRequest(kWindowRequest);
 }
 
 void TSimulForm::SB_TestTimeChange()
@@ -546,7 +545,7 @@ void TSimulForm::CB_TestTypeChange(int index)
     cTreeEdit edit(*device);
     *device->simul.type.value() = static_cast<unsigned char>(index);
     *device->simul.cycle.value() = 0;
-    device->simul.cycle.setWriteRequest(1);
+    device->simul.cycle.setWriteRequest(kWindowRequest);
 }
 
 // The text is converted before the tree is locked, so a refusal leaves the tree as it was. The

@@ -254,7 +254,7 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
 void cConnectionManager::onDeviceMessage(int code, std::intptr_t value)
 {
     if (code == dmFinished) {
-        if (value != 0 && value != 3) startReconnectTimer();
+        if (value != kOk && value != kGaveUp) startReconnectTimer();
     } else if (code == ddGaveUp) {
         if (value == kErrRefused)
             connectEcu(true);

@@ -22,8 +22,7 @@ constexpr int kHandOverWaitMs = 100;
 constexpr int kPasswordWaitMs = 200;
 constexpr int kEventWaitMs = 10;
 constexpr int kIdentificationTries = 3;
-constexpr int kLowestPriority = 1;
-constexpr int kGaveUp = 3;
+constexpr int kLowestThreadPriority = 1;
 // Within this many empty read passes after connecting the idle daemon stays silent.
 constexpr int kIdleQuietPeriod = 30;
 // Firmware from which the controller keeps its own serial rate setting.
@@ -132,20 +131,20 @@ void cDevDaemon::setReadThreshold(const int& priority)
 int cDevDaemon::writeThreshold()
 {
     cMutexLock lock(handOver, kHandOverWaitMs);
-    return lock.isHeld() ? writeLimit : 1;
+    return lock.isHeld() ? writeLimit : kWindowRequest;
 }
 
 int cDevDaemon::readThreshold()
 {
     cMutexLock lock(handOver, kHandOverWaitMs);
-    return lock.isHeld() ? readLimit : 1;
+    return lock.isHeld() ? readLimit : kWindowRequest;
 }
 
 int cDevDaemon::supplyPassword(const std::string& given)
 {
     {
         cMutexLock lock(handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) return 1;
+        if (!lock.isHeld()) return kHandOverBusy;
         password = given;
     }
     passwordGiven->set();
@@ -161,7 +160,7 @@ int cDevDaemon::requestRandomPassword()
 int cDevDaemon::randomPassword(std::string& out)
 {
     cMutexLock lock(handOver, kHandOverWaitMs);
-    if (!lock.isHeld()) return 1;
+    if (!lock.isHeld()) return kHandOverBusy;
     out = randomText;
     return kOk;
 }
@@ -192,7 +191,7 @@ void cDevDaemon::notifyElement(int code, const cElement* element)
 
 int cDevDaemon::body()
 {
-    setPriority(kLowestPriority);
+    setPriority(kLowestThreadPriority);
     for (;;) {
         if (stopRequested()) return kOk;
         bool again = false;
@@ -211,8 +210,8 @@ int cDevDaemon::attempt(bool& again)
     randomPasswordRequest->reset();
     passwordGiven->reset();
     loginCancel->reset();
-    setWriteThreshold(100);
-    setReadThreshold(100);
+    setWriteThreshold(kConnectRequest);
+    setReadThreshold(kConnectRequest);
 
     int r = kErrUnexpected;
     for (int tries = 0;; ++tries) {
@@ -351,12 +350,12 @@ int cDevDaemon::login()
 int cDevDaemon::negotiateBaudRate(bool& changed)
 {
     changed = false;
-    setWriteThreshold(100);
-    setReadThreshold(100);
+    setWriteThreshold(kConnectRequest);
+    setReadThreshold(kConnectRequest);
     if (version.load() >= kFirstRateSettingVersion) {
         {
             cTreeLock lock(*tree);
-            tree->controller.sciBaudrate.setReadRequest(101);
+            tree->controller.sciBaudrate.setReadRequest(kConnectRequest1);
         }
         int r = readPass();
         if (r != kOk) return r;
@@ -370,21 +369,21 @@ int cDevDaemon::negotiateBaudRate(bool& changed)
             {
                 cTreeLock lock(*tree);
                 *tree->controller.sciBaudrate.value() = static_cast<unsigned char>(codeOfRate(wantedBaudRate));
-                tree->controller.sciBaudrate.setWriteRequest(101);
+                tree->controller.sciBaudrate.setWriteRequest(kConnectRequest1);
             }
             r = writePass();
             if (r != kOk) return r;
         }
     }
-    setWriteThreshold(1);
-    setReadThreshold(1);
+    setWriteThreshold(kWindowRequest);
+    setReadThreshold(kWindowRequest);
     return kOk;
 }
 
 int cDevDaemon::readConfiguration()
 {
-    setReadThreshold(100);
-    setWriteThreshold(100);
+    setReadThreshold(kConnectRequest);
+    setWriteThreshold(kConnectRequest);
     {
         cTreeLock lock(*tree);
         if (lock.result() != kOk) return lock.result();
@@ -392,26 +391,26 @@ int cDevDaemon::readConfiguration()
         // A container passes its request to its present children, so a later line overrides an
         // earlier one for its part; the higher requests are read first.
         const bool hasMaps = version.load() >= kFirstMapVersion;
-        tree->config.setReadRequest(100);
-        tree->config.engine.setReadRequest(101);
-        tree->config.injector.injCharacteristic.setReadRequest(102);
-        tree->calib.setReadRequest(100);
+        tree->config.setReadRequest(kConnectRequest);
+        tree->config.engine.setReadRequest(kConnectRequest1);
+        tree->config.injector.injCharacteristic.setReadRequest(kConnectRequest2);
+        tree->calib.setReadRequest(kConnectRequest);
         if (hasMaps) {
-            tree->calib.userMap.setReadRequest(101);
-            tree->calib.psiMap.setReadRequest(102);
-            tree->calib.changeOver.setReadRequest(103);
+            tree->calib.userMap.setReadRequest(kConnectRequest1);
+            tree->calib.psiMap.setReadRequest(kConnectRequest2);
+            tree->calib.changeOver.setReadRequest(kConnectRequest3);
         }
-        tree->controller.setReadRequest(101);
+        tree->controller.setReadRequest(kConnectRequest1);
         // The password stays in the controller.
         tree->controller.passwd.setReadRequest(0);
         tree->controller.passwdCmp.setReadRequest(0);
-        tree->display.setReadRequest(100);
-        tree->diagn.events.setReadRequest(100);
-        tree->diagn2.events.mode.setReadRequest(100);
-        tree->diagn2.events.index.setReadRequest(100);
-        tree->diagn2.events.mask.setReadRequest(100);
-        tree->passport.setReadRequest(104);
-        tree->simul.setReadRequest(100);
+        tree->display.setReadRequest(kConnectRequest);
+        tree->diagn.events.setReadRequest(kConnectRequest);
+        tree->diagn2.events.mode.setReadRequest(kConnectRequest);
+        tree->diagn2.events.index.setReadRequest(kConnectRequest);
+        tree->diagn2.events.mask.setReadRequest(kConnectRequest);
+        tree->passport.setReadRequest(kConnectRequest4);
+        tree->simul.setReadRequest(kConnectRequest);
     }
     const int r = readPass();
     {
@@ -422,7 +421,7 @@ int cDevDaemon::readConfiguration()
         }
         ready = true;
     }
-    setReadThreshold(1);
+    setReadThreshold(kWindowRequest);
     return r;
 }
 

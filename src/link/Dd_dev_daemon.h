@@ -31,6 +31,25 @@ constexpr int ddRandomPassword = 8;  // 0 fetched and stored, else the failure
 constexpr int ddWritten = 9;         // the element written; 0 at the end of a write pass
 constexpr int ddRead = 10;           // the element read; 0 at the end of a read pass
 
+// The daemon's result (and dmFinished value) when it gave up: three identification tries without
+// an answer, or the controller refused a read. The connection manager acts on the ddGaveUp posted
+// before it, so this result starts no second restart.
+constexpr int kGaveUp = 3;
+
+// Request priorities of the tree's elements (0: none); within a pass the higher is served first.
+// Windows and the live-data daemon ask with kWindowRequest. While it connects, the daemon serves
+// only its own requests (both thresholds stand at kConnectRequest): the configuration read asks
+// for its parts at kConnectRequest and four ranks above, kConnectRequest4 first.
+constexpr int kWindowRequest = 1;
+constexpr int kConnectRequest = 100;
+constexpr int kConnectRequest1 = 101;
+constexpr int kConnectRequest2 = 102;
+constexpr int kConnectRequest3 = 103;
+constexpr int kConnectRequest4 = 104;
+
+// supplyPassword's and randomPassword's answer when the hand-over mutex was not had in time.
+constexpr int kHandOverBusy = 1;
+
 // Texts the controller describes itself with, shown by the debug panel. Empty from start-up on;
 // the device daemon never writes them.
 constexpr std::size_t kDescStringCount = 40;
@@ -76,12 +95,12 @@ public:
     bool isReady();                                 // false when the wait times out
     void setWriteThreshold(const int& priority);    // nothing changes when the wait times out
     void setReadThreshold(const int& priority);
-    int writeThreshold();                           // 1 when the wait times out
+    int writeThreshold();                           // kWindowRequest when the wait times out
     int readThreshold();
-    // 0, or 1 when the wait timed out (nothing stored or signalled). The password is never logged.
+    // 0, or kHandOverBusy (nothing stored or signalled). The password is never logged.
     int supplyPassword(const std::string& password);
     int requestRandomPassword();
-    // The random password last fetched in the login loop: 0, or 1 when the wait timed out.
+    // The random password last fetched in the login loop: 0, or kHandOverBusy.
     int randomPassword(std::string& out);
     // Before resume: 2400, 4800, 9600, 19200 or 38400 give 0; anything else kErrArgument.
     int setWantedBaudRate(int baud);
@@ -118,8 +137,8 @@ private:
     cEvent* loginCancel;
 
     // Guarded by handOver.
-    int writeLimit = 100;
-    int readLimit = 100;
+    int writeLimit = kConnectRequest;
+    int readLimit = kConnectRequest;
     bool ready = false;
     std::string password;
     std::string randomText;

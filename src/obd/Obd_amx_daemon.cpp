@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "obd/Obd_amx_module.h"
+#include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
 #include "runtime/Mt_mutex_lock.h"
 
@@ -181,9 +182,9 @@ std::string cAmxObdDaemon::protocolName()
 int cAmxObdDaemon::body()
 {
     while (!stopRequested()) {
-        if (!runAttempt()) return -1;
+        if (!runAttempt()) return kErrGeneral;
     }
-    return 0;
+    return kOk;
 }
 
 bool cAmxObdDaemon::runAttempt()
@@ -315,7 +316,7 @@ bool cAmxObdDaemon::readCodes(std::uint8_t mode, const char* detail, std::string
     const int result = binding->dtc(mode, text);
     if (result >= 0) return true;
     logResultWith(result, "dtc", detail);
-    notify(odDtcsRead, -1);
+    notify(odDtcsRead, kErrGeneral);
     keepLink = result == kNotSupported;
     return false;
 }
@@ -331,7 +332,7 @@ bool cAmxObdDaemon::readDtcs()
         if (anyCode) {
             const int result = binding->frozeFrame(frames);
             if (result < 0 && result != kStatusTimeout) {
-                notify(odDtcsRead, -1);
+                notify(odDtcsRead, kErrGeneral);
                 return result == kNotSupported;
             }
         }
@@ -339,7 +340,7 @@ bool cAmxObdDaemon::readDtcs()
             cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
             if (!lock.isHeld()) {
                 writeLog("mutex.lock() failed");
-                notify(odDtcsRead, -1);
+                notify(odDtcsRead, kErrGeneral);
                 return false;
             }
             storedCodes = std::move(stored);
@@ -350,7 +351,7 @@ bool cAmxObdDaemon::readDtcs()
         return true;
     } catch (...) {
         writeLog("readDtcs() unexpected error");
-        notify(odDtcsRead, -1);
+        notify(odDtcsRead, kErrGeneral);
         return false;
     }
 }

@@ -69,7 +69,7 @@ public:
     virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) = 0;
     // The windows the worker posts to, in order.
     virtual std::vector<tWindowHandle> listeners() = 0;
-    // The main window's OBD port error line ("COM port error" for -4 to -1, else cleared).
+    // The main window's OBD port error line ("COM port error" for a port error, else cleared).
     virtual void showObdPortError(int result) = 0;
     virtual void showObdStatus(eObdStatus status) = 0;
     // The OBD log and mode lists and their labels.

@@ -5,6 +5,7 @@
 #include <stop_token>
 
 #include "runtime/Bs_object.h"
+#include "runtime/Bs_result.h"
 #include "runtime/Mt_event.h"
 
 namespace fulmora {
@@ -43,7 +44,7 @@ public:
 
     bool hasThread() const;
     bool hasEnded() const;
-    // The thread's result: run()'s answer, -1 when run() threw.
+    // The thread's result: run()'s answer, kErrSystem when run() threw.
     int exitCode() const { return exit.load(); }
 
 protected:
@@ -56,7 +57,7 @@ private:
 
     std::stop_source stopSource;
     std::unique_ptr<sNative> native;
-    std::atomic<int> exit{-1};
+    std::atomic<int> exit{kErrGeneral};
 };
 
 // Sets the calling thread's priority, levels as cThread::setPriority. The serial port raises the
