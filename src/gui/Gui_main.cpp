@@ -58,7 +58,6 @@ constexpr int kMaxConnectingDots = 9;
 constexpr int kPercentStep = 10;
 constexpr int kPercentFull = 100;
 constexpr std::uint32_t kReleaseVersionFloor = 1000000;
-constexpr int kForcedExitCode = -1;
 constexpr const char* kHelpFile = "Fulmora.hlp";
 constexpr const char* kMarkerFolder = "locale";
 constexpr const char* kEnglishName = "English";
@@ -224,9 +223,7 @@ sLanguageServices programLanguageServices()
     // The worker may be inside the vendor library; it must end before the library is reloaded.
     services.stopObdWorker = [] {
         if (gObdDaemon == nullptr) return false;
-        gObdDaemon->stop(kWorkerStopMs, kForcedExitCode);
-        delete gObdDaemon;
-        gObdDaemon = nullptr;
+        stopAndFree(gObdDaemon);
         return true;
     };
     return services;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kLinkBaudRate = 9600;
 constexpr int kLinkTimeoutMs = 100;
-constexpr int kStopWaitMs = 200;
 constexpr int kRefusalsBeforeMessage = 2;
 constexpr const char* kAutoText = "Auto";
 constexpr const char* kWrongVersionText = "Wrong version. Please upgrade\nyour software from\n";
@@ -61,15 +60,14 @@ cConnectionManager::cConnectionManager(cDevKL790s* tree, cFulmora* capabilities,
       alive(std::make_shared<bool>(true))
 {
     if (!this->factory) {
-        this->factory = new cLinkFactory;
-        ownsFactory = true;
+        ownFactory = std::make_unique<cLinkFactory>();
+        this->factory = ownFactory.get();
     }
 }
 
 cConnectionManager::~cConnectionManager()
 {
     *alive = false;
-    if (ownsFactory) delete factory;
 }
 
 void cConnectionManager::refillPortList()
@@ -143,10 +141,7 @@ void cConnectionManager::startReconnectTimer()
 
 void cConnectionManager::dropDaemon()
 {
-    if (!daemon) return;
-    daemon->stop(kStopWaitMs, -1);
-    delete daemon;
-    daemon = nullptr;
+    stopAndFree(daemon);
 }
 
 void cConnectionManager::connectEcu(bool afterRefusal)
@@ -225,10 +220,9 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
         }
     }
 
-    cIoLayer* port = factory->makePort(name);
+    std::unique_ptr<cIoLayer> port(factory->makePort(name));
     const int opened = port->open();
     if (opened != kOk) {
-        delete port;
         host.showEcuPortError(opened);
         // Passed over alone: moving on once more would skip the next port without a try, and with
         // the dialect unchanged the same port in every round.
@@ -237,7 +231,7 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
         return;
     }
     auto* hdlc = new cHdlc;
-    hdlc->setLower(port);
+    hdlc->setLower(port.release());
     cFulmoraMibRsV0* dialect;
     if (connection.useDialectV0) {
         dialect = new cFulmoraMibRsV0;

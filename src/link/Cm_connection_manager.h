@@ -144,7 +144,7 @@ private:
     cConnectionHost& host;
     cIniFile* ini;
     cLinkFactory* factory;
-    bool ownsFactory = false;
+    std::unique_ptr<cLinkFactory> ownFactory;
 
     sState connection;
     std::vector<std::string> items;

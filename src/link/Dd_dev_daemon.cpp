@@ -76,11 +76,7 @@ cDevDaemon::cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protoco
     : tree(tree),
       map(map),
       protocol(protocol),
-      capabilities(capabilities),
-      handOver(new cMutex(false)),
-      randomPasswordRequest(new cEvent(false, false)),
-      passwordGiven(new cEvent(false, false)),
-      loginCancel(new cEvent(false, false))
+      capabilities(capabilities)
 {
 }
 
@@ -88,78 +84,60 @@ cDevDaemon::~cDevDaemon()
 {
     // The body uses the map, the stack and the events until its thread is joined.
     close();
-    cDevDaemon::release();
-}
-
-void cDevDaemon::release()
-{
-    if (!owning) return;
-    delete loginCancel;
-    loginCancel = nullptr;
-    delete passwordGiven;
-    passwordGiven = nullptr;
-    delete randomPasswordRequest;
-    randomPasswordRequest = nullptr;
-    delete handOver;
-    handOver = nullptr;
-    delete map;
-    map = nullptr;
-    delete protocol;
-    protocol = nullptr;
 }
 
 // ---- hand-over ----
 
 bool cDevDaemon::isReady()
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     return lock.isHeld() && ready;
 }
 
 void cDevDaemon::setWriteThreshold(const int& priority)
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     if (lock.isHeld()) writeLimit = priority;
 }
 
 void cDevDaemon::setReadThreshold(const int& priority)
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     if (lock.isHeld()) readLimit = priority;
 }
 
 int cDevDaemon::writeThreshold()
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     return lock.isHeld() ? writeLimit : kWindowRequest;
 }
 
 int cDevDaemon::readThreshold()
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     return lock.isHeld() ? readLimit : kWindowRequest;
 }
 
 int cDevDaemon::supplyPassword(const std::string& given)
 {
     {
-        cMutexLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(&handOver, kHandOverWaitMs);
         if (!lock.isHeld()) return kHandOverBusy;
         password = given;
     }
-    passwordGiven->set();
+    passwordGiven.set();
     return kOk;
 }
 
 int cDevDaemon::requestRandomPassword()
 {
-    randomPasswordRequest->set();
+    randomPasswordRequest.set();
     return kOk;
 }
 
 int cDevDaemon::randomPassword(std::string& out)
 {
-    cMutexLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     if (!lock.isHeld()) return kHandOverBusy;
     out = randomText;
     return kOk;
@@ -207,9 +185,9 @@ int cDevDaemon::attempt(bool& again)
         cTreeLock lock(*tree);
         clearAllRequests(*tree);
     }
-    randomPasswordRequest->reset();
-    passwordGiven->reset();
-    loginCancel->reset();
+    randomPasswordRequest.reset();
+    passwordGiven.reset();
+    loginCancel.reset();
     setWriteThreshold(kConnectRequest);
     setReadThreshold(kConnectRequest);
 
@@ -279,7 +257,7 @@ int cDevDaemon::identify()
 {
     version.store(0);
     {
-        cMutexLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(&handOver, kHandOverWaitMs);
         if (!lock.isHeld()) {
             notify(ddIdentified, lock.result());
             return lock.result();
@@ -315,11 +293,11 @@ int cDevDaemon::login()
 {
     for (;;) {
         if (stopRequested()) return kErrPassword;
-        if (loginCancel->wait(kEventWaitMs) == kOk) return kOk;
-        if (passwordGiven->wait(kEventWaitMs) == kOk) {
+        if (loginCancel.wait(kEventWaitMs) == kOk) return kOk;
+        if (passwordGiven.wait(kEventWaitMs) == kOk) {
             std::string copy;
             {
-                cMutexLock lock(handOver, kPasswordWaitMs);
+                cMutexLock lock(&handOver, kPasswordWaitMs);
                 if (!lock.isHeld()) return lock.result();
                 copy = password;
             }
@@ -327,7 +305,7 @@ int cDevDaemon::login()
             std::fill(copy.begin(), copy.end(), '\0');
             return r;
         }
-        if (randomPasswordRequest->wait(kEventWaitMs) != kOk) continue;
+        if (randomPasswordRequest.wait(kEventWaitMs) != kOk) continue;
         std::string text;
         const int r = protocol->fetchRandomPassword(text);
         if (isStopped(r)) return kErrPassword;
@@ -336,7 +314,7 @@ int cDevDaemon::login()
             return r;
         }
         {
-            cMutexLock lock(handOver, kPasswordWaitMs);
+            cMutexLock lock(&handOver, kPasswordWaitMs);
             if (!lock.isHeld()) {
                 notify(ddRandomPassword, lock.result());
                 return lock.result();
@@ -414,7 +392,7 @@ int cDevDaemon::readConfiguration()
     }
     const int r = readPass();
     {
-        cMutexLock lock(handOver, kHandOverWaitMs);
+        cMutexLock lock(&handOver, kHandOverWaitMs);
         if (!lock.isHeld()) {
             notify(ddIdentified, lock.result());
             return lock.result();

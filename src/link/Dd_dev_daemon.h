@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/Mt_daemon.h"
@@ -89,7 +90,6 @@ public:
     // The thread exists, held at its gate. capabilities may be null (nothing is updated then).
     cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* capabilities = nullptr);
     ~cDevDaemon() override;
-    void release() override;
 
     // Hand-over; each waits at most 100 ms for the hand-over mutex.
     bool isReady();                                 // false when the wait times out
@@ -127,14 +127,14 @@ private:
     void notifyElement(int code, const cElement* element);
 
     cDevKL790s* tree;
-    cTreeMap* map;
-    cMemAccessLayer* protocol;
+    std::unique_ptr<cTreeMap> map;
+    std::unique_ptr<cMemAccessLayer> protocol;
     cFulmora* capabilities;
-    cMutex* handOver;
-    cEvent* randomPasswordRequest;
-    cEvent* passwordGiven;
+    cMutex handOver{false};
+    cEvent randomPasswordRequest{false, false};
+    cEvent passwordGiven{false, false};
     // Nothing sets it; the login loop ends with 0 when it is set.
-    cEvent* loginCancel;
+    cEvent loginCancel{false, false};
 
     // Guarded by handOver.
     int writeLimit = kConnectRequest;

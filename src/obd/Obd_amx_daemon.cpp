@@ -160,7 +160,7 @@ bool cAmxObdDaemon::getDtcs(std::vector<sDtc>& out)
 {
     std::string stored, pending, frames;
     {
-        cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
+        cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
         if (!lock.isHeld()) return false;
         stored = storedCodes;
         pending = pendingCodes;
@@ -337,7 +337,7 @@ bool cAmxObdDaemon::readDtcs()
             }
         }
         {
-            cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
+            cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
             if (!lock.isHeld()) {
                 writeLog("mutex.lock() failed");
                 notify(odDtcsRead, kErrGeneral);

@@ -15,7 +15,7 @@ constexpr int kPauseStepMs = 10;
 }
 
 cObdDaemon::cObdDaemon(cPetEcu* petEcu, std::filesystem::path programFolder)
-    : dtcMutex(new cMutex(false)), petEcu(petEcu), programFolder(std::move(programFolder))
+    : petEcu(petEcu), programFolder(std::move(programFolder))
 {
 }
 
@@ -24,12 +24,11 @@ cObdDaemon::~cObdDaemon()
     // The body may still be writing the log or holding dtcMutex until the thread is joined.
     close();
     closeLog();
-    delete dtcMutex;
 }
 
 bool cObdDaemon::copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out)
 {
-    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return false;
     try {
         std::vector<sDtc> copy = list;

@@ -116,7 +116,7 @@ protected:
 
     cEvent eraseRequest{false, false};
     cEvent refreshRequest{false, false};
-    cMutex* dtcMutex;
+    cMutex dtcMutex{false};
     cPetEcu* petEcu;
 
 private:

@@ -224,7 +224,6 @@ cElmObdDaemon::~cElmObdDaemon()
 {
     close();
     if (usesBluetooth() && btPort) btPort->close();
-    delete port;
 }
 
 bool cElmObdDaemon::getDtcs(std::vector<sDtc>& out) { return copyDtcs(dtcs, out); }
@@ -669,14 +668,14 @@ bool cElmObdDaemon::isCan() const
 
 void cElmObdDaemon::clearDtcs()
 {
-    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     // A list that cannot be taken in time stays as it was; the new codes are appended to it.
     if (lock.isHeld()) dtcs.clear();
 }
 
 void cElmObdDaemon::addDtc(std::uint16_t code, std::uint8_t kind)
 {
-    cMutexLock lock(dtcMutex, kDtcMutexWaitMs);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return;
     sDtc dtc;
     dtc.kind = kind;

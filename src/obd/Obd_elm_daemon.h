@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,7 @@ private:
     bool publish(int r, float value, int code, tStore store);
     bool publishO2(std::uint8_t& choice, int code, tStore store, int (cElmObdDaemon::*reader)(float&, std::uint8_t));
 
-    cComPort* port;
+    std::unique_ptr<cComPort> port;
     cBtSerialPort* btPort;
     std::vector<sDtc> dtcs;
     std::atomic<int> protocol{1};

@@ -61,10 +61,7 @@ cObdStarter::~cObdStarter() { stopWorker(); }
 
 void cObdStarter::stopWorker()
 {
-    if (!current) return;
-    current->stop(kWorkerStopMs, -1);
-    delete current;
-    current = nullptr;
+    stopAndFree(current);
 }
 
 const std::vector<std::string>& cObdStarter::refillPortList()

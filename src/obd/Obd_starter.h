@@ -94,7 +94,6 @@ struct sObdChoice {
 // and deletes what it finds there before each start. User-interface thread only.
 class cObdStarter {
 public:
-    static constexpr int kWorkerStopMs = 200;
     static constexpr int kWaitForControllerMs = 5000;
     static constexpr int kBluetoothRetryMs = 2000;
     static constexpr int kOwnPortTimeoutMs = 100;

@@ -24,7 +24,7 @@ public:
     void setMessageId(int id) { msgId = id; }
     int messageId() const { return msgId; }
     // The signal owns the slot from then on.
-    void connect(cSimpleSignalSlot* slot) { signal->append(slot); }
+    void connect(cSimpleSignalSlot* slot) { signal.append(slot); }
     // Posts kWmUser + message number with the code and value to every window, in connection order.
     virtual void notify(int code, std::intptr_t value);
 
@@ -33,7 +33,7 @@ protected:
     virtual int body() = 0;
 
 private:
-    cSimpleSignal* signal;
+    cSimpleSignal signal;
     int msgId = 0;
 };
 

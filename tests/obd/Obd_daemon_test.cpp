@@ -38,7 +38,7 @@ public:
     std::function<int(cTestObdDaemon&)> work = [](cTestObdDaemon&) { return 0; };
     std::vector<sDtc> dtcs;  // the worker's list, under dtcMutex
     std::tm now = at(2024, 3, 5, 14, 7, 9);
-    cMutex* listMutex() { return dtcMutex; }
+    cMutex* listMutex() { return &dtcMutex; }
 
     static std::tm at(int y, int mo, int d, int h, int mi, int s)
     {
