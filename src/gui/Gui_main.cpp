@@ -466,18 +466,16 @@ void TMainForm::LangCBChange()
     switchOuterLanguage(code);
 }
 
-// What follows the retranslation is best effort: a failure ends the language change quietly and
-// leaves the steps after it undone.
+// The vendor library and the trouble-code table fall back to English where the language has none;
+// a settings file that cannot be written keeps the choice for this run only. An empty service is
+// not there.
 void TMainForm::switchOuterLanguage(const std::string& code)
 {
-    try {
-        const bool wasRunning = services.stopObdWorker();
-        loadInFallbackOrder(services.loadVendorLibrary, code);
-        if (!services.loadDtcTable(code)) services.loadDtcTable("en");
-        if (gIniFile != nullptr) storeLanguage(*gIniFile, code);
-        if (wasRunning && ConfigForm != nullptr) ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
-    } catch (...) {
-    }
+    const bool wasRunning = services.stopObdWorker && services.stopObdWorker();
+    loadInFallbackOrder(services.loadVendorLibrary, code);
+    if (services.loadDtcTable && !services.loadDtcTable(code)) services.loadDtcTable("en");
+    if (gIniFile != nullptr) storeLanguage(*gIniFile, code);
+    if (wasRunning && ConfigForm != nullptr) ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
 }
 
 // The configuration window's port choices and OBD lists would come back in the new language with

@@ -95,7 +95,6 @@ void TConfigForm::FormCreate()
 
     const QSignalBlocker baudBlocker(BaudrateCB);
     BaudrateCB->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
-    if (gIniFile) BaudrateCB->setCurrentIndex(BaudrateCB->findText(QString::number(readBaudrate(*gIniFile))));
     // The controller always talks at 9600, whatever was stored.
     BaudrateCB->setCurrentIndex(0);
     BaudrateCB->hide();

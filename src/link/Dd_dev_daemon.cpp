@@ -14,8 +14,6 @@
 
 namespace fulmora {
 
-std::array<std::string, kDescStringCount> gDescStrings;
-
 namespace {
 
 constexpr int kHandOverWaitMs = 100;
@@ -187,7 +185,6 @@ int cDevDaemon::attempt(bool& again)
     }
     randomPasswordRequest.reset();
     passwordGiven.reset();
-    loginCancel.reset();
     setWriteThreshold(kConnectRequest);
     setReadThreshold(kConnectRequest);
 
@@ -293,7 +290,6 @@ int cDevDaemon::login()
 {
     for (;;) {
         if (stopRequested()) return kErrPassword;
-        if (loginCancel.wait(kEventWaitMs) == kOk) return kOk;
         if (passwordGiven.wait(kEventWaitMs) == kOk) {
             std::string copy;
             {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -50,11 +49,6 @@ constexpr int kConnectRequest4 = 104;
 
 // supplyPassword's and randomPassword's answer when the hand-over mutex was not had in time.
 constexpr int kHandOverBusy = 1;
-
-// Texts the controller describes itself with, shown by the debug panel. Empty from start-up on;
-// the device daemon never writes them.
-constexpr std::size_t kDescStringCount = 40;
-extern std::array<std::string, kDescStringCount> gDescStrings;
 
 // The worker that owns one connection to the controller: it identifies the controller, lets the
 // user log in, checks the controller's serial rate setting, reads the configuration into the shared
@@ -133,8 +127,6 @@ private:
     cMutex handOver{false};
     cEvent randomPasswordRequest{false, false};
     cEvent passwordGiven{false, false};
-    // Nothing sets it; the login loop ends with 0 when it is set.
-    cEvent loginCancel{false, false};
 
     // Guarded by handOver.
     int writeLimit = kConnectRequest;

@@ -13,8 +13,6 @@
 
 namespace fulmora {
 
-std::atomic<bool> gObdBluetooth{false};
-
 namespace {
 
 // The exchange saw a stop request: its caller goes on with the lines collected so far.
@@ -214,9 +212,9 @@ bool isNoValue(int r) { return r == elmNoData || r == elmBadReply; }
 
 }  // namespace
 
-cElmObdDaemon::cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort,
+cElmObdDaemon::cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort, bool bluetooth,
                              std::filesystem::path programFolder)
-    : cObdDaemon(petEcu, std::move(programFolder)), port(port), btPort(btPort)
+    : cObdDaemon(petEcu, std::move(programFolder)), port(port), bluetooth(bluetooth), btPort(btPort)
 {
 }
 

@@ -121,13 +121,10 @@ void cObdStarter::resetPetEcu()
 void cObdStarter::storeChoice(const sObdChoice& choice)
 {
     if (!ini) return;
-    // A settings file that cannot be written must not stop the adapter from starting.
-    try {
-        ini->writeString("Config", "ObdInterface", choice.portText);
-        ini->writeInteger("Config", "ObdType", choice.adapterType);
-        ini->updateFile();
-    } catch (...) {
-    }
+    // A settings file that cannot be written keeps the choice for this run; the adapter starts.
+    ini->writeString("Config", "ObdInterface", choice.portText);
+    ini->writeInteger("Config", "ObdType", choice.adapterType);
+    ini->updateFile();
 }
 
 void cObdStarter::nextAutoPort()
@@ -185,7 +182,7 @@ std::unique_ptr<cObdDaemon> cObdStarter::startElm(const sObdChoice& choice, bool
         host->startReconnectTimer(cObdStarterHost::kKeepInterval);
         return nullptr;
     }
-    return host->makeElmWorker(std::move(port));
+    return host->makeElmWorker(std::move(port), bluetooth);
 }
 
 void cObdStarter::runWorker(const sObdChoice& choice)

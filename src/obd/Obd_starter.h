@@ -66,7 +66,7 @@ public:
     // kOk, or the component's result when its port does not open.
     virtual int openBluetooth() = 0;
     virtual std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) = 0;
-    virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) = 0;
+    virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool bluetooth) = 0;
     // The windows the worker posts to, in order.
     virtual std::vector<tWindowHandle> listeners() = 0;
     // The main window's OBD port error line ("COM port error" for a port error, else cleared).

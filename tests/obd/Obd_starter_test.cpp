@@ -103,7 +103,7 @@ struct cFakeHost : cObdStarterHost {
         madePorts.push_back(settings);
         return std::make_unique<cFakePort>(openResult);
     }
-    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) override
+    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool) override
     {
         auto worker = std::make_unique<cFakeElmWorker>(std::move(port), ecu, folder);
         lastElm = worker.get();
