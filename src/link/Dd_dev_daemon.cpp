@@ -253,14 +253,7 @@ int cDevDaemon::afterFailure(int result, bool& again)
 int cDevDaemon::identify()
 {
     version.store(0);
-    {
-        cMutexLock lock(&handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) {
-            notify(ddIdentified, lock.result());
-            return lock.result();
-        }
-        ready = false;
-    }
+    if (const int h = storeReady(false); h != kOk) return h;
     notify(ddConnecting, 0);
     unsigned found = 0;
     const int r = protocol->readSoftwareVer(found);
@@ -284,6 +277,17 @@ int cDevDaemon::identify()
     }
     if (r == kErrSystem || r == kErrArgument) notify(ddIdentified, r);
     return r;
+}
+
+int cDevDaemon::storeReady(bool on)
+{
+    cMutexLock lock(&handOver, kHandOverWaitMs);
+    if (!lock.isHeld()) {
+        notify(ddIdentified, lock.result());
+        return lock.result();
+    }
+    ready = on;
+    return kOk;
 }
 
 int cDevDaemon::login()
@@ -387,14 +391,7 @@ int cDevDaemon::readConfiguration()
         tree->simul.setReadRequest(kConnectRequest);
     }
     const int r = readPass();
-    {
-        cMutexLock lock(&handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) {
-            notify(ddIdentified, lock.result());
-            return lock.result();
-        }
-        ready = true;
-    }
+    if (const int h = storeReady(true); h != kOk) return h;
     setReadThreshold(kWindowRequest);
     return r;
 }

@@ -108,6 +108,9 @@ private:
     int attempt(bool& again);
     int afterFailure(int result, bool& again);
     int identify();
+    // Sets the ready flag under the hand-over mutex; when that is not had in time, posts
+    // ddIdentified with the wait's result and answers it.
+    int storeReady(bool on);
     int login();
     int negotiateBaudRate(bool& changed);
     int readConfiguration();
