@@ -77,7 +77,7 @@ constexpr int kHandOverBusy = 1;
 // Locks: the tree's lock is taken only around accesses to the tree, never while the link is in use.
 // The hand-over mutex guards the thresholds, the ready flag and both password texts; it is never held
 // while the tree's lock is taken or the link is used. Every wait of the daemon also wakes on its stop
-// request, so stop(200, -1) ends it within milliseconds, also in the middle of a transfer: a transfer
+// request, so stopAndFree() ends it within milliseconds, also in the middle of a transfer: a transfer
 // cut short by the stop counts as the stop, not as a failure, and leaves the tree as it was.
 class cDevDaemon : public cDaemon {
 public:

@@ -42,7 +42,7 @@ constexpr int odGaveUp = 20;           // ELM-type: 0; three attempts made, the 
 // Threads: the creator (user-interface thread) constructs it, sets the log choice, message number
 // and windows, resumes it, and later calls requestEraseDtcs, requestRefreshDtcs, getDtcs,
 // protocolName and setLogEnabled. The body, the log and the trouble-code updates run on the worker.
-// To end it: stop(200, -1), then delete.
+// To end it: stopAndFree().
 //
 // Locks: dtcMutex guards the derived worker's trouble-code data; every wait on it is
 // kDtcMutexWaitMs on both sides, and an operation that does not get it in time is given up. A worker

@@ -31,10 +31,11 @@ namespace fulmora {
 //   fourth attempt --> odGaveUp(0), the body ends with 0 (dmFinished 0)
 //
 // Construction (user-interface thread): the own port already named, set (rate, time-outs 100/100/
-// 100) and opened by the adapter start, or any port (even unopened) when bluetooth is set; the
-// worker owns and deletes it. btPort is the options page's component, not owned; the worker uses it
-// only when bluetooth is set (the Bluetooth adapter is chosen) and closes it in its destructor then. Then, as for every OBD
-// worker: setLogEnabled, setMessageId(2), connect per window, resume; to end: stop(200, -1), delete.
+// 100) and opened by the adapter start, or any port (even unopened) when bluetooth is set (the
+// Bluetooth adapter is chosen); the worker owns and deletes it. btPort is the options page's
+// component, not owned; the worker uses it only when bluetooth is set and closes it in its
+// destructor then. Then, as for every OBD worker: setLogEnabled, setMessageId(2), connect per
+// window, resume; to end: stopAndFree().
 //
 // Notifications (WM_OBD_DAEMON): dmStarted; odAdapterDetect (0 at each attempt, then
 // 0x80000000 + 256 x major + minor, or -5 / the reset's failure); odConnecting; odConnected or

@@ -14,7 +14,7 @@ namespace fulmora {
 // on purpose. A body that returned on its own reports its result, even when the stop follows at once.
 //
 // Creator's order: construct (thread held at its gate) -> setMessageId -> connect per window ->
-// resume. To end it: stop(200, -1), then delete. The destructor joins the thread before it frees
+// resume. To end it: stopAndFree() (Mt_thread.h). The destructor joins the thread before it frees
 // the signal; derived daemons call close() first thing in their own destructor.
 class cDaemon : public cThread {
 public:
