@@ -5,6 +5,7 @@
 #include "app/App_globals.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"
 #include "gui/Gui_main.h"
@@ -83,9 +84,24 @@ TServiceAlertForm* makeServiceAlertForm()
     return form;
 }
 
+sWindowStep displayStep()
+{
+    sWindowStep step = windowStep<TDisplayForm>("DisplayForm", DisplayForm, [] {
+        auto* form = new TDisplayForm;
+        form->setVisActiveQuery(isVisDaemonActive);
+        return form;
+    });
+    step.formCreate = [](QWidget* window) { static_cast<TDisplayForm*>(window)->FormCreate(); };
+    return step;
+}
+
 sWindowStep configStep()
 {
-    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm);
+    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm, [] {
+        auto* form = new TConfigForm;
+        form->setVisActiveQuery(isVisDaemonActive);
+        return form;
+    });
     // Its creation handler starts the first connection attempt and the OBD adapter.
     step.formCreate = [](QWidget* window) { static_cast<TConfigForm*>(window)->FormCreate(); };
     return step;
@@ -96,7 +112,7 @@ sWindowStep configStep()
 std::vector<sWindowStep> laterWindows()
 {
     return {
-        windowStep<TDisplayForm>("DisplayForm", DisplayForm),
+        displayStep(),
         windowStep<TCalibForm>("CalibForm", CalibForm),
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),

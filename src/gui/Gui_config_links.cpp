@@ -6,6 +6,7 @@
 
 #include "app/App_globals.h"
 #include "gui/Gui_debug.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"
@@ -70,9 +71,10 @@ std::vector<tWindowHandle> liveListenerHandles()
     return handles;
 }
 
-cConfigLinks::cConfigLinks(sControls controls, sGates gates) : controls(std::move(controls)), gates(std::move(gates))
+cConfigLinks::cConfigLinks(sControls controls, sGates gates, cLinkFactory* factory)
+    : controls(std::move(controls)), gates(std::move(gates))
 {
-    manager = std::make_unique<cConnectionManager>(gDevice, gCapabilities, gDevDaemon, *this, gIniFile);
+    manager = std::make_unique<cConnectionManager>(gDevice, gCapabilities, gDevDaemon, *this, gIniFile, factory);
     obd = std::make_unique<cObdStarter>(this, gObdModule, gPetEcu, gIniFile, programFolder(), gObdDaemon);
     this->controls.ReconnectTM->setOnTimer([this] { onReconnectTimer(); });
 }

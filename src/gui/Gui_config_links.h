@@ -43,7 +43,8 @@ public:
         std::function<bool()> isTerminalMode;
     };
 
-    cConfigLinks(sControls controls, sGates gates);
+    // factory: where controller connections get their ports and daemons; the real system when null.
+    cConfigLinks(sControls controls, sGates gates, cLinkFactory* factory = nullptr);
     ~cConfigLinks() override;
 
     // The controller port list: refill from the system keeping the shown entry; the change starts
@@ -61,6 +62,7 @@ public:
 
     std::string obdPortName() const { return obd->obdPortName(); }
     void setObdPortIndex(int index) { obd->setObdPortIndex(index); }
+    int obdPortIndex() const { return obd->obdPortIndex(); }
     cConnectionManager& connection() { return *manager; }
 
     // cConnectionHost

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "device/Dev_console.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_form.h"
@@ -34,9 +35,6 @@ namespace {
 
 constexpr int kVdTick = 2;                   // the live-data daemon's tick
 constexpr int kRefreshIntervalMs = 100;
-constexpr unsigned kConsoleButtonFirmware = 10600;   // the command exists above this version
-constexpr std::uint8_t kConsoleButtonCommand = 0x01;
-constexpr std::uint8_t kKeptControlBits = 0x80;
 
 constexpr const char* kReadByteCaptions[] = {designText("byte [0]:"), designText("byte [1]:"),
                                              designText("byte [2]:"), designText("byte [3]:")};
@@ -141,16 +139,6 @@ std::array<std::int32_t, kDebugReadBackCount> debugReadBack(const cDevKL790s& sn
           &algorithm.k3, &algorithm.k4, &algorithm.k5, &algorithm.k6, &algorithm.k7, &algorithm.k8})
         values[at++] = signed32(*factor->value());
     return values;
-}
-
-void pressConsoleButton(cDevKL790s& device)
-{
-    cTreeEdit edit(device);
-    if (*device.controller.softwareVer.value() > kConsoleButtonFirmware) {
-        unsigned char& control = *device.controller.control.value();
-        control = (control & kKeptControlBits) | kConsoleButtonCommand;
-        device.controller.control.setWriteRequest(kWindowRequest);
-    }
 }
 
 void requestDebugValues(cDevKL790s& device)
@@ -446,7 +434,7 @@ bool TDebugForm::formKeyDown(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         close();
     } else if (event->key() == Qt::Key_F12 && !(event->modifiers() & Qt::ControlModifier)) {
-        if (device != nullptr) pressConsoleButton(*device);
+        if (device != nullptr) pressFuelSwitchKey(*device);
     }
     return false;   // every key also reaches the focused control
 }

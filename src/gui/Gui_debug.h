@@ -28,8 +28,6 @@ class cTimer;
 // 16-bit numbers, rdLong[0..2] and the twelve 32-bit factors as signed 32-bit numbers.
 constexpr int kDebugReadBackCount = 24;
 std::array<std::int32_t, kDebugReadBackCount> debugReadBack(const cDevKL790s& snapshot);
-// F12: the console-button command, only for firmware above 10600; signals in every case.
-void pressConsoleButton(cDevKL790s& device);
 // The refresh tick's read requests on the debug arrays and the algorithm's present factors.
 void requestDebugValues(cDevKL790s& device);
 // Item `index` of debug.wrByte / debug.wrInt, and the whole array marked for writing; false (and

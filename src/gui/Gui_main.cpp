@@ -23,6 +23,7 @@
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
 #include "gui/Gui_dev_access.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"

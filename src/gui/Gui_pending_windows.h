@@ -7,60 +7,16 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "gui/Gui_config.h"
 #include "gui/Gui_listener.h"
 #include "gui/Gui_timer.h"
 
 namespace fulmora {
 
-class cConfigLinks;
-
 // The windows the main window calls that are not yet built. Each class stands in until its window
 // exists and offers only what the main window and the options page call on it; the real window
 // takes its place under the same name and pointer. The calls are virtual so window tests can record
 // them. All start as hidden top-level windows; the program makes them at start-up.
-
-// Stands in until the configuration window exists: its connection lists, the controller reconnect
-// timer and the handlers that start a controller connection or an OBD worker. Its creation
-// handler (FormCreate, run by start-up) makes the two links and starts the first connection attempt
-// and the OBD adapter; before it the handlers do nothing. Third listener of the device daemon, the
-// live-data daemon and the OBD worker.
-class TConfigForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TConfigForm(QWidget* parent = nullptr);
-    ~TConfigForm() override;
-
-    // Fills the lists from the settings file and the system, then starts the connection (Auto
-    // when no port was stored) and the OBD adapter (No OBD when none was stored).
-    void FormCreate();
-
-    // A connection attempt from scratch (sender EcuIFaceCB) and an OBD start (sender ObdIFaceCB,
-    // or none for a restart that keeps the remembered port choice).
-    virtual void EcuIFaceCBChange(QObject* sender);
-    virtual void ObdIFaceCBChange(QObject* sender);
-    // Refill the port lists from the system.
-    virtual void EcuIFaceCBDropDown();
-    virtual void ObdIFaceCBDropDown();
-    virtual void updateForm();
-    // The port on which the OBD adapter was last started.
-    virtual std::string obdPortName() const;
-
-    void onDeviceMessage(int code, std::intptr_t value) override;
-
-    QComboBox* EcuIFaceCB;
-    QComboBox* BaudrateCB;
-    QComboBox* ObdTypeCB;
-    QComboBox* ObdIFaceCB;
-    QComboBox* ObdModeCB;
-    QLabel* ObdModeLL;
-    QComboBox* ObdLogCB;
-    QLabel* ObdLogLL;
-    cTimer* ReconnectTM;
-
-private:
-    std::unique_ptr<cConfigLinks> links;
-};
 
 // Stands in until the calibration window exists.
 class TCalibForm : public QWidget, public cWorkerListener {
@@ -69,17 +25,6 @@ class TCalibForm : public QWidget, public cWorkerListener {
 public:
     explicit TCalibForm(QWidget* parent = nullptr);
     virtual void updateForm();
-};
-
-// Stands in until the live display window exists: its refresh and the capture log's two buttons.
-class TDisplayForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TDisplayForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-    virtual void btnCaptureClick(QObject* sender);
-    virtual void btnStopClick(QObject* sender);
 };
 
 // Stands in until the diagnostics window exists.
@@ -121,9 +66,7 @@ class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 class TVpowForm : public QWidget { using QWidget::QWidget; };
 class TFormInjector : public QWidget { using QWidget::QWidget; };
 
-extern TConfigForm* ConfigForm;
 extern TCalibForm* CalibForm;
-extern TDisplayForm* DisplayForm;
 extern TDiagForm* DiagForm;
 extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;

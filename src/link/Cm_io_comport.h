@@ -16,12 +16,13 @@ namespace fulmora {
 // control, the receiver on and modem lines ignored, the device held exclusively, RTS and DTR raised
 // (a line that cannot carry them, such as a pseudo-terminal, is accepted).
 //
-// Transfers go one byte at a time. A byte that is already there is taken at once: one system call
+// Reads go one byte at a time. A byte that is already there is taken at once: one system call
 // takes all the line holds, and the port hands it out byte by byte (a purge drops it with the
-// line's input). A byte that is not there waits at most totalConstant + totalMultiplier ms (200 ms
-// with the link's 100/100/100) for the line, and also wakes at once on the calling thread's stop
-// request (currentStopToken()); the port registers that wake-up once per thread that uses it, not
-// per transfer. The calling thread runs at time-critical priority for the length of a read() or
+// line's input). A write hands the line as many bytes as it takes in one system call. A byte that
+// cannot move yet waits at most totalConstant + totalMultiplier ms (200 ms with the link's
+// 100/100/100) for the line, and also wakes at once on the calling thread's stop request
+// (currentStopToken()); the port registers that wake-up once per thread that uses it, not per
+// transfer. The calling thread runs at time-critical priority for the length of a read() or
 // write() (best effort) and gets its own priority back afterwards; a caller that makes an exchange
 // of many transfers (a command and its reply byte by byte) holds a cExchangeScope around it, so the
 // priority changes once per exchange.
@@ -30,8 +31,8 @@ namespace fulmora {
 // kErrArgument for an empty buffer (nothing touched); kErrTimeout when a byte did not move in time
 // (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed, or
 // when a byte had to be waited for after the calling thread was asked to stop; the port is then
-// reset (buffers purged, RTS and DTR raised) and stays open. A caller that must tell a stop from a line failure asks
-// currentStopToken().stop_requested(). No transfer outlives its call.
+// reset (buffers purged, RTS and DTR raised) and stays open. A caller that must tell a stop from a
+// line failure asks currentStopToken().stop_requested(). No transfer outlives its call.
 //
 // One thread at a time uses a port (the device daemon, or the OBD worker); it has no lock. Settings
 // and open/close are made on the thread that builds the stack before the worker starts.
@@ -111,7 +112,8 @@ private:
     void wakeOnStopOfThisThread();
     // 1 when the byte moved, else kErrTimeout or kErrSystem (after a reset).
     int readByte(unsigned char* byte);
-    int writeByte(const unsigned char* byte);
+    // How many of the bytes the line took (at least 1), else kErrTimeout or kErrSystem (after a reset).
+    long writeSome(const unsigned char* bytes, std::size_t count);
     int waitForLine(short events, long long deadlineMs);
     // Recovery after a failed byte: purge both directions, raise RTS and DTR again.
     void reset();

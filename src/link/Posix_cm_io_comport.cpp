@@ -276,9 +276,13 @@ int cComPort::write(const cDataBuf& buf)
     if (buf.size() == 0) return kErrArgument;
     const cExchangeScope raised;
     wakeOnStopOfThisThread();
-    for (unsigned i = 0; i < buf.size(); ++i) {
-        const int result = writeByte(&buf.at(i));
-        if (result != 1) return result;
+    const unsigned char* next = buf.data();
+    std::size_t left = buf.size();
+    while (left > 0) {
+        const long taken = writeSome(next, left);
+        if (taken < 0) return static_cast<int>(taken);
+        next += taken;
+        left -= static_cast<std::size_t>(taken);
     }
     return kOk;
 }
@@ -316,12 +320,14 @@ int cComPort::readByte(unsigned char* byte)
     }
 }
 
-int cComPort::writeByte(const unsigned char* byte)
+// The line takes what it can in one system call; only when it takes nothing does the next byte
+// wait for it, up to the whole total time-out of a one-byte transfer, and on the stop request.
+long cComPort::writeSome(const unsigned char* bytes, std::size_t count)
 {
     long long deadline = -1;
     for (;;) {
-        const ssize_t put = ::write(native->fd, byte, 1);
-        if (put == 1) return 1;
+        const ssize_t put = ::write(native->fd, bytes, count);
+        if (put > 0) return static_cast<long>(put);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno == EAGAIN) {
             if (deadline < 0) deadline = nowMs() + std::max(0LL, 0LL + totalConstant + totalMultiplier);

@@ -19,6 +19,7 @@
 #include "gui/Gui_config_links.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"

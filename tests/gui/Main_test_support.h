@@ -21,6 +21,7 @@
 #include "app/App_globals.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_dev_access.h"
+#include "gui/Gui_display.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"

@@ -139,37 +139,43 @@ TEST_F(ComPortFixture, EmptyBufferTouchesNothing)
     EXPECT_EQ(bytesOf(one), tBytes{0x42}) << "the waiting byte was still there";
 }
 
-// Read system calls the calling thread has made so far; -1 when the kernel does not count them.
-long long readCallsOfThisThread()
+// Read or write system calls ("syscr:", "syscw:") the calling thread has made so far; -1 when the
+// kernel does not count them.
+long long callsOfThisThread(const std::string& kind)
 {
     std::ifstream io("/proc/thread-self/io");
     for (std::string key; io >> key;) {
         long long value = 0;
         io >> value;
-        if (key == "syscr:") return value;
+        if (key == kind) return value;
     }
     return -1;
 }
 
-TEST_F(ComPortFixture, BytesTheLineHoldsCostOneSystemCallAndGoWithAPurge)
+TEST_F(ComPortFixture, TransfersCostASystemCallPerBurstNotPerByte)
 {
     openPort();
-    tBytes reply(64);
-    for (unsigned i = 0; i < reply.size(); ++i) reply[i] = static_cast<unsigned char>('A' + i % 26);
+    if (callsOfThisThread("syscr:") < 0) GTEST_SKIP() << "the kernel counts no system calls per thread";
+    tBytes command(64);
+    for (unsigned i = 0; i < command.size(); ++i) command[i] = static_cast<unsigned char>('A' + i % 26);
+    const long long writesBefore = callsOfThisThread("syscw:");
+    ASSERT_EQ(port.write(bufOf(command)), kOk);
+    EXPECT_LT(callsOfThisThread("syscw:") - writesBefore, 8) << "not a system call per byte written";
+    EXPECT_EQ(pty.receive(command.size()), command);
+
+    const tBytes reply(command.rbegin(), command.rend());
     pty.send(reply);
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (pty.unread() < int(reply.size()) && Clock::now() < deadline) std::this_thread::yield();
     ASSERT_EQ(pty.unread(), int(reply.size()));
-
-    const long long before = readCallsOfThisThread();
-    if (before < 0) GTEST_SKIP() << "the kernel counts no system calls per thread";
+    const long long readsBefore = callsOfThisThread("syscr:");
     tBytes got;
     cDataBuf one(1u);
     for (std::size_t i = 0; i < reply.size(); ++i) {
         ASSERT_EQ(port.read(one), kOk);
         got.push_back(one.at(0));
     }
-    EXPECT_LT(readCallsOfThisThread() - before, 8) << "not a system call per byte";
+    EXPECT_LT(callsOfThisThread("syscr:") - readsBefore, 8) << "not a system call per byte read";
     EXPECT_EQ(got, reply);
 
     // What the port has taken from the line and not handed out yet goes with the line's input.
@@ -197,6 +203,19 @@ TEST_F(ComPortFixture, SilentLineTimesOutAfterTheTotalTimeOutAndKeepsWhatArrived
     cDataBuf three(3u);
     EXPECT_EQ(port.read(three), kErrTimeout);
     EXPECT_EQ(bytesOf(three), (tBytes{0x01, 0x02, 0x00}));
+    EXPECT_TRUE(port.isOpen());
+}
+
+TEST_F(ComPortFixture, WriteThatTheLineStopsTakingTimesOut)
+{
+    openPort();
+    // Far more than the terminal buffers while nobody reads the other end.
+    const cDataBuf flood(1u << 20);
+    const auto start = Clock::now();
+    EXPECT_EQ(port.write(flood), kErrTimeout);
+    const long long waited = msSince(start);
+    EXPECT_GE(waited, 190) << "the last byte waited the whole time-out";
+    EXPECT_LT(waited, 5000);
     EXPECT_TRUE(port.isOpen());
 }
 

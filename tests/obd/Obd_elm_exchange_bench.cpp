@@ -1,10 +1,12 @@
 // Requests per second of the ELM327-type worker's command exchange on its own serial port against
 // the ELM327 emulator, back to back (without the worker's pauses between requests), beside a plain
 // client on the same emulator that writes the command and reads until the prompt. The two take
-// turns on the emulator's terminal, a batch each per round. A program, not a test: it prints both
-// rates and their ratio.
+// turns on the emulator's terminal, a short batch each per round, and each rate comes from the
+// median batch, so that a burst of other work on the machine weighs on neither side alone. A
+// program, not a test: it prints both rates and their ratio.
 //
-//     obd_elm_exchange_bench [requests per batch, default 100] [rounds, default 20]
+//     obd_elm_exchange_bench [requests per batch, default 20] [rounds, default 100]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,13 @@ namespace {
 constexpr const char* kRequest = "0100";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 // The plain client: the terminal in raw mode, the command with CR LF, then reads until '>'.
 class cPlainClient {
@@ -100,8 +109,8 @@ double workerBatch(cComPort& port, cElmProbe& elm, int count)
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int count = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 100;
     if (count <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: obd_elm_exchange_bench [requests per batch] [rounds]\n");
         return 2;
@@ -131,8 +140,8 @@ int main(int argc, char** argv)
     }
     port->close();
 
-    double plainSeconds = 0;
-    double workerSeconds = 0;
+    std::vector<double> plainSeconds;
+    std::vector<double> workerSeconds;
     for (int round = 0; round < rounds; ++round) {
         const double plain = plainBatch(emulator.path(), count);
         const double worker = workerBatch(*port, elm, count);
@@ -140,14 +149,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "round %d: a request failed (%s)\n", round + 1, plain < 0 ? "plain client" : "worker");
             return 1;
         }
-        plainSeconds += plain;
-        workerSeconds += worker;
+        plainSeconds.push_back(plain);
+        workerSeconds.push_back(worker);
     }
 
-    const double requests = double(count) * rounds;
-    const double plainRate = requests / plainSeconds;
-    const double workerRate = requests / workerSeconds;
-    std::printf("requests: %d rounds of %d \"%s\"\n", rounds, count, kRequest);
+    const double plainRate = count / median(plainSeconds);
+    const double workerRate = count / median(workerSeconds);
+    std::printf("requests: %d rounds of %d \"%s\" each, rates of the median batch\n", rounds, count, kRequest);
     std::printf("plain client:    %8.1f requests/s  (%.3f ms a request)\n", plainRate, 1000.0 / plainRate);
     std::printf("worker exchange: %8.1f requests/s  (%.3f ms a request)\n", workerRate, 1000.0 / workerRate);
     std::printf("ratio worker/plain: %.2f (target >= 0.5)\n", workerRate / plainRate);

@@ -1,0 +1,313 @@
+#include "gui/Gui_display.h"
+
+#include <filesystem>
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QShowEvent>
+
+#include "app/App_entry.h"
+#include "app/App_globals.h"
+#include "app/App_vis_daemon.h"
+#include "device/Dev_console.h"
+#include "device/Dev_fulmora.h"
+#include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_form.h"
+#include "gui/Gui_i18n.h"
+#include "gui/Gui_lambda_chart.h"
+#include "gui/Gui_main.h"
+#include "gui/Gui_meters.h"
+#include "gui/Gui_panel_controls.h"
+#include "gui/Gui_rescale.h"
+#include "link/Dd_dev_daemon.h"
+#include "obd/Obd_daemon.h"
+#include "obd/Obd_petrol_ecu.h"
+#include "runtime/Ipc_simple_signal.h"
+#include "runtime/Mt_mutex_lock.h"
+#include "tree/Ds_tree_lock.h"
+
+namespace fulmora {
+
+int gPhaseNumber = 0;
+TDisplayForm* DisplayForm = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kGray = 0x808080;
+constexpr std::uint32_t kSilver = 0xC0C0C0;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kYellow = 0x00FFFF;
+constexpr std::uint32_t kObdLinkUp = 0xCEF1F2;
+// Unlit console lamps: the first gas-level lamp and the petrol lamp light red and rest dark green,
+// the others light green and rest dark red.
+constexpr std::uint32_t kDarkGreen = 0x004000;
+constexpr std::uint32_t kDarkRed = 0x000040;
+constexpr int kInjectorRestPenWidth = 2;
+// Only this feature lets the petrol ECU's values onto the screen.
+constexpr unsigned char kPetrolEcuFeature = 2;
+// Below this firmware the capability object must not see the emulation byte.
+constexpr unsigned kEmulationCapabilityVersion = 1200000;
+constexpr unsigned char kEmulRpm = 1;
+constexpr unsigned char kEmulRpmSync = 2;
+constexpr unsigned char kEmulRailTemp = 4;
+constexpr unsigned char kEmulGasPress = 8;
+const QString kNoValue = QStringLiteral("?");
+const QString kNoTemperature = QStringLiteral("--- \u00B0C");
+
+void setTextColour(QLabel* label, std::uint32_t bbggrr)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colorFromDesign(bbggrr));
+    label->setPalette(palette);
+}
+
+QString emulationCaption(unsigned char emulation, unsigned char bit)
+{
+    return (emulation & bit) != 0 ? QStringLiteral("Emul") : QStringLiteral("Real");
+}
+
+}  // namespace
+
+TDisplayForm::TDisplayForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DisplayForm"));
+    buildLayout();
+    keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    for (QLabel* label : {labRawGasPress, RawRpmLL, RawRpmSyncLL, RawGasPressLL}) label->installEventFilter(this);
+    connect(btnRawGasPressLL, &QPushButton::clicked, this, [this] { RawGasPressLLClick(btnRawGasPressLL); });
+    connect(btnRawRailTempLL, &QPushButton::clicked, this, [this] { RawGasPressLLClick(btnRawRailTempLL); });
+    connect(ConsoleBtn, &QAbstractButton::clicked, this, [this] { ConsoleBtnClick(ConsoleBtn); });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { CalibBtnClick(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { DataExBtnClick(); });
+}
+
+TDisplayForm::~TDisplayForm()
+{
+    if (DisplayForm == this) DisplayForm = nullptr;
+}
+
+// Reads no tree, no petrol-ECU value and no worker: none exists yet when start-up runs it.
+void TDisplayForm::FormCreate()
+{
+    translateComponent(this);
+    rescaleFullScreen(this);
+    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
+    for (cLineMeter* meter : {TpsLM, PressLM, RailTempLM, ReducerTempLM}) {
+        meter->setMinimum(0);
+        meter->setRegionFrom(0, 0);
+    }
+    resetDisplay();
+}
+
+void TDisplayForm::updateForm() {}
+void TDisplayForm::btnCaptureClick(QObject*) {}
+void TDisplayForm::btnStopClick(QObject*) {}
+void TDisplayForm::refreshLive() {}
+
+// ---- show and close ----
+
+void TDisplayForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window system's own show (after a minimise) is no new showing of the screen.
+    if (event->spontaneous()) return;
+    updateForm();
+    shown = true;
+}
+
+// Closing only hides the window; a running capture goes on.
+void TDisplayForm::closeEvent(QCloseEvent* event)
+{
+    shown = false;
+    event->accept();
+}
+
+void TDisplayForm::ExitBtnClick()
+{
+    close();
+}
+
+void TDisplayForm::closeAndShow(void (TMainForm::*show)())
+{
+    ExitBtnClick();
+    if (MainForm != nullptr) (MainForm->*show)();
+}
+
+void TDisplayForm::CalibBtnClick()
+{
+    closeAndShow(&TMainForm::CalibBtnClick);
+}
+
+void TDisplayForm::DataExBtnClick()
+{
+    closeAndShow(&TMainForm::DataExBtnClick);
+}
+
+// ---- notifications ----
+
+void TDisplayForm::onDeviceMessage(int code, std::intptr_t)
+{
+    switch (code) {
+    case dmFinished:
+    case ddConnecting: resetDisplay(); break;
+    // Whatever the result: a controller that asks for its password has answered too.
+    case ddIdentified: markIdentified(); break;
+    default: break;
+    }
+}
+
+void TDisplayForm::onVisMessage(int code)
+{
+    if (code == vdTick && visActive && visActive()) refreshLive();
+}
+
+void TDisplayForm::onObdMessage(int code, std::intptr_t)
+{
+    switch (code) {
+    case dmStarted:
+    case dmFinished:
+    case odConnecting:
+    case odDisconnected:
+    case odProtocol: showNoObdLink(); break;
+    case odConnected:
+        if (gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature))
+            ObdSH->setBrushColor(colorFromDesign(kObdLinkUp));
+        break;
+    case odShortTermTrim: showTrim(ShTermTrimLL, true); break;
+    case odLongTermTrim: showTrim(LnTermTrimLL, false); break;
+    default: break;
+    }
+}
+
+void TDisplayForm::showNoObdLink()
+{
+    ObdSH->setBrushColor(colorFromDesign(kGray));
+    for (QLabel* label : {ShTermTrimLL, LnTermTrimLL, Label6, Label7, Label9}) label->setText(kNoValue);
+}
+
+// The notification's value is not used: the worker stored the trim and its flag before posting.
+void TDisplayForm::showTrim(QLabel* label, bool isShortTerm)
+{
+    bool hasTrim = false;
+    float trim = 0;
+    if (gPetEcu != nullptr) {
+        const cMutexLock lock(gPetEcu->mutex());
+        const bool isValid = isShortTerm ? gPetEcu->isShortTermTrimValid() : gPetEcu->isLongTermTrimValid();
+        if (isValid && gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature)) {
+            trim = isShortTerm ? gPetEcu->shortTermTrim() : gPetEcu->longTermTrim();
+            hasTrim = true;
+        }
+    }
+    label->setText(hasTrim ? formatNumber(trim, 1) + QLatin1Char('%') : kNoValue);
+}
+
+void TDisplayForm::resetDisplay()
+{
+    RpmLL->setText(QStringLiteral("000"));
+    for (QLabel* label : {TpsLL, PetInjLL, GasInjLL, PressLL}) label->setText(formatNumber(0, 2));
+    LambdaLL->setText(kNoValue);
+    Lambda2LL->setText(kNoValue);
+    EcuTempLL->setText(QStringLiteral("0"));
+    AccuLL->setText(formatNumberPadded(0, 2, 1));
+    RailTempLL->setText(kNoTemperature);
+    ReducerTempLL->setText(kNoTemperature);
+    ShTermTrimLL->setText(kNoValue);
+    LnTermTrimLL->setText(kNoValue);
+    RpmAM->setPosition(0);
+    TpsLM->setValue(0);
+    PressLM->setValue(0);
+    angmPress->setPosition(0);
+    RailTempLM->setValue(0);
+    ReducerTempLM->setValue(0);
+    angmReducerTemp->setPosition(0);
+    for (cShapeWidget* box : {PetInjSH, GasInjSH}) {
+        box->setPenColor(colorFromDesign(kBlack));
+        box->setPenWidth(kInjectorRestPenWidth);
+    }
+    setRestColours();
+    PreviewSH->setBrushColor(colorFromDesign(kSilver));
+    Preview2SH->setBrushColor(colorFromDesign(kSilver));
+}
+
+void TDisplayForm::setRestColours()
+{
+    ConsGasLevSH[0]->setBrushColor(colorFromDesign(kDarkGreen));
+    for (int lamp = 1; lamp < 6; ++lamp) ConsGasLevSH[lamp]->setBrushColor(colorFromDesign(kDarkRed));
+    ConsGasLedSH->setBrushColor(colorFromDesign(kDarkRed));
+    ConsPetLedSH->setBrushColor(colorFromDesign(kDarkGreen));
+}
+
+void TDisplayForm::markIdentified()
+{
+    PreviewSH->setBrushColor(colorFromDesign(kBlue));
+    Preview2SH->setBrushColor(colorFromDesign(kBlue));
+}
+
+// ---- console, sensor emulation and keys ----
+
+void TDisplayForm::ConsoleBtnClick(QObject*)
+{
+    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+}
+
+void TDisplayForm::RawGasPressLLClick(QObject* sender)
+{
+    if (gDevice == nullptr) return;
+    const auto mask = static_cast<unsigned char>(tagOf(sender) & 0xFF);
+    unsigned char emulation = 0;
+    unsigned softwareVer = 0;
+    unsigned char id = 0;
+    unsigned char hardwareVer = 0;
+    {
+        const cTreeEdit edit(*gDevice);
+        unsigned char& stored = *gDevice->config.engine.sensorEmulation.value();
+        stored = (stored & mask) != 0 ? static_cast<unsigned char>(stored & ~mask) : static_cast<unsigned char>(stored | mask);
+        gDevice->config.engine.sensorEmulation.setWriteRequest(kWindowRequest);
+        emulation = stored;
+        softwareVer = *gDevice->controller.softwareVer.value();
+        id = *gDevice->controller.id.value();
+        hardwareVer = *gDevice->controller.hardwareVer.value();
+    }
+    const std::pair<QLabel*, unsigned char> rawLabels[] = {
+        {RawRpmLL, kEmulRpm}, {RawRpmSyncLL, kEmulRpmSync}, {RawRailTempLL, kEmulRailTemp}, {RawGasPressLL, kEmulGasPress}};
+    for (const auto& [label, bit] : rawLabels) setTextColour(label, (emulation & bit) != 0 ? kYellow : kGray);
+    labRawRailTemp->setText(emulationCaption(emulation, kEmulRailTemp));
+    labRawGasPress->setText(emulationCaption(emulation, kEmulGasPress));
+    if (gCapabilities != nullptr)
+        gCapabilities->update(softwareVer, id, softwareVer < kEmulationCapabilityVersion ? 0 : emulation, hardwareVer);
+}
+
+// Esc and F2, F3, F5, F6 go on to the focused control after their action; the space bar and F4
+// never reach it (a focused button would be pressed by the space bar). Modifiers are not looked at.
+// F1 has no help viewer to open.
+bool TDisplayForm::FormKeyDown(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: ExitBtnClick(); return false;
+    case Qt::Key_Space: ++gPhaseNumber; return true;
+    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
+    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
+    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
+    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
+    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F7:
+        if (captureStream.is_open()) btnStopClick(this);
+        else btnCaptureClick(this);
+        return false;
+    case Qt::Key_F12: ConsoleBtnClick(ConsoleBtn); return false;
+    default: return false;
+    }
+}
+
+// A label's click runs when the mouse button is released over it.
+bool TDisplayForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && tagOf(watched) != 0) RawGasPressLLClick(watched);
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace fulmora

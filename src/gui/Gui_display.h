@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+
+#include <QWidget>
+
+#include "gui/Gui_listener.h"
+
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace fulmora {
+
+class cAngularMeter;
+class cDemoButton;
+class cKeyPreview;
+class cLambdaChart;
+class cLedRaster;
+class cLineMeter;
+class cPhaseGauge;
+class cShadowButton;
+class cShapeWidget;
+class TMainForm;
+
+// The program-wide phase number that every capture and grapher line carries: the space bar on the
+// live display raises it, and the capture and the drive calibration set it back to 0. UI thread
+// only.
+extern int gPhaseNumber;
+
+// The live display (F4): meters, value boxes, the fuel switch console and the lambda chart for the
+// controller's live values, the controller link's band and the petrol-ECU link's box with the fuel
+// trims. It is made hidden at start-up, before any worker exists, and lives until the program
+// ends; closing it only hides it. It hears the device daemon, the live-data daemon and the OBD
+// worker whether shown or not (fifth listener of each).
+//
+// The constructor builds the controls and uses nothing program-wide; FormCreate (start-up's
+// creation step) translates, rescales and puts the read-outs at rest. Operations read the shared
+// tree (gDevice), the capability object (gCapabilities) and the petrol-ECU values (gPetEcu) under
+// their locks, skipping what is not there. Several of the controls lie on containers that are never
+// shown; they exist because operations still write them. UI thread only.
+class TDisplayForm : public QWidget, public cWorkerListener {
+    Q_OBJECT
+
+public:
+    explicit TDisplayForm(QWidget* parent = nullptr);
+    ~TDisplayForm() override;
+
+    void FormCreate();
+    // Whether the live-data daemon reports the controller's configuration read; a tick is handled
+    // only while it answers true (never without a query).
+    void setVisActiveQuery(std::function<bool()> query) { visActive = std::move(query); }
+
+    // Sets the screen up from the controller configuration; runs at every show.
+    virtual void updateForm();
+    virtual void btnCaptureClick(QObject* sender);
+    virtual void btnStopClick(QObject* sender);
+
+    void onDeviceMessage(int code, std::intptr_t value) override;
+    void onVisMessage(int code) override;
+    void onObdMessage(int code, std::intptr_t value) override;
+
+    // Every live read-out back at rest; the band silver.
+    void resetDisplay();
+    // The band blue: the controller answered its identification.
+    void markIdentified();
+    void ConsoleBtnClick(QObject* sender);
+    // Toggles the sensor-emulation bits named by the sender's Tag.
+    void RawGasPressLLClick(QObject* sender);
+    void ExitBtnClick();
+    void CalibBtnClick();
+    void DataExBtnClick();
+
+    bool isShown() const { return shown; }
+
+    // The controls the operations use, under their design names.
+    cShapeWidget* PreviewSH;
+    cShapeWidget* Preview2SH;
+    cShapeWidget* ObdSH;
+    cShapeWidget* PetInjSH;
+    cShapeWidget* GasInjSH;
+    cShapeWidget* StatsSH;
+    cShapeWidget* ConsGasLevSH[6];
+    cShapeWidget* ConsGasLedSH;
+    cShapeWidget* ConsPetLedSH;
+    cAngularMeter* angmPress;
+    cAngularMeter* RpmAM;
+    cAngularMeter* angmReducerTemp;
+    cLineMeter* RailTempLM;
+    cLineMeter* TpsLM;
+    cLineMeter* PressLM;
+    cLineMeter* ReducerTempLM;
+    cLambdaChart* LambdaCH;
+    cDemoButton* ConsoleBtn;
+    cLedRaster* Fstatus1VrR;
+    cLedRaster* Fstatus2VrR;
+    cLedRaster* status1VrR;
+    cLedRaster* status2VrR;
+    cPhaseGauge* EZFasePBar;
+    QSlider* TempoVrTB;
+    QSlider* VrTrackBar2;
+    QLabel* RpmLL;
+    QLabel* TpsLL;
+    QLabel* PetInjLL;
+    QLabel* GasInjLL;
+    QLabel* PressLL;
+    QLabel* LambdaLL;
+    QLabel* Lambda2LL;
+    QLabel* EcuTempLL;
+    QLabel* AccuLL;
+    QLabel* RailTempLL;
+    QLabel* ReducerTempLL;
+    QLabel* ShTermTrimLL;
+    QLabel* LnTermTrimLL;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label9;
+    QLabel* MapLL;
+    QLabel* RedPressLL;
+    QLabel* RawRpmLL;
+    QLabel* RawRpmSyncLL;
+    QLabel* RawGasPressLL;
+    QLabel* RawRailTempLL;
+    QLabel* labRawGasPress;
+    QLabel* labRawRailTemp;
+    QLabel* LabelTgas;
+    QLabel* LabelTPS;
+    QLabel* HelpDescLL;
+    QLabel* PhaseLL;
+    QLabel* DurationLL;
+    QLabel* status1LL;
+    QLabel* status2LL;
+    QPushButton* btnRawGasPressLL;
+    QPushButton* btnRawRailTempLL;
+    cShadowButton* btnPrev;
+    cShadowButton* ExitBtn;
+    cShadowButton* btnNext;
+
+protected:
+    // The live refresh of every accepted tick.
+    virtual void refreshLive();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The capture log; F7 starts a capture while it is closed and stops one while it is open.
+    std::ofstream captureStream;
+
+private:
+    void buildLayout();
+    void buildHeader();
+    void buildMeters();
+    void buildBand();
+    void buildConsole(QWidget* panel);
+    void buildHiddenContainers();
+    void setRestColours();
+    void showNoObdLink();
+    void showTrim(QLabel* label, bool isShortTerm);
+    bool FormKeyDown(QKeyEvent* event);
+    // Esc and F2 to F6: the window closes before the main window shows the next screen.
+    void closeAndShow(void (TMainForm::*show)());
+
+    std::function<bool()> visActive;
+    cKeyPreview* keyPreview;
+    bool shown = false;
+};
+
+extern TDisplayForm* DisplayForm;
+
+}  // namespace fulmora

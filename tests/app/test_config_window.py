@@ -1,0 +1,115 @@
+"""The configuration window in the running program against the controller simulator: F2 shows it
+filled from the simulator's values, F12 puts the fuel-switch write on the wire, three refused
+identifications bring the "Wrong version" message with no attempt after it, and one run under Xvfb
+saves a picture of the window connected. The window's rules themselves are pinned in-process by
+Gui_config_test and Gui_config_refresh_test."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+FIRMWARE = 1220300
+FIRMWARE_TEXT = r'1\.22\.03'
+SETTINGS = ['config.engine.displacement=1998', 'config.lambdaSensor.type=3', 'controller.buzzer=129']
+FUEL_SWITCH = re.compile(r'^write d\d \S+ controller\.control 01 ', re.M)
+IDENTIFICATION = re.compile(r'^read d\d 5\.3\.0 ', re.M)
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class ConfigWindowTest(unittest.TestCase):
+    def start(self, *sim_args, **program_args):
+        self.folder = ProgramFolder(BINARY)
+        self.addCleanup(self.folder.cleanup)
+        self.log = os.path.join(self.folder.path, 'controller.log')
+        args = ['--firmware', str(FIRMWARE), '--log', self.log, *sim_args]
+        for setting in SETTINGS:
+            args += ['--set', setting]
+        self.sim = Simulator(*args)
+        self.addCleanup(self.sim.stop)
+        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
+            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+        program = Program(self.folder, ports=[self.sim.path], **program_args)
+        self.addCleanup(program.close)
+        program.wait_shown()
+        return program
+
+    def controller_log(self):
+        try:
+            with open(self.log, encoding='utf-8') as f:
+                return f.read()
+        except FileNotFoundError:
+            return ''
+
+    @staticmethod
+    def attempt(action):
+        """The action's answer, or None when it timed out."""
+        try:
+            return action()
+        except AssertionError:
+            return None
+
+    def show_connected_window(self, program):
+        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        program.watch('ConfigForm')
+        program.key('F2')
+        program.wait_control('ConfigForm.DisplacementED', lambda s: s['text'] == '1998', 'filled from the controller')
+
+    def test_f2_shows_the_controllers_settings_and_f12_switches_the_fuel(self):
+        program = self.start()
+        self.show_connected_window(program)
+        program.wait_control('ConfigForm.LambdaTypeCB', lambda s: s['index'] == 3, 'the stored probe type')
+        program.wait_control('ConfigForm.BuzzerEnabledCK', lambda s: s['checked'], 'the buzzer switched on')
+        self.assertTrue(program.controls['ConfigForm.BuzzerOnGasLevelLowCK']['checked'])
+        self.assertFalse(program.controls['ConfigForm.BuzzerToPetrolCK']['checked'])
+        self.assertFalse(program.controls['ConfigForm.BaudrateCB']['visible'])
+        self.assertEqual(program.controls['ConfigForm.EcuIFaceCB']['text'], self.sim.path)
+
+        self.assertIsNone(FUEL_SWITCH.search(self.controller_log()))
+        # A key goes to the active window, and the window shown by F2 becomes active a little later
+        # than the probe can tell; F12 is typed again until the write shows (the main window does
+        # nothing on F12 while connected, the configuration window writes the same byte again).
+        def fuel_switch_written():
+            program.key('F12')
+            return program.wait_for(lambda: FUEL_SWITCH.search(self.controller_log()), 'the fuel-switch write',
+                                    timeout=1)
+
+        program.wait_for(lambda: self.attempt(fuel_switch_written), 'the fuel-switch write', timeout=15)
+
+    def test_three_refused_identifications_bring_the_message_and_no_further_attempt(self):
+        program = self.start('--refuse-ident')
+        program.watch('InfoForm')
+        program.wait_for(lambda: program.modal == 'InfoForm', 'the message', timeout=60)
+        program.wait_label('InfoForm.TextLL', r'^Wrong version\. Please upgrade', timeout=10)
+        refused = len(IDENTIFICATION.findall(self.controller_log()))
+        self.assertGreaterEqual(refused, 3)
+        program.key('Return')
+        program.wait_for(lambda: program.modal == '', 'the message closed', timeout=10)
+        # Nothing is to happen now: watch the line for a while, with no attempt allowed to start.
+        with self.assertRaises(AssertionError):
+            program.wait_for(lambda: len(IDENTIFICATION.findall(self.controller_log())) > refused,
+                             'a further attempt', timeout=2)
+
+    @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
+    def test_screenshot_of_the_connected_window_under_xvfb(self):
+        server = Xvfb.start()
+        if server is None:
+            self.skipTest('Xvfb is not installed (scripts/setup installs it)')
+        self.addCleanup(server.stop)
+        program = self.start(platform='xcb', display=server.display)
+        self.show_connected_window(program)
+        if os.path.exists(SCREENSHOT):
+            os.remove(SCREENSHOT)
+        program.screenshot(SCREENSHOT, 'ConfigForm')
+        with open(SCREENSHOT, 'rb') as f:
+            self.assertEqual(f.read(8), b'\x89PNG\r\n\x1a\n')
+
+
+if __name__ == '__main__':
+    unittest.main()

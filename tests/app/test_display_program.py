@@ -1,0 +1,96 @@
+"""The live display in the built program against the controller simulator: F4 on the main window
+shows it at rest, its F12 asks the controller to switch fuel (a write of controller.control that
+only this window's console button makes, so it also proves the window took the keys), and its Esc
+hands the keys back to the main window, where Esc and Yes end the program. One run under Xvfb saves
+a picture of the display window, its band blue after the identification, into the build folder.
+What the window does with each notification and key is pinned in-process by Gui_display_test."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+FIRMWARE = 1220300
+FIRMWARE_TEXT = r'1\.22\.03'
+# The simulator's log line of the console button's request, acknowledged.
+FUEL_SWITCH_WRITE = re.compile(r'^write \S+ \S+ controller\.control 01 -> 11$', re.MULTILINE)
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class DisplayProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = ProgramFolder(BINARY)
+        self.addCleanup(self.folder.cleanup)
+        self.log = os.path.join(self.folder.path, 'controller.log')
+        self.sim = Simulator('--firmware', str(FIRMWARE), '--baud', '9600', '--log', self.log)
+        self.addCleanup(self.sim.stop)
+        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
+            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+
+    def run_program(self, **kwargs):
+        program = Program(self.folder, ports=[self.sim.path], **kwargs)
+        self.addCleanup(program.close)
+        program.wait_shown()
+        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        return program
+
+    @staticmethod
+    def settle(program):
+        """Returns once the program has handled what the keys sent so far set off (the window
+        shown or hidden and activated): the probe answers a question only after the events posted
+        before it."""
+        for _ in range(2):
+            program.tree('display.currFuel')
+
+    def show_display(self, program):
+        program.watch('DisplayForm')
+        program.key('F4')
+        self.settle(program)
+        # At rest: "000" from the last reset, or the stored "0" where the start-up's language
+        # application restored the stored texts after that reset and no live value came since.
+        program.wait_for(lambda: re.fullmatch('0+', program.labels.get('DisplayForm.RpmLL', '')),
+                         'the engine speed at rest')
+
+    def log_text(self):
+        with open(self.log, encoding='utf-8') as f:
+            return f.read()
+
+    def test_f4_shows_the_display_whose_f12_asks_for_the_fuel_switch(self):
+        program = self.run_program()
+        self.show_display(program)
+        self.assertIsNone(FUEL_SWITCH_WRITE.search(self.log_text()))
+
+        program.key('F12')
+        program.wait_for(lambda: FUEL_SWITCH_WRITE.search(self.log_text()), 'the fuel switch request written')
+
+        program.key('Escape')      # closes the display window only
+        self.settle(program)
+        self.assertEqual(program.modal, '')
+        program.key('Escape')
+        program.wait_for(lambda: program.modal == 'ConfirmForm', 'the question whether to end', timeout=10)
+        program.key('Return')
+        self.assertEqual(program.wait_exit(timeout=5), 0)
+
+    @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
+    def test_screenshot_of_the_display_window_under_xvfb(self):
+        server = Xvfb.start()
+        if server is None:
+            self.skipTest('Xvfb is not installed (scripts/setup installs it)')
+        self.addCleanup(server.stop)
+        program = self.run_program(platform='xcb', display=server.display)
+        self.show_display(program)
+        if os.path.exists(SCREENSHOT):
+            os.remove(SCREENSHOT)
+        program.screenshot(SCREENSHOT, 'DisplayForm')
+        with open(SCREENSHOT, 'rb') as f:
+            self.assertEqual(f.read(8), b'\x89PNG\r\n\x1a\n')
+
+
+if __name__ == '__main__':
+    unittest.main()
