@@ -1,14 +1,11 @@
 #include "app/App_direct_vis_daemon.h"
 
 #include "device/Dev_kl790s_ds.h"
+#include "link/Dd_dev_daemon.h"
 #include "runtime/Mt_clock.h"
-#include "runtime/Mt_mutex_lock.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
-
-namespace {
-constexpr int kLiveReadRequest = 1;
-}
 
 cDirectVisDaemon::cDirectVisDaemon(cDevKL790s& device, std::function<bool(cDevDaemon*)> isDevDaemonReady)
     : device(device), isDevDaemonReady(std::move(isDevDaemonReady))
@@ -36,15 +33,12 @@ int cDirectVisDaemon::body()
 
 void cDirectVisDaemon::requestLiveValues()
 {
-    cMutexLock guard(device.mutex());
-    device.display.setReadRequest(kLiveReadRequest);
-    device.config.gasLevelSensor.rawGasLevel.setReadRequest(kLiveReadRequest);
-    device.config.gasLevelSensor.litersCntr.setReadRequest(kLiveReadRequest);
-    device.calib.advanced.counter1.setReadRequest(kLiveReadRequest);
-    device.calib.advanced.counter2.setReadRequest(kLiveReadRequest);
-    // One operation releases the lock and wakes the device daemon, which then takes the lock at once.
-    guard.markReleased();
-    device.unlockAndSignal();
+    cTreeEdit edit(device);
+    device.display.setReadRequest(kWindowRequest);
+    device.config.gasLevelSensor.rawGasLevel.setReadRequest(kWindowRequest);
+    device.config.gasLevelSensor.litersCntr.setReadRequest(kWindowRequest);
+    device.calib.advanced.counter1.setReadRequest(kWindowRequest);
+    device.calib.advanced.counter2.setReadRequest(kWindowRequest);
 }
 
 }  // namespace fulmora

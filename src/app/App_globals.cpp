@@ -11,5 +11,6 @@ cDirectVisDaemon* gVisDaemon = nullptr;
 cDevDaemon* gDevDaemon = nullptr;
 cObdDaemon* gObdDaemon = nullptr;
 bool gFormsCreated = false;
+std::atomic<bool> gObdBluetooth{false};
 
 }  // namespace fulmora

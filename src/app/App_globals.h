@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace fulmora {
 
 class cDevDaemon;
@@ -38,5 +40,9 @@ extern cObdDaemon* gObdDaemon;
 
 // Set by the program entry once every window exists; until then a language change does nothing.
 extern bool gFormsCreated;
+
+// True while the chosen OBD adapter is the Bluetooth type, whose worker talks through the options
+// page's port component. Written by the OBD adapter start, read by the options page.
+extern std::atomic<bool> gObdBluetooth;
 
 }  // namespace fulmora

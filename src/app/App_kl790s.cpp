@@ -13,10 +13,6 @@
 
 namespace fulmora {
 
-namespace {
-constexpr int kForcedExitCode = -1;
-}
-
 cKL790sApp::cKL790sApp(sAppWiring wiring) : wiring(std::move(wiring)) {}
 
 cKL790sApp::cKL790sApp(std::filesystem::path singleInstanceFolder, sAppWiring wiring)
@@ -52,16 +48,8 @@ void cKL790sApp::setDeviceDefaults()
 
 void cKL790sApp::stopWorkers()
 {
-    if (gObdDaemon) {
-        gObdDaemon->stop(kWorkerStopMs, kForcedExitCode);
-        delete gObdDaemon;
-        gObdDaemon = nullptr;
-    }
-    if (gVisDaemon) {
-        gVisDaemon->stop(kWorkerStopMs, kForcedExitCode);
-        delete gVisDaemon;
-        gVisDaemon = nullptr;
-    }
+    stopAndFree(gObdDaemon);
+    stopAndFree(gVisDaemon);
     if (gDevDaemon) {
         if (wiring.stopAndDeleteDevDaemon) wiring.stopAndDeleteDevDaemon(gDevDaemon);
         gDevDaemon = nullptr;

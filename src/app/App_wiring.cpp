@@ -11,10 +11,7 @@ sAppWiring programWiring()
     sAppWiring wiring;
     wiring.createObdModule = [] { return new cObdModule(programFolder(), gAdapterEvent); };
     wiring.deleteObdModule = [](cObdModule* module) { delete module; };
-    wiring.stopAndDeleteDevDaemon = [](cDevDaemon* daemon) {
-        daemon->stop(kWorkerStopMs, -1);
-        delete daemon;
-    };
+    wiring.stopAndDeleteDevDaemon = [](cDevDaemon* daemon) { stopAndFree(daemon); };
     wiring.isDevDaemonReady = [](cDevDaemon* daemon) { return daemon->isReady(); };
     return wiring;
 }

@@ -6,9 +6,6 @@
 
 namespace fulmora {
 
-// How long the application object and the windows wait for a worker to end after asking it to stop.
-constexpr int kWorkerStopMs = 200;
-
 // What the application object needs of the device daemon and of the vendor library binding. They
 // are reached only through these calls, so the object's start-up and shut-down order can be run with
 // stand-ins, and so the two classes are named in one place. An empty call counts as "not there":
@@ -18,8 +15,7 @@ struct sAppWiring {
     std::function<cObdModule*()> createObdModule;
     // Deletes the binding, which unloads the library.
     std::function<void(cObdModule*)> deleteObdModule;
-    // Stops the daemon (kWorkerStopMs, exit code -1), then deletes it with its map, protocol stack
-    // and port.
+    // Stops and frees the daemon (stopAndFree) with its map, protocol stack and port.
     std::function<void(cDevDaemon*)> stopAndDeleteDevDaemon;
     // Whether the daemon has read the controller's configuration; false when its hand-over mutex is
     // not had within 100 ms.

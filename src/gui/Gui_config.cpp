@@ -151,7 +151,6 @@ void TConfigForm::FormCreate()
     fillList(InjRevCB, {QStringLiteral("No nozzle")}, -1);
 
     fillList(BaudrateCB, {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")}, -1);
-    if (gIniFile) BaudrateCB->setCurrentIndex(std::max(0, BaudrateCB->findText(QString::number(readBaudrate(*gIniFile)))));
     // The controller always talks at 9600, whatever was stored.
     BaudrateCB->setCurrentIndex(0);
     BaudrateCB->hide();

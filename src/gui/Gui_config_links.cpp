@@ -218,13 +218,13 @@ int cConfigLinks::openBluetooth()
 
 std::unique_ptr<cIoLayer> cConfigLinks::makePort(const sObdPortSettings& settings) { return makeObdComPort(settings); }
 
-std::unique_ptr<cObdDaemon> cConfigLinks::makeElmWorker(std::unique_ptr<cIoLayer> port)
+std::unique_ptr<cObdDaemon> cConfigLinks::makeElmWorker(std::unique_ptr<cIoLayer> port, bool bluetooth)
 {
     auto* comPort = dynamic_cast<cComPort*>(port.get());
     if (!comPort) return nullptr;
     port.release();  // the worker owns its port
-    cBtSerialPort* bluetooth = OptionsForm ? OptionsForm->ApdComPort.get() : nullptr;
-    return std::make_unique<cElmObdDaemon>(comPort, gPetEcu, bluetooth, programFolder());
+    cBtSerialPort* btPort = OptionsForm ? OptionsForm->ApdComPort.get() : nullptr;
+    return std::make_unique<cElmObdDaemon>(comPort, gPetEcu, btPort, bluetooth, programFolder());
 }
 
 std::vector<tWindowHandle> cConfigLinks::listeners() { return liveListenerHandles(); }

@@ -86,7 +86,7 @@ public:
     void setBluetoothComNumber(int number) override;
     int openBluetooth() override;
     std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) override;
-    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) override;
+    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool bluetooth) override;
     std::vector<tWindowHandle> listeners() override;
     void showObdPortError(int result) override;
     void showObdStatus(eObdStatus status) override;

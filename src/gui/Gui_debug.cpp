@@ -24,6 +24,8 @@
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_str_to_int.h"
 #include "gui/Gui_timer.h"
+#include "link/Dd_dev_daemon.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -141,12 +143,11 @@ std::array<std::int32_t, kDebugReadBackCount> debugReadBack(const cDevKL790s& sn
 
 void requestDebugValues(cDevKL790s& device)
 {
-    device.lock();
-    device.debug.rdByte.setReadRequest(1);
-    device.debug.rdInt.setReadRequest(1);
-    device.debug.rdLong.setReadRequest(1);
-    device.algorithm.setReadRequest(1);
-    device.unlockAndSignal();
+    cTreeEdit edit(device);
+    device.debug.rdByte.setReadRequest(kWindowRequest);
+    device.debug.rdInt.setReadRequest(kWindowRequest);
+    device.debug.rdLong.setReadRequest(kWindowRequest);
+    device.algorithm.setReadRequest(kWindowRequest);
 }
 
 namespace {
@@ -156,10 +157,9 @@ template <typename tArray, typename tValue>
 bool storeDebugEntry(cDevKL790s& device, tArray& array, std::size_t index, tValue value)
 {
     if (index >= array.kItemCount) return false;
-    device.lock();
+    cTreeEdit edit(device);
     array.items()[index] = value;
-    array.setWriteRequest(1);
-    device.unlockAndSignal();
+    array.setWriteRequest(kWindowRequest);
     return true;
 }
 
@@ -177,18 +177,16 @@ bool storeDebugWord(cDevKL790s& device, std::size_t index, std::uint16_t value)
 
 void storeDebugBits(cDevKL790s& device, std::uint8_t bits)
 {
-    device.lock();
+    cTreeEdit edit(device);
     *device.debug.wrBits.value() = bits;
-    device.debug.wrBits.setWriteRequest(1);
-    device.unlockAndSignal();
+    device.debug.wrBits.setWriteRequest(kWindowRequest);
 }
 
 void storeSensorEmulation(cDevKL790s& device, std::uint8_t bits)
 {
-    device.lock();
+    cTreeEdit edit(device);
     *device.config.engine.sensorEmulation.value() = bits;
-    device.config.engine.sensorEmulation.setWriteRequest(1);
-    device.unlockAndSignal();
+    device.config.engine.sensorEmulation.setWriteRequest(kWindowRequest);
 }
 
 TDebugForm::TDebugForm(cDevKL790s* device, QWidget* parent)
@@ -384,9 +382,10 @@ void TDebugForm::updateForm()
     RefreshTM->setEnabled(true);
     if (device == nullptr) return;
     cDevKL790s snapshot;
-    device->lock();
-    snapshot.copyFrom(*device);
-    device->unlock();
+    {
+        cTreeLock lock(*device);
+        snapshot.copyFrom(*device);
+    }
 
     for (std::size_t i = 0; i < byteEdits.size(); ++i)
         byteEdits[i]->setText(QString::number(snapshot.debug.wrByte.items()[i]));
@@ -417,9 +416,10 @@ void TDebugForm::refreshValues()
 {
     if (!FIsShown || device == nullptr) return;
     cDevKL790s snapshot;
-    device->lock();
-    snapshot.copyFrom(*device);
-    device->unlock();
+    {
+        cTreeLock lock(*device);
+        snapshot.copyFrom(*device);
+    }
     const auto values = debugReadBack(snapshot);
     for (std::size_t i = 0; i < values.size(); ++i) valueLabels[i]->setText(QString::number(values[i]));
 }

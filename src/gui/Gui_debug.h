@@ -52,7 +52,7 @@ struct sDebugDescription {
 //
 // It works on the tree given to it (the shared tree; nothing happens while none is given) and asks
 // the shell through hooks: whether the live-data daemon is active (gVisDaemon set and isActive()),
-// the description table (gDescStrings/gDescColors; without it 40 empty black entries, which is all
+// the description table (without it 40 empty black entries, which is all
 // that table ever holds) and the visualisation window's refresh after a change of the sensor-
 // emulation flags (DisplayForm->updateForm()). Its window handle listens to all three workers.
 class TDebugForm : public QWidget, public cWorkerListener {

@@ -24,6 +24,7 @@
 #include "obd/Obd_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
@@ -193,7 +194,7 @@ void TDisplayForm::showTrim(QLabel* label, bool isShortTerm)
     bool hasTrim = false;
     float trim = 0;
     if (gPetEcu != nullptr) {
-        const cPetEcuLock lock(gPetEcu);
+        const cMutexLock lock(gPetEcu->mutex());
         const bool isValid = isShortTerm ? gPetEcu->isShortTermTrimValid() : gPetEcu->isLongTermTrimValid();
         if (isValid && gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature)) {
             trim = isShortTerm ? gPetEcu->shortTermTrim() : gPetEcu->longTermTrim();
@@ -264,7 +265,7 @@ void TDisplayForm::RawGasPressLLClick(QObject* sender)
         const cTreeEdit edit(*gDevice);
         unsigned char& stored = *gDevice->config.engine.sensorEmulation.value();
         stored = (stored & mask) != 0 ? static_cast<unsigned char>(stored & ~mask) : static_cast<unsigned char>(stored | mask);
-        gDevice->config.engine.sensorEmulation.setWriteRequest(1);
+        gDevice->config.engine.sensorEmulation.setWriteRequest(kWindowRequest);
         emulation = stored;
         softwareVer = *gDevice->controller.softwareVer.value();
         id = *gDevice->controller.id.value();

@@ -11,6 +11,7 @@
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_shell_look.h"
+#include "link/Dd_dev_daemon.h"
 
 namespace fulmora {
 
@@ -19,7 +20,6 @@ TGetPasswdForm* GetPasswdForm = nullptr;
 namespace {
 
 constexpr int kWidth = 330;
-constexpr int kCodeRandomPassword = 8;   // the device daemon's ddRandomPassword
 
 bool isLatin1(const QString& text)
 {
@@ -101,7 +101,7 @@ cPasswordDaemon* TGetPasswdForm::daemon() const
 
 void TGetPasswdForm::onDeviceMessage(int code, std::intptr_t value)
 {
-    if (code != kCodeRandomPassword || value != 0) return;
+    if (code != ddRandomPassword || value != 0) return;
     std::string random;
     cPasswordDaemon* d = daemon();
     if (d == nullptr || !d->randomPassword(random)) random.clear();

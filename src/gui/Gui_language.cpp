@@ -29,8 +29,6 @@ namespace fulmora {
 
 namespace {
 
-constexpr int kForcedExitCode = -1;
-
 // The texts of the port lists depend on the language ("Auto", "No OBD"); a refill brings them
 // into the new one, and the entry is found again by its text.
 void reselectByText(QComboBox* box, const QString& text)
@@ -104,9 +102,7 @@ sLanguageServices programLanguageServices()
     // The worker may be inside the vendor library; it must end before the library is reloaded.
     services.stopObdWorker = [] {
         if (gObdDaemon == nullptr) return false;
-        gObdDaemon->stop(kWorkerStopMs, kForcedExitCode);
-        delete gObdDaemon;
-        gObdDaemon = nullptr;
+        stopAndFree(gObdDaemon);
         return true;
     };
     return services;
@@ -136,16 +132,16 @@ void retranslateWindows(const std::string& code)
     }
 }
 
+// The vendor library and the trouble-code table fall back to English where the language has none;
+// a settings file that cannot be written keeps the choice for this run only. An empty service is
+// not there.
 void switchOuterLanguage(const std::string& code, const sLanguageServices& services)
 {
-    try {
-        const bool wasRunning = services.stopObdWorker();
-        loadInFallbackOrder(services.loadVendorLibrary, code);
-        if (!services.loadDtcTable(code)) services.loadDtcTable("en");
-        if (gIniFile != nullptr) storeLanguage(*gIniFile, code);
-        if (wasRunning && ConfigForm != nullptr) ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
-    } catch (...) {
-    }
+    const bool wasRunning = services.stopObdWorker && services.stopObdWorker();
+    loadInFallbackOrder(services.loadVendorLibrary, code);
+    if (services.loadDtcTable && !services.loadDtcTable(code)) services.loadDtcTable("en");
+    if (gIniFile != nullptr) storeLanguage(*gIniFile, code);
+    if (wasRunning && ConfigForm != nullptr) ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
 }
 
 }  // namespace fulmora

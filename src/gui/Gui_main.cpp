@@ -35,7 +35,7 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
-#include "runtime/Mt_mutex_lock.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -442,7 +442,7 @@ void TMainForm::showEcuPortError(const int& result)
 {
     hideIdentification();
     CheatTM->setEnabled(false);
-    if (result >= -4 && result <= -1) {
+    if (isPortError(result)) {
         StatusLL->setText(translate("COM port error"));
         StatusLL->show();
     } else {
@@ -452,7 +452,7 @@ void TMainForm::showEcuPortError(const int& result)
 
 void TMainForm::showObdPortError(const int& result)
 {
-    ObdStatusLL->setText(result >= -4 && result <= -1 ? translate("COM port error") : QString());
+    ObdStatusLL->setText(isPortError(result) ? translate("COM port error") : QString());
     ObdStatusLL->show();
 }
 
@@ -491,7 +491,7 @@ void TMainForm::onEcuConnected()
 {
     cDevKL790s snapshot;
     if (gDevice != nullptr) {
-        cMutexLock lock(gDevice->mutex());
+        cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
     }
     const cController& controller = snapshot.controller;
@@ -539,8 +539,8 @@ void TMainForm::onEcuConnected()
     if (DataExForm != nullptr) DataExForm->updateForm();
     // From now on the daemon serves edits and live values of every priority.
     if (devDaemon->current() != nullptr) {
-        devDaemon->setWriteThreshold(1);
-        devDaemon->setReadThreshold(1);
+        devDaemon->setWriteThreshold(kWindowRequest);
+        devDaemon->setReadThreshold(kWindowRequest);
     }
     ConnectBtn->hide();
 }

@@ -73,7 +73,7 @@ public:
     void onObdMessage(int code, std::intptr_t value) override;
 
     void showConnecting();
-    // -1 to -4 show "COM port error"; anything else clears the line (0 does so at a fresh start).
+    // A port error (isPortError) shows "COM port error"; anything else clears the line (0 does so at a fresh start).
     void showEcuPortError(const int& result);
     void showObdPortError(const int& result);
     void onEcuConnected();

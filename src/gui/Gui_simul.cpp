@@ -20,6 +20,8 @@
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_rescale.h"
 #include "gui/Gui_str_to_int.h"
+#include "link/Dd_dev_daemon.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -27,8 +29,6 @@ TSimulForm* SimulForm = nullptr;
 
 namespace {
 
-constexpr int kDdIdentified = 4;   // the device daemon's codes
-constexpr int kDdRead = 10;
 constexpr int kTestTypeCount = 13;
 constexpr int kKnobModeBit = 1;      // ModeKnobCK: speed and injection time from the bench's knobs
 constexpr int kRpmWaveModeBit = 2;   // RpmWaveCK
@@ -72,19 +72,6 @@ constexpr sModeBox kModeBoxes[3][8] = {
      {"Bit35CK", designText("Bit 5")},
      {"Bit36CK", designText("Bit 6")},
      {"Bit37CK", designText("Bit 7")}},
-};
-
-// A change of the shared tree: locked for the guard's life, then released with the signal that
-// wakes the device daemon.
-class cTreeChange {
-public:
-    explicit cTreeChange(cDevKL790s& device) : device(device) { device.lock(); }
-    ~cTreeChange() { device.unlockAndSignal(); }
-    cTreeChange(const cTreeChange&) = delete;
-    cTreeChange& operator=(const cTreeChange&) = delete;
-
-private:
-    cDevKL790s& device;
 };
 
 cVariable<unsigned char>& modeVariable(cDevKL790s& device, int modeByte)
@@ -141,21 +128,21 @@ QString millisecondsText(int ms)
 
 void storeSettingsWithoutPassword(cDevKL790s& device)
 {
-    cTreeChange change(device);
+    cTreeEdit edit(device);
     auto& password = device.controller.passwdCmp;
     std::fill_n(password.items(), password.kItemCount, kNoPasswordByte);
     *device.controller.eepromMemSet.value() = 1;
-    password.setWriteRequest(1);
-    device.controller.eepromMemSet.setWriteRequest(1);
+    password.setWriteRequest(kWindowRequest);
+    device.controller.eepromMemSet.setWriteRequest(kWindowRequest);
 }
 
 void storeModeFlag(cDevKL790s& device, int modeByte, std::uint8_t mask, bool isSet)
 {
-    cTreeChange change(device);
+    cTreeEdit edit(device);
     cVariable<unsigned char>& mode = modeVariable(device, modeByte);
     unsigned char& bits = *mode.value();
     bits = isSet ? (bits | mask) : (bits & std::uint8_t(~mask));
-    mode.setWriteRequest(1);
+    mode.setWriteRequest(kWindowRequest);
 }
 
 TSimulForm::TSimulForm(cDevKL790s* device, QWidget* parent)
@@ -390,9 +377,10 @@ void TSimulForm::FormShow()
 {
     if (device == nullptr) return;
     cDevKL790s snapshot;
-    device->lock();
-    snapshot.copyFrom(*device);
-    device->unlock();
+    {
+        cTreeLock lock(*device);
+        snapshot.copyFrom(*device);
+    }
 
     const auto& config = snapshot.config;
     const auto& simul = snapshot.simul;
@@ -424,27 +412,27 @@ void TSimulForm::FormShow()
 
 void TSimulForm::onDeviceMessage(int code, std::intptr_t value)
 {
-    if (code == kDdIdentified) {
+    if (code == ddIdentified) {
         FormShow();
         return;
     }
-    if (code != kDdRead || device == nullptr) return;
+    if (code != ddRead || device == nullptr) return;
 
     if (value == messageValueOf(device->display)) {
         const bool isKnob = modeBoxes[0][kKnobModeBit]->isChecked();
         if (!isKnob && !modeBoxes[0][kRpmWaveModeBit]->isChecked()) return;
-        cTreeChange change(*device);
-        device->simul.rpm.setReadRequest(1);
-        if (isKnob) device->simul.gasInjTime.setReadRequest(1);
+        cTreeEdit edit(*device);
+        device->simul.rpm.setReadRequest(kWindowRequest);
+        if (isKnob) device->simul.gasInjTime.setReadRequest(kWindowRequest);
     } else if (value == messageValueOf(device->simul.rpm)) {
         // The bar's change handler locks the tree again from inside this lock: the lock is
         // recursive for the thread that holds it.
-        cTreeChange change(*device);
+        cTreeEdit edit(*device);
         const unsigned short rpm = *device->simul.rpm.value();
         SB_RPM->setPosition(rpm);
         Label_RPM->setText(rpmText(rpm));
     } else if (value == messageValueOf(device->simul.gasInjTime)) {
-        cTreeChange change(*device);
+        cTreeEdit edit(*device);
         const unsigned short injTime = *device->simul.gasInjTime.value();
         SB_InjTime->setPosition(injTime);
         setInjTimeLabel(injTime);
@@ -455,7 +443,7 @@ void TSimulForm::SB_RPMChange()
 {
     const int position = SB_RPM->value();
     if (device != nullptr) {
-        cTreeChange change(*device);
+        cTreeEdit edit(*device);
         *device->simul.rpm.value() = static_cast<unsigned short>(position);
     }
     Label_RPM->setText(rpmText(position));
@@ -465,7 +453,7 @@ void TSimulForm::SB_InjTimeChange()
 {
     const int position = SB_InjTime->value();
     if (device != nullptr) {
-        cTreeChange change(*device);
+        cTreeEdit edit(*device);
         *device->simul.gasInjTime.value() = static_cast<unsigned short>(position);
     }
     setInjTimeLabel(position);
@@ -481,10 +469,10 @@ void TSimulForm::SB_CycleSetChange()
     const int position = SB_CycleSet->value();
     Label_CycleSet->setText(QString::number(position));
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->simul.cycleSet.value() = static_cast<unsigned int>(position);
     *device->simul.cycle.value() = 0;
-    device->simul.cycle.setWriteRequest(1);
+    device->simul.cycle.setWriteRequest(kWindowRequest);
 }
 
 void TSimulForm::SB_TestTimeChange()
@@ -506,7 +494,7 @@ void TSimulForm::OnTimeSBChange(bool isOffTime)
         shown->setText(millisecondsText(bar->value()));
         return;
     }
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     auto& timer = isOffTime ? device->simul.timer2 : device->simul.timer1;
     *timer.value() = static_cast<unsigned short>(bar->value());
     shown->setText(millisecondsText(bar->value()));
@@ -534,7 +522,7 @@ void TSimulForm::RB_TestTimeClick()
 void TSimulForm::Button_StartClick()
 {
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->simul.type.value() = static_cast<unsigned char>(CB_TestType->currentIndex());
     *device->simul.cycleSet.value() = RB_CyclesSet->isChecked() ? static_cast<unsigned int>(SB_CycleSet->value()) : 0u;
 }
@@ -542,7 +530,7 @@ void TSimulForm::Button_StartClick()
 void TSimulForm::Button_StopClick()
 {
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->simul.type.value() = 0;
 }
 
@@ -554,10 +542,10 @@ void TSimulForm::Button_StroreClick()
 void TSimulForm::CB_TestTypeChange(int index)
 {
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->simul.type.value() = static_cast<unsigned char>(index);
     *device->simul.cycle.value() = 0;
-    device->simul.cycle.setWriteRequest(1);
+    device->simul.cycle.setWriteRequest(kWindowRequest);
 }
 
 // The text is converted before the tree is locked, so a refusal leaves the tree as it was. The
@@ -573,14 +561,14 @@ void TSimulForm::CB_Cyl_NoChange()
         return;
     }
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->config.engine.cylCount.value() = static_cast<unsigned char>(cylinders);
 }
 
 void TSimulForm::CoilCntCBChange(int index)
 {
     if (device == nullptr) return;
-    cTreeChange change(*device);
+    cTreeEdit edit(*device);
     *device->config.rpmSensor.coilCount.value() = static_cast<unsigned char>(index);
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "tree/Dm_tree_map.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kLinkBaudRate = 9600;
 constexpr int kLinkTimeoutMs = 100;
-constexpr int kStopWaitMs = 200;
 constexpr int kRefusalsBeforeMessage = 2;
 constexpr const char* kAutoText = "Auto";
 constexpr const char* kWrongVersionText = "Wrong version. Please upgrade\nyour software from\n";
@@ -60,15 +60,14 @@ cConnectionManager::cConnectionManager(cDevKL790s* tree, cFulmora* capabilities,
       alive(std::make_shared<bool>(true))
 {
     if (!this->factory) {
-        this->factory = new cLinkFactory;
-        ownsFactory = true;
+        ownFactory = std::make_unique<cLinkFactory>();
+        this->factory = ownFactory.get();
     }
 }
 
 cConnectionManager::~cConnectionManager()
 {
     *alive = false;
-    if (ownsFactory) delete factory;
 }
 
 void cConnectionManager::refillPortList()
@@ -142,10 +141,7 @@ void cConnectionManager::startReconnectTimer()
 
 void cConnectionManager::dropDaemon()
 {
-    if (!daemon) return;
-    daemon->stop(kStopWaitMs, -1);
-    delete daemon;
-    daemon = nullptr;
+    stopAndFree(daemon);
 }
 
 void cConnectionManager::connectEcu(bool afterRefusal)
@@ -154,10 +150,9 @@ void cConnectionManager::connectEcu(bool afterRefusal)
     dropDaemon();
     {
         // The live-data daemon may place requests at the same time.
-        tree->lock();
+        cTreeLock lock(*tree);
         tree->setByteOrder(false, false);
         tree->setVersion(0);
-        tree->unlock();
     }
     if (afterRefusal) {
         if (++connection.refusalCount > kRefusalsBeforeMessage) {
@@ -174,10 +169,9 @@ void cConnectionManager::connectEcu(bool afterRefusal)
     buildLinkStack(map, protocol);
     if (!map || !protocol) return;
     {
-        tree->lock();
+        cTreeLock lock(*tree);
         map->build();
         map->store();
-        tree->unlock();
     }
     daemon = factory->makeDaemon(tree, map, protocol, capabilities);
     daemon->setWantedBaudRate(wantedBaudRate);
@@ -226,10 +220,9 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
         }
     }
 
-    cIoLayer* port = factory->makePort(name);
+    std::unique_ptr<cIoLayer> port(factory->makePort(name));
     const int opened = port->open();
     if (opened != kOk) {
-        delete port;
         host.showEcuPortError(opened);
         // Passed over alone: moving on once more would skip the next port without a try, and with
         // the dialect unchanged the same port in every round.
@@ -238,7 +231,7 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
         return;
     }
     auto* hdlc = new cHdlc;
-    hdlc->setLower(port);
+    hdlc->setLower(port.release());
     cFulmoraMibRsV0* dialect;
     if (connection.useDialectV0) {
         dialect = new cFulmoraMibRsV0;
@@ -255,7 +248,7 @@ void cConnectionManager::buildLinkStack(cTreeMap*& map, cMemAccessLayer*& protoc
 void cConnectionManager::onDeviceMessage(int code, std::intptr_t value)
 {
     if (code == dmFinished) {
-        if (value != 0 && value != 3) startReconnectTimer();
+        if (value != kOk && value != kGaveUp) startReconnectTimer();
     } else if (code == ddGaveUp) {
         if (value == kErrRefused)
             connectEcu(true);

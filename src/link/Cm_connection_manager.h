@@ -31,7 +31,7 @@ constexpr int kReconnectDelayMs = 500;
 class cConnectionHost {
 public:
     virtual ~cConnectionHost() = default;
-    // The main window's controller status line: "COM port error" for -4 to -1, empty for others.
+    // The main window's controller status line: "COM port error" for a port error, empty for others.
     virtual void showEcuPortError(int result) = 0;
     // The info dialog with a text that is already translated.
     virtual void showInfoText(const std::string& text) = 0;
@@ -76,7 +76,7 @@ public:
 //       (third in a row: message, Connect button, no daemon) -> buildLinkStack
 //       (port will not open: status line, next port, restart timer) -> new daemon, resumed
 //       -> EcuInterface written
-//   onDeviceMessage: dmFinished not 0/3 -> timer; ddGaveUp -33 -> connectEcu(true); ddGaveUp -> timer
+//   onDeviceMessage: dmFinished not 0/kGaveUp -> timer; ddGaveUp -33 -> connectEcu(true); ddGaveUp -> timer
 //   timer (500 ms) -> connectEcu(false)
 //
 // Automatic choice tries each port with dialect 1, then dialect 0, then the next port; a port that
@@ -144,7 +144,7 @@ private:
     cConnectionHost& host;
     cIniFile* ini;
     cLinkFactory* factory;
-    bool ownsFactory = false;
+    std::unique_ptr<cLinkFactory> ownFactory;
 
     sState connection;
     std::vector<std::string> items;

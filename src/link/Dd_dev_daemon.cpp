@@ -8,11 +8,11 @@
 #include "device/Dev_kl790s_ds.h"
 #include "link/Cm_ma_layer.h"
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "tree/Dm_tree_map.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
-
-std::array<std::string, kDescStringCount> gDescStrings;
 
 namespace {
 
@@ -20,31 +20,13 @@ constexpr int kHandOverWaitMs = 100;
 constexpr int kPasswordWaitMs = 200;
 constexpr int kEventWaitMs = 10;
 constexpr int kIdentificationTries = 3;
-constexpr int kLowestPriority = 1;
-constexpr int kGaveUp = 3;
+constexpr int kLowestThreadPriority = 1;
 // Within this many empty read passes after connecting the idle daemon stays silent.
 constexpr int kIdleQuietPeriod = 30;
 // Firmware from which the controller keeps its own serial rate setting.
 constexpr unsigned kFirstRateSettingVersion = 1101336;
 constexpr unsigned kFirstMapVersion = 1100001;
 constexpr unsigned kFirstSensorEmulationVersion = 1200000;
-
-// The tree's lock for a scope, taken without a time-out; result() tells whether it was taken.
-class cTreeLock {
-public:
-    explicit cTreeLock(cRoot* root) : root(root), taken(root->lock()) {}
-    ~cTreeLock()
-    {
-        if (taken == kOk) root->unlock();
-    }
-    cTreeLock(const cTreeLock&) = delete;
-    cTreeLock& operator=(const cTreeLock&) = delete;
-    int result() const { return taken; }
-
-private:
-    cRoot* root;
-    int taken;
-};
 
 // A failure after which the same thread starts a new attempt: the line dropped a frame, or the
 // controller wants the password again.
@@ -88,32 +70,11 @@ std::vector<std::pair<cElement*, int>> sortedRequests(std::vector<cElement*> ele
 
 }  // namespace
 
-class cDevDaemon::cHandOverLock {
-public:
-    cHandOverLock(cMutex* mutex, int timeoutMs) : mutex(mutex), taken(mutex->lock(timeoutMs)) {}
-    ~cHandOverLock()
-    {
-        if (taken == kOk) mutex->unlock();
-    }
-    cHandOverLock(const cHandOverLock&) = delete;
-    cHandOverLock& operator=(const cHandOverLock&) = delete;
-    bool isHeld() const { return taken == kOk; }
-    int result() const { return taken; }
-
-private:
-    cMutex* mutex;
-    int taken;
-};
-
 cDevDaemon::cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* capabilities)
     : tree(tree),
       map(map),
       protocol(protocol),
-      capabilities(capabilities),
-      handOver(new cMutex(false)),
-      randomPasswordRequest(new cEvent(false, false)),
-      passwordGiven(new cEvent(false, false)),
-      loginCancel(new cEvent(false, false))
+      capabilities(capabilities)
 {
 }
 
@@ -121,79 +82,61 @@ cDevDaemon::~cDevDaemon()
 {
     // The body uses the map, the stack and the events until its thread is joined.
     close();
-    cDevDaemon::release();
-}
-
-void cDevDaemon::release()
-{
-    if (!owning) return;
-    delete loginCancel;
-    loginCancel = nullptr;
-    delete passwordGiven;
-    passwordGiven = nullptr;
-    delete randomPasswordRequest;
-    randomPasswordRequest = nullptr;
-    delete handOver;
-    handOver = nullptr;
-    delete map;
-    map = nullptr;
-    delete protocol;
-    protocol = nullptr;
 }
 
 // ---- hand-over ----
 
 bool cDevDaemon::isReady()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     return lock.isHeld() && ready;
 }
 
 void cDevDaemon::setWriteThreshold(const int& priority)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     if (lock.isHeld()) writeLimit = priority;
 }
 
 void cDevDaemon::setReadThreshold(const int& priority)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
+    cMutexLock lock(&handOver, kHandOverWaitMs);
     if (lock.isHeld()) readLimit = priority;
 }
 
 int cDevDaemon::writeThreshold()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
-    return lock.isHeld() ? writeLimit : 1;
+    cMutexLock lock(&handOver, kHandOverWaitMs);
+    return lock.isHeld() ? writeLimit : kWindowRequest;
 }
 
 int cDevDaemon::readThreshold()
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
-    return lock.isHeld() ? readLimit : 1;
+    cMutexLock lock(&handOver, kHandOverWaitMs);
+    return lock.isHeld() ? readLimit : kWindowRequest;
 }
 
 int cDevDaemon::supplyPassword(const std::string& given)
 {
     {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) return 1;
+        cMutexLock lock(&handOver, kHandOverWaitMs);
+        if (!lock.isHeld()) return kHandOverBusy;
         password = given;
     }
-    passwordGiven->set();
+    passwordGiven.set();
     return kOk;
 }
 
 int cDevDaemon::requestRandomPassword()
 {
-    randomPasswordRequest->set();
+    randomPasswordRequest.set();
     return kOk;
 }
 
 int cDevDaemon::randomPassword(std::string& out)
 {
-    cHandOverLock lock(handOver, kHandOverWaitMs);
-    if (!lock.isHeld()) return 1;
+    cMutexLock lock(&handOver, kHandOverWaitMs);
+    if (!lock.isHeld()) return kHandOverBusy;
     out = randomText;
     return kOk;
 }
@@ -224,7 +167,7 @@ void cDevDaemon::notifyElement(int code, const cElement* element)
 
 int cDevDaemon::body()
 {
-    setPriority(kLowestPriority);
+    setPriority(kLowestThreadPriority);
     for (;;) {
         if (stopRequested()) return kOk;
         bool again = false;
@@ -237,14 +180,13 @@ int cDevDaemon::attempt(bool& again)
 {
     {
         // Requests left on absent leaves would fire once a later controller makes them present.
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         clearAllRequests(*tree);
     }
-    randomPasswordRequest->reset();
-    passwordGiven->reset();
-    loginCancel->reset();
-    setWriteThreshold(100);
-    setReadThreshold(100);
+    randomPasswordRequest.reset();
+    passwordGiven.reset();
+    setWriteThreshold(kConnectRequest);
+    setReadThreshold(kConnectRequest);
 
     int r = kErrUnexpected;
     for (int tries = 0;; ++tries) {
@@ -311,14 +253,7 @@ int cDevDaemon::afterFailure(int result, bool& again)
 int cDevDaemon::identify()
 {
     version.store(0);
-    {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) {
-            notify(ddIdentified, lock.result());
-            return lock.result();
-        }
-        ready = false;
-    }
+    if (const int h = storeReady(false); h != kOk) return h;
     notify(ddConnecting, 0);
     unsigned found = 0;
     const int r = protocol->readSoftwareVer(found);
@@ -330,7 +265,7 @@ int cDevDaemon::identify()
     if (r == kOk) {
         version.store(found);
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             tree->setByteOrder(protocol->isDeviceLittleEndian(), isHostLittleEndian());
             tree->setVersion(found);
             // Presence and byte order decide the layout: the image is valid only for them.
@@ -344,15 +279,25 @@ int cDevDaemon::identify()
     return r;
 }
 
+int cDevDaemon::storeReady(bool on)
+{
+    cMutexLock lock(&handOver, kHandOverWaitMs);
+    if (!lock.isHeld()) {
+        notify(ddIdentified, lock.result());
+        return lock.result();
+    }
+    ready = on;
+    return kOk;
+}
+
 int cDevDaemon::login()
 {
     for (;;) {
         if (stopRequested()) return kErrPassword;
-        if (loginCancel->wait(kEventWaitMs) == kOk) return kOk;
-        if (passwordGiven->wait(kEventWaitMs) == kOk) {
+        if (passwordGiven.wait(kEventWaitMs) == kOk) {
             std::string copy;
             {
-                cHandOverLock lock(handOver, kPasswordWaitMs);
+                cMutexLock lock(&handOver, kPasswordWaitMs);
                 if (!lock.isHeld()) return lock.result();
                 copy = password;
             }
@@ -360,7 +305,7 @@ int cDevDaemon::login()
             std::fill(copy.begin(), copy.end(), '\0');
             return r;
         }
-        if (randomPasswordRequest->wait(kEventWaitMs) != kOk) continue;
+        if (randomPasswordRequest.wait(kEventWaitMs) != kOk) continue;
         std::string text;
         const int r = protocol->fetchRandomPassword(text);
         if (isStopped(r)) return kErrPassword;
@@ -369,7 +314,7 @@ int cDevDaemon::login()
             return r;
         }
         {
-            cHandOverLock lock(handOver, kPasswordWaitMs);
+            cMutexLock lock(&handOver, kPasswordWaitMs);
             if (!lock.isHeld()) {
                 notify(ddRandomPassword, lock.result());
                 return lock.result();
@@ -383,78 +328,71 @@ int cDevDaemon::login()
 int cDevDaemon::negotiateBaudRate(bool& changed)
 {
     changed = false;
-    setWriteThreshold(100);
-    setReadThreshold(100);
+    setWriteThreshold(kConnectRequest);
+    setReadThreshold(kConnectRequest);
     if (version.load() >= kFirstRateSettingVersion) {
         {
-            cTreeLock lock(tree);
-            tree->controller.sciBaudrate.setReadRequest(101);
+            cTreeLock lock(*tree);
+            tree->controller.sciBaudrate.setReadRequest(kConnectRequest1);
         }
         int r = readPass();
         if (r != kOk) return r;
         int code;
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             code = *tree->controller.sciBaudrate.value();
         }
         if (rateOfCode(code) != wantedBaudRate) {
             changed = true;
             {
-                cTreeLock lock(tree);
+                cTreeLock lock(*tree);
                 *tree->controller.sciBaudrate.value() = static_cast<unsigned char>(codeOfRate(wantedBaudRate));
-                tree->controller.sciBaudrate.setWriteRequest(101);
+                tree->controller.sciBaudrate.setWriteRequest(kConnectRequest1);
             }
             r = writePass();
             if (r != kOk) return r;
         }
     }
-    setWriteThreshold(1);
-    setReadThreshold(1);
+    setWriteThreshold(kWindowRequest);
+    setReadThreshold(kWindowRequest);
     return kOk;
 }
 
 int cDevDaemon::readConfiguration()
 {
-    setReadThreshold(100);
-    setWriteThreshold(100);
+    setReadThreshold(kConnectRequest);
+    setWriteThreshold(kConnectRequest);
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         if (lock.result() != kOk) return lock.result();
         clearAllRequests(*tree);
         // A container passes its request to its present children, so a later line overrides an
         // earlier one for its part; the higher requests are read first.
         const bool hasMaps = version.load() >= kFirstMapVersion;
-        tree->config.setReadRequest(100);
-        tree->config.engine.setReadRequest(101);
-        tree->config.injector.injCharacteristic.setReadRequest(102);
-        tree->calib.setReadRequest(100);
+        tree->config.setReadRequest(kConnectRequest);
+        tree->config.engine.setReadRequest(kConnectRequest1);
+        tree->config.injector.injCharacteristic.setReadRequest(kConnectRequest2);
+        tree->calib.setReadRequest(kConnectRequest);
         if (hasMaps) {
-            tree->calib.userMap.setReadRequest(101);
-            tree->calib.psiMap.setReadRequest(102);
-            tree->calib.changeOver.setReadRequest(103);
+            tree->calib.userMap.setReadRequest(kConnectRequest1);
+            tree->calib.psiMap.setReadRequest(kConnectRequest2);
+            tree->calib.changeOver.setReadRequest(kConnectRequest3);
         }
-        tree->controller.setReadRequest(101);
+        tree->controller.setReadRequest(kConnectRequest1);
         // The password stays in the controller.
         tree->controller.passwd.setReadRequest(0);
         tree->controller.passwdCmp.setReadRequest(0);
-        tree->display.setReadRequest(100);
-        tree->diagn.events.setReadRequest(100);
-        tree->diagn2.events.mode.setReadRequest(100);
-        tree->diagn2.events.index.setReadRequest(100);
-        tree->diagn2.events.mask.setReadRequest(100);
-        tree->passport.setReadRequest(104);
-        tree->simul.setReadRequest(100);
+        tree->display.setReadRequest(kConnectRequest);
+        tree->diagn.events.setReadRequest(kConnectRequest);
+        tree->diagn2.events.mode.setReadRequest(kConnectRequest);
+        tree->diagn2.events.index.setReadRequest(kConnectRequest);
+        tree->diagn2.events.mask.setReadRequest(kConnectRequest);
+        tree->passport.setReadRequest(kConnectRequest4);
+        tree->simul.setReadRequest(kConnectRequest);
     }
     const int r = readPass();
-    {
-        cHandOverLock lock(handOver, kHandOverWaitMs);
-        if (!lock.isHeld()) {
-            notify(ddIdentified, lock.result());
-            return lock.result();
-        }
-        ready = true;
-    }
-    setReadThreshold(1);
+    if (const int h = storeReady(true); h != kOk) return h;
+    setReadThreshold(kWindowRequest);
     return r;
 }
 
@@ -465,7 +403,7 @@ void cDevDaemon::updateCapabilities()
     unsigned char sensorEmulation;
     unsigned hardwareVer;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         softwareVer = *tree->controller.softwareVer.value();
         id = *tree->controller.id.value();
         sensorEmulation = *tree->config.engine.sensorEmulation.value();
@@ -499,7 +437,7 @@ int cDevDaemon::writePass()
     const int threshold = writeThreshold();
     std::vector<cTreeMapChunk*> chunks;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         map->markChanges();
         std::vector<cElement*> requested;
         tree->collectWriteRequested(requested);
@@ -532,7 +470,7 @@ int cDevDaemon::readPass()
     const int threshold = readThreshold();
     std::vector<cTreeMapChunk*> chunks;
     {
-        cTreeLock lock(tree);
+        cTreeLock lock(*tree);
         std::vector<cElement*> requested;
         tree->collectReadRequested(requested);
         for (const auto& [element, request] :
@@ -555,7 +493,7 @@ int cDevDaemon::readPass()
         if (isStopped(r)) break;
         if (r != kOk) return r;
         {
-            cTreeLock lock(tree);
+            cTreeLock lock(*tree);
             chunk->load();
         }
         notifyElement(ddRead, chunk->element());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/Mt_daemon.h"
@@ -31,10 +31,24 @@ constexpr int ddRandomPassword = 8;  // 0 fetched and stored, else the failure
 constexpr int ddWritten = 9;         // the element written; 0 at the end of a write pass
 constexpr int ddRead = 10;           // the element read; 0 at the end of a read pass
 
-// Texts the controller describes itself with, shown by the debug panel. Empty from start-up on;
-// the device daemon never writes them.
-constexpr std::size_t kDescStringCount = 40;
-extern std::array<std::string, kDescStringCount> gDescStrings;
+// The daemon's result (and dmFinished value) when it gave up: three identification tries without
+// an answer, or the controller refused a read. The connection manager acts on the ddGaveUp posted
+// before it, so this result starts no second restart.
+constexpr int kGaveUp = 3;
+
+// Request priorities of the tree's elements (0: none); within a pass the higher is served first.
+// Windows and the live-data daemon ask with kWindowRequest. While it connects, the daemon serves
+// only its own requests (both thresholds stand at kConnectRequest): the configuration read asks
+// for its parts at kConnectRequest and four ranks above, kConnectRequest4 first.
+constexpr int kWindowRequest = 1;
+constexpr int kConnectRequest = 100;
+constexpr int kConnectRequest1 = 101;
+constexpr int kConnectRequest2 = 102;
+constexpr int kConnectRequest3 = 103;
+constexpr int kConnectRequest4 = 104;
+
+// supplyPassword's and randomPassword's answer when the hand-over mutex was not had in time.
+constexpr int kHandOverBusy = 1;
 
 // The worker that owns one connection to the controller: it identifies the controller, lets the
 // user log in, checks the controller's serial rate setting, reads the configuration into the shared
@@ -63,25 +77,24 @@ extern std::array<std::string, kDescStringCount> gDescStrings;
 // Locks: the tree's lock is taken only around accesses to the tree, never while the link is in use.
 // The hand-over mutex guards the thresholds, the ready flag and both password texts; it is never held
 // while the tree's lock is taken or the link is used. Every wait of the daemon also wakes on its stop
-// request, so stop(200, -1) ends it within milliseconds, also in the middle of a transfer: a transfer
+// request, so stopAndFree() ends it within milliseconds, also in the middle of a transfer: a transfer
 // cut short by the stop counts as the stop, not as a failure, and leaves the tree as it was.
 class cDevDaemon : public cDaemon {
 public:
     // The thread exists, held at its gate. capabilities may be null (nothing is updated then).
     cDevDaemon(cDevKL790s* tree, cTreeMap* map, cMemAccessLayer* protocol, cFulmora* capabilities = nullptr);
     ~cDevDaemon() override;
-    void release() override;
 
     // Hand-over; each waits at most 100 ms for the hand-over mutex.
     bool isReady();                                 // false when the wait times out
     void setWriteThreshold(const int& priority);    // nothing changes when the wait times out
     void setReadThreshold(const int& priority);
-    int writeThreshold();                           // 1 when the wait times out
+    int writeThreshold();                           // kWindowRequest when the wait times out
     int readThreshold();
-    // 0, or 1 when the wait timed out (nothing stored or signalled). The password is never logged.
+    // 0, or kHandOverBusy (nothing stored or signalled). The password is never logged.
     int supplyPassword(const std::string& password);
     int requestRandomPassword();
-    // The random password last fetched in the login loop: 0, or 1 when the wait timed out.
+    // The random password last fetched in the login loop: 0, or kHandOverBusy.
     int randomPassword(std::string& out);
     // Before resume: 2400, 4800, 9600, 19200 or 38400 give 0; anything else kErrArgument.
     int setWantedBaudRate(int baud);
@@ -91,13 +104,13 @@ protected:
     int body() override;
 
 private:
-    // Holds the hand-over mutex when it was taken within the given time.
-    class cHandOverLock;
-
     // One attempt from its start: a result that ends the run, or again set for the next attempt.
     int attempt(bool& again);
     int afterFailure(int result, bool& again);
     int identify();
+    // Sets the ready flag under the hand-over mutex; when that is not had in time, posts
+    // ddIdentified with the wait's result and answers it.
+    int storeReady(bool on);
     int login();
     int negotiateBaudRate(bool& changed);
     int readConfiguration();
@@ -111,18 +124,16 @@ private:
     void notifyElement(int code, const cElement* element);
 
     cDevKL790s* tree;
-    cTreeMap* map;
-    cMemAccessLayer* protocol;
+    std::unique_ptr<cTreeMap> map;
+    std::unique_ptr<cMemAccessLayer> protocol;
     cFulmora* capabilities;
-    cMutex* handOver;
-    cEvent* randomPasswordRequest;
-    cEvent* passwordGiven;
-    // Nothing sets it; the login loop ends with 0 when it is set.
-    cEvent* loginCancel;
+    cMutex handOver{false};
+    cEvent randomPasswordRequest{false, false};
+    cEvent passwordGiven{false, false};
 
     // Guarded by handOver.
-    int writeLimit = 100;
-    int readLimit = 100;
+    int writeLimit = kConnectRequest;
+    int readLimit = kConnectRequest;
     bool ready = false;
     std::string password;
     std::string randomText;

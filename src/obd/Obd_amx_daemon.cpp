@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "obd/Obd_amx_module.h"
+#include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -158,7 +160,7 @@ bool cAmxObdDaemon::getDtcs(std::vector<sDtc>& out)
 {
     std::string stored, pending, frames;
     {
-        cDtcLock lock(dtcMutex);
+        cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
         if (!lock.isHeld()) return false;
         stored = storedCodes;
         pending = pendingCodes;
@@ -180,9 +182,9 @@ std::string cAmxObdDaemon::protocolName()
 int cAmxObdDaemon::body()
 {
     while (!stopRequested()) {
-        if (!runAttempt()) return -1;
+        if (!runAttempt()) return kErrGeneral;
     }
-    return 0;
+    return kOk;
 }
 
 bool cAmxObdDaemon::runAttempt()
@@ -202,17 +204,19 @@ bool cAmxObdDaemon::runAttempt()
         waitMs(kRetryPauseMs);
     } else {
         notify(odConnected, 0);
-        petEcu->lock();
-        petEcu->setConnected(true);
-        petEcu->unlock();
+        {
+            cMutexLock lock(petEcu->mutex());
+            petEcu->setConnected(true);
+        }
         openLog();
         writeLog("protocol: " + protocolName());
         poll();
     }
     setTrimsInvalid();
-    petEcu->lock();
-    petEcu->setConnected(false);
-    petEcu->unlock();
+    {
+        cMutexLock lock(petEcu->mutex());
+        petEcu->setConnected(false);
+    }
     notify(odDisconnected, 0);
     binding->disconnect();
     writeLog("disconnected");
@@ -224,9 +228,11 @@ void cAmxObdDaemon::poll()
     while (!stopRequested()) {
         if (!waitMs(kPollPauseMs) || !readPidValue(kPidShortTermTrim) || stopRequested()) return;
         if (!waitMs(kPollPauseMs) || !readPidValue(kPidLongTermTrim) || stopRequested()) return;
-        petEcu->lock();
-        const bool noTrim = !petEcu->isShortTermTrimValid() && !petEcu->isLongTermTrimValid();
-        petEcu->unlock();
+        bool noTrim;
+        {
+            cMutexLock lock(petEcu->mutex());
+            noTrim = !petEcu->isShortTermTrimValid() && !petEcu->isLongTermTrimValid();
+        }
         if (noTrim && (!waitMs(kPollPauseMs) || !checkLink())) return;
         if (eraseRequest.isSignalled() && (!waitMs(kPollPauseMs) || !eraseDtcs())) return;
         if (stopRequested()) return;
@@ -243,12 +249,13 @@ bool cAmxObdDaemon::readPidValue(std::uint8_t pid)
         if (result < 0) {
             logResultWith(result, "powertrain", std::to_string(pid));
             if (result != kNotSupported) return false;
-            petEcu->lock();
-            if (pid == kPidShortTermTrim)
-                petEcu->setShortTermTrimValid(false);
-            else
-                petEcu->setLongTermTrimValid(false);
-            petEcu->unlock();
+            {
+                cMutexLock lock(petEcu->mutex());
+                if (pid == kPidShortTermTrim)
+                    petEcu->setShortTermTrimValid(false);
+                else
+                    petEcu->setLongTermTrimValid(false);
+            }
             notify(code, floatToMessageValue(0.0f));
             return true;
         }
@@ -261,15 +268,16 @@ bool cAmxObdDaemon::readPidValue(std::uint8_t pid)
             notify(odBadValue, floatToMessageValue(0.0f));
             return true;
         }
-        petEcu->lock();
-        if (pid == kPidShortTermTrim) {
-            petEcu->setShortTermTrimValid(true);
-            petEcu->setShortTermTrim(value);
-        } else {
-            petEcu->setLongTermTrimValid(true);
-            petEcu->setLongTermTrim(value);
+        {
+            cMutexLock lock(petEcu->mutex());
+            if (pid == kPidShortTermTrim) {
+                petEcu->setShortTermTrimValid(true);
+                petEcu->setShortTermTrim(value);
+            } else {
+                petEcu->setLongTermTrimValid(true);
+                petEcu->setLongTermTrim(value);
+            }
         }
-        petEcu->unlock();
         notify(code, floatToMessageValue(value));
         return true;
     }
@@ -308,7 +316,7 @@ bool cAmxObdDaemon::readCodes(std::uint8_t mode, const char* detail, std::string
     const int result = binding->dtc(mode, text);
     if (result >= 0) return true;
     logResultWith(result, "dtc", detail);
-    notify(odDtcsRead, -1);
+    notify(odDtcsRead, kErrGeneral);
     keepLink = result == kNotSupported;
     return false;
 }
@@ -324,15 +332,15 @@ bool cAmxObdDaemon::readDtcs()
         if (anyCode) {
             const int result = binding->frozeFrame(frames);
             if (result < 0 && result != kStatusTimeout) {
-                notify(odDtcsRead, -1);
+                notify(odDtcsRead, kErrGeneral);
                 return result == kNotSupported;
             }
         }
         {
-            cDtcLock lock(dtcMutex);
+            cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
             if (!lock.isHeld()) {
                 writeLog("mutex.lock() failed");
-                notify(odDtcsRead, -1);
+                notify(odDtcsRead, kErrGeneral);
                 return false;
             }
             storedCodes = std::move(stored);
@@ -343,17 +351,16 @@ bool cAmxObdDaemon::readDtcs()
         return true;
     } catch (...) {
         writeLog("readDtcs() unexpected error");
-        notify(odDtcsRead, -1);
+        notify(odDtcsRead, kErrGeneral);
         return false;
     }
 }
 
 void cAmxObdDaemon::setTrimsInvalid()
 {
-    petEcu->lock();
+    cMutexLock lock(petEcu->mutex());
     petEcu->setShortTermTrimValid(false);
     petEcu->setLongTermTrimValid(false);
-    petEcu->unlock();
 }
 
 void cAmxObdDaemon::logResult(int result, const std::string& operation)

@@ -6,6 +6,7 @@
 
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -13,18 +14,8 @@ namespace {
 constexpr int kPauseStepMs = 10;
 }
 
-cObdDaemon::cDtcLock::cDtcLock(cMutex* mutex) : mutex(mutex)
-{
-    held = mutex && mutex->lock(kDtcMutexWaitMs) == kOk;
-}
-
-cObdDaemon::cDtcLock::~cDtcLock()
-{
-    if (held) mutex->unlock();
-}
-
 cObdDaemon::cObdDaemon(cPetEcu* petEcu, std::filesystem::path programFolder)
-    : dtcMutex(new cMutex(false)), petEcu(petEcu), programFolder(std::move(programFolder))
+    : petEcu(petEcu), programFolder(std::move(programFolder))
 {
 }
 
@@ -33,12 +24,11 @@ cObdDaemon::~cObdDaemon()
     // The body may still be writing the log or holding dtcMutex until the thread is joined.
     close();
     closeLog();
-    delete dtcMutex;
 }
 
 bool cObdDaemon::copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out)
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return false;
     try {
         std::vector<sDtc> copy = list;

@@ -42,7 +42,7 @@ constexpr int odGaveUp = 20;           // ELM-type: 0; three attempts made, the 
 // Threads: the creator (user-interface thread) constructs it, sets the log choice, message number
 // and windows, resumes it, and later calls requestEraseDtcs, requestRefreshDtcs, getDtcs,
 // protocolName and setLogEnabled. The body, the log and the trouble-code updates run on the worker.
-// To end it: stop(200, -1), then delete.
+// To end it: stopAndFree().
 //
 // Locks: dtcMutex guards the derived worker's trouble-code data; every wait on it is
 // kDtcMutexWaitMs on both sides, and an operation that does not get it in time is given up. A worker
@@ -98,20 +98,6 @@ public:
     virtual std::string protocolName() = 0;
 
 protected:
-    // Holds dtcMutex for a scope when it was taken within kDtcMutexWaitMs; test isHeld().
-    class cDtcLock {
-    public:
-        explicit cDtcLock(cMutex* mutex);
-        ~cDtcLock();
-        cDtcLock(const cDtcLock&) = delete;
-        cDtcLock& operator=(const cDtcLock&) = delete;
-        bool isHeld() const { return held; }
-
-    private:
-        cMutex* mutex;
-        bool held = false;
-    };
-
     // getDtcs for a worker that keeps its codes as a list: copies list into out under dtcMutex.
     // False, out unchanged, when the mutex is not taken in time or the copy fails.
     bool copyDtcs(const std::vector<sDtc>& list, std::vector<sDtc>& out);
@@ -130,7 +116,7 @@ protected:
 
     cEvent eraseRequest{false, false};
     cEvent refreshRequest{false, false};
-    cMutex* dtcMutex;
+    cMutex dtcMutex{false};
     cPetEcu* petEcu;
 
 private:

@@ -8,11 +8,10 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "runtime/Mt_stop.h"
 
 namespace fulmora {
-
-std::atomic<bool> gObdBluetooth{false};
 
 namespace {
 
@@ -213,9 +212,9 @@ bool isNoValue(int r) { return r == elmNoData || r == elmBadReply; }
 
 }  // namespace
 
-cElmObdDaemon::cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort,
+cElmObdDaemon::cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort, bool bluetooth,
                              std::filesystem::path programFolder)
-    : cObdDaemon(petEcu, std::move(programFolder)), port(port), btPort(btPort)
+    : cObdDaemon(petEcu, std::move(programFolder)), port(port), bluetooth(bluetooth), btPort(btPort)
 {
 }
 
@@ -223,7 +222,6 @@ cElmObdDaemon::~cElmObdDaemon()
 {
     close();
     if (usesBluetooth() && btPort) btPort->close();
-    delete port;
 }
 
 bool cElmObdDaemon::getDtcs(std::vector<sDtc>& out) { return copyDtcs(dtcs, out); }
@@ -437,7 +435,7 @@ int cElmObdDaemon::startProtocol()
 
 void cElmObdDaemon::markAllInvalid(bool withPidFlags)
 {
-    cPetEcuLock lock(petEcu);
+    cMutexLock lock(petEcu->mutex());
     petEcu->markAllInvalid(withPidFlags);
 }
 
@@ -464,7 +462,7 @@ int cElmObdDaemon::body()
         }
         if (r != kOk) return r;
         {
-            cPetEcuLock lock(petEcu);
+            cMutexLock lock(petEcu->mutex());
             petEcu->setConnected(true);
         }
         if (pollCycles() == eLinkEnd::stopped) return kOk;
@@ -545,7 +543,7 @@ bool cElmObdDaemon::publish(int r, float value, int code, tStore store)
     if (valid) noneRead = false;
     const float stored = valid ? value : 0.0f;
     {
-        cPetEcuLock lock(petEcu);
+        cMutexLock lock(petEcu->mutex());
         store(*petEcu, stored, valid);
     }
     notify(code, floatToMessageValue(stored));
@@ -668,14 +666,14 @@ bool cElmObdDaemon::isCan() const
 
 void cElmObdDaemon::clearDtcs()
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     // A list that cannot be taken in time stays as it was; the new codes are appended to it.
     if (lock.isHeld()) dtcs.clear();
 }
 
 void cElmObdDaemon::addDtc(std::uint16_t code, std::uint8_t kind)
 {
-    cDtcLock lock(dtcMutex);
+    cMutexLock lock(&dtcMutex, kDtcMutexWaitMs);
     if (!lock.isHeld()) return;
     sDtc dtc;
     dtc.kind = kind;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,6 @@
 #include "obd/Obd_daemon.h"
 
 namespace fulmora {
-
-// True while the chosen OBD adapter is the Bluetooth type: the ELM327-type worker then talks
-// through the options page's port component instead of its own serial port. Written by the OBD
-// adapter start on the user-interface thread, read by the worker at every exchange.
-extern std::atomic<bool> gObdBluetooth;
 
 // The OBD worker for adapters that speak the ELM327 command set: a text command ended by CR LF
 // goes out, the adapter echoes it, answers in text lines and ends with the prompt '>'.
@@ -35,10 +31,11 @@ extern std::atomic<bool> gObdBluetooth;
 //   fourth attempt --> odGaveUp(0), the body ends with 0 (dmFinished 0)
 //
 // Construction (user-interface thread): the own port already named, set (rate, time-outs 100/100/
-// 100) and opened by the adapter start, or any port (even unopened) when gObdBluetooth is set; the
-// worker owns and deletes it. btPort is the options page's component, not owned; the worker uses it
-// only while gObdBluetooth is set and closes it in its destructor then. Then, as for every OBD
-// worker: setLogEnabled, setMessageId(2), connect per window, resume; to end: stop(200, -1), delete.
+// 100) and opened by the adapter start, or any port (even unopened) when bluetooth is set (the
+// Bluetooth adapter is chosen); the worker owns and deletes it. btPort is the options page's
+// component, not owned; the worker uses it only when bluetooth is set and closes it in its
+// destructor then. Then, as for every OBD worker: setLogEnabled, setMessageId(2), connect per
+// window, resume; to end: stopAndFree().
 //
 // Notifications (WM_OBD_DAEMON): dmStarted; odAdapterDetect (0 at each attempt, then
 // 0x80000000 + 256 x major + minor, or -5 / the reset's failure); odConnecting; odConnected or
@@ -63,7 +60,8 @@ public:
     static constexpr int kMaxAttempts = 3;
 
     // programFolder holds the folder "log" of the OBD log.
-    cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort, std::filesystem::path programFolder);
+    cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort, bool bluetooth,
+                  std::filesystem::path programFolder);
     ~cElmObdDaemon() override;
 
     bool getDtcs(std::vector<sDtc>& out) override;
@@ -106,7 +104,7 @@ private:
     enum class eLinkEnd { stopped, lost };
     using tStore = void (*)(cPetEcu& ecu, float value, bool valid);
 
-    bool usesBluetooth() const { return gObdBluetooth.load(); }
+    bool usesBluetooth() const { return bluetooth; }
     // The worker's stop request, also as the port's transfers see it.
     bool isStopping();
     // The reply to `command`, its characters into lines until '>'; kStopped on a stop request.
@@ -124,7 +122,8 @@ private:
     bool publish(int r, float value, int code, tStore store);
     bool publishO2(std::uint8_t& choice, int code, tStore store, int (cElmObdDaemon::*reader)(float&, std::uint8_t));
 
-    cComPort* port;
+    std::unique_ptr<cComPort> port;
+    const bool bluetooth;
     cBtSerialPort* btPort;
     std::vector<sDtc> dtcs;
     std::atomic<int> protocol{1};

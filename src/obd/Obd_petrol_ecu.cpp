@@ -8,9 +8,9 @@ cPetEcu* gPetEcu = nullptr;
 
 cPetEcu::cPetEcu() = default;
 
-int cPetEcu::lock() { return mutex.lock(-1); }
+int cPetEcu::lock() { return valuesMutex.lock(-1); }
 
-int cPetEcu::unlock() { return mutex.unlock(); }
+int cPetEcu::unlock() { return valuesMutex.unlock(); }
 
 void cPetEcu::setShortTermTrim(const float& percent) { storeTrim(shortTerm, percent); }
 

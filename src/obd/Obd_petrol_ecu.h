@@ -13,7 +13,7 @@ namespace fulmora {
 //
 // Writers: the OBD worker and the OBD adapter start. Readers: the screens and the calibration
 // procedures. The accessors never lock: a caller that needs several values to belong together
-// brackets them with lock() and unlock() (recursive, no time-out). Single values and flags may be
+// holds mutex() for them with a cMutexLock (recursive, no time-out). Single values and flags may be
 // read without the lock; every field is atomic, so such a read sees the field as last written,
 // though a value and its flag may then come from different writes.
 class cPetEcu : public cObject {
@@ -22,6 +22,7 @@ public:
 
     int lock();
     int unlock();
+    cMutex* mutex() { return &valuesMutex; }
 
     float shortTermTrim() const { return shortTerm.load(std::memory_order_relaxed); }
     // Applies the trim-mode conversion.
@@ -69,7 +70,7 @@ public:
 private:
     void storeTrim(std::atomic<float>& field, float percent);
 
-    cMutex mutex{false};
+    cMutex valuesMutex{false};
     std::atomic<float> shortTerm{0.0f};
     std::atomic<float> longTerm{0.0f};
     std::atomic<float> air{0.0f};
@@ -87,18 +88,6 @@ private:
     std::atomic<bool> pid11{false};
     std::atomic<bool> pid23{false};
     std::atomic<std::uint8_t> trimMode{0};
-};
-
-// Holds the petrol-ECU values' lock for a scope, so a value and its validity flag belong together.
-class cPetEcuLock {
-public:
-    explicit cPetEcuLock(cPetEcu* ecu) : ecu(ecu) { ecu->lock(); }
-    ~cPetEcuLock() { ecu->unlock(); }
-    cPetEcuLock(const cPetEcuLock&) = delete;
-    cPetEcuLock& operator=(const cPetEcuLock&) = delete;
-
-private:
-    cPetEcu* ecu;
 };
 
 // The program's one instance, made by the application object before any OBD worker exists and

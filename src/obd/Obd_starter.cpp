@@ -9,6 +9,7 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal_slot.h"
+#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -60,10 +61,7 @@ cObdStarter::~cObdStarter() { stopWorker(); }
 
 void cObdStarter::stopWorker()
 {
-    if (!current) return;
-    current->stop(kWorkerStopMs, -1);
-    delete current;
-    current = nullptr;
+    stopAndFree(current);
 }
 
 const std::vector<std::string>& cObdStarter::refillPortList()
@@ -116,21 +114,17 @@ void cObdStarter::start(const sObdChoice& choice, bool hasSender)
 void cObdStarter::resetPetEcu()
 {
     if (!petEcu) return;
-    petEcu->lock();
+    cMutexLock lock(petEcu->mutex());
     petEcu->markAllInvalid(true);
-    petEcu->unlock();
 }
 
 void cObdStarter::storeChoice(const sObdChoice& choice)
 {
     if (!ini) return;
-    // A settings file that cannot be written must not stop the adapter from starting.
-    try {
-        ini->writeString("Config", "ObdInterface", choice.portText);
-        ini->writeInteger("Config", "ObdType", choice.adapterType);
-        ini->updateFile();
-    } catch (...) {
-    }
+    // A settings file that cannot be written keeps the choice for this run; the adapter starts.
+    ini->writeString("Config", "ObdInterface", choice.portText);
+    ini->writeInteger("Config", "ObdType", choice.adapterType);
+    ini->updateFile();
 }
 
 void cObdStarter::nextAutoPort()
@@ -188,7 +182,7 @@ std::unique_ptr<cObdDaemon> cObdStarter::startElm(const sObdChoice& choice, bool
         host->startReconnectTimer(cObdStarterHost::kKeepInterval);
         return nullptr;
     }
-    return host->makeElmWorker(std::move(port));
+    return host->makeElmWorker(std::move(port), bluetooth);
 }
 
 void cObdStarter::runWorker(const sObdChoice& choice)

@@ -66,10 +66,10 @@ public:
     // kOk, or the component's result when its port does not open.
     virtual int openBluetooth() = 0;
     virtual std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) = 0;
-    virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) = 0;
+    virtual std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool bluetooth) = 0;
     // The windows the worker posts to, in order.
     virtual std::vector<tWindowHandle> listeners() = 0;
-    // The main window's OBD port error line ("COM port error" for -4 to -1, else cleared).
+    // The main window's OBD port error line ("COM port error" for a port error, else cleared).
     virtual void showObdPortError(int result) = 0;
     virtual void showObdStatus(eObdStatus status) = 0;
     // The OBD log and mode lists and their labels.
@@ -94,7 +94,6 @@ struct sObdChoice {
 // and deletes what it finds there before each start. User-interface thread only.
 class cObdStarter {
 public:
-    static constexpr int kWorkerStopMs = 200;
     static constexpr int kWaitForControllerMs = 5000;
     static constexpr int kBluetoothRetryMs = 2000;
     static constexpr int kOwnPortTimeoutMs = 100;

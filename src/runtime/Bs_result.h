@@ -5,8 +5,9 @@
 namespace fulmora {
 
 constexpr int kOk = 0;
+constexpr int kErrGeneral = -1;        // a failure with no closer name
 constexpr int kErrArgument = -3;       // bad argument, missing lower layer or object, port will not open
-constexpr int kErrSystem = -4;         // system or port failure; also an exception in a daemon
+constexpr int kErrSystem = -4;         // system or port failure; also a thread whose body threw
 constexpr int kErrTimeout = -5;
 constexpr int kErrPortChanged = -11;   // port setting changed while open
 constexpr int kErrPortClosed = -12;
@@ -14,6 +15,10 @@ constexpr int kErrBadFrame = -22;
 constexpr int kErrUnexpected = -31;    // unexpected reply
 constexpr int kErrPassword = -32;      // controller requires the password
 constexpr int kErrRefused = -33;       // controller refuses the read
+
+// The results a status line shows as "COM port error": the port's own failures, kErrSystem to
+// kErrGeneral.
+constexpr bool isPortError(int result) { return result >= kErrSystem && result <= kErrGeneral; }
 
 // An ELM327-type OBD adapter's error texts, in the order a reply line is searched for them, and a
 // reply that lacks the expected line or form.

@@ -5,7 +5,7 @@
 
 namespace fulmora {
 
-cDaemon::cDaemon() : signal(new cSimpleSignal)
+cDaemon::cDaemon()
 {
     // A refused thread shows later as kErrArgument from resume() and stop().
     create(true);
@@ -14,10 +14,9 @@ cDaemon::cDaemon() : signal(new cSimpleSignal)
 cDaemon::~cDaemon()
 {
     close();
-    delete signal;
 }
 
-void cDaemon::notify(int code, std::intptr_t value) { signal->emit(msgId, code, value); }
+void cDaemon::notify(int code, std::intptr_t value) { signal.emit(msgId, code, value); }
 
 int cDaemon::run()
 {

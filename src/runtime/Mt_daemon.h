@@ -14,7 +14,7 @@ namespace fulmora {
 // on purpose. A body that returned on its own reports its result, even when the stop follows at once.
 //
 // Creator's order: construct (thread held at its gate) -> setMessageId -> connect per window ->
-// resume. To end it: stop(200, -1), then delete. The destructor joins the thread before it frees
+// resume. To end it: stopAndFree() (Mt_thread.h). The destructor joins the thread before it frees
 // the signal; derived daemons call close() first thing in their own destructor.
 class cDaemon : public cThread {
 public:
@@ -24,7 +24,7 @@ public:
     void setMessageId(int id) { msgId = id; }
     int messageId() const { return msgId; }
     // The signal owns the slot from then on.
-    void connect(cSimpleSignalSlot* slot) { signal->append(slot); }
+    void connect(cSimpleSignalSlot* slot) { signal.append(slot); }
     // Posts kWmUser + message number with the code and value to every window, in connection order.
     virtual void notify(int code, std::intptr_t value);
 
@@ -33,7 +33,7 @@ protected:
     virtual int body() = 0;
 
 private:
-    cSimpleSignal* signal;
+    cSimpleSignal signal;
     int msgId = 0;
 };
 

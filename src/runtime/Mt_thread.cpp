@@ -69,7 +69,7 @@ void cThread::threadMain()
     try {
         result = run();
     } catch (...) {
-        result = -1;
+        result = kErrSystem;
     }
     exit.store(result);
     std::lock_guard lock(n->mutex);

@@ -5,6 +5,7 @@
 #include <stop_token>
 
 #include "runtime/Bs_object.h"
+#include "runtime/Bs_result.h"
 #include "runtime/Mt_event.h"
 
 namespace fulmora {
@@ -43,7 +44,7 @@ public:
 
     bool hasThread() const;
     bool hasEnded() const;
-    // The thread's result: run()'s answer, -1 when run() threw.
+    // The thread's result: run()'s answer, kErrSystem when run() threw.
     int exitCode() const { return exit.load(); }
 
 protected:
@@ -56,8 +57,25 @@ private:
 
     std::stop_source stopSource;
     std::unique_ptr<sNative> native;
-    std::atomic<int> exit{-1};
+    std::atomic<int> exit{kErrGeneral};
 };
+
+// How long the program waits for a worker to end after asking it to stop. A worker's waits all wake
+// on the request, so it ends within milliseconds; a slower one is still joined by its destructor.
+constexpr int kWorkerStopMs = 200;
+// The exit code stop() is given. No thread is killed, so it reaches no thread.
+constexpr int kForcedExitCode = -1;
+
+// Asks the worker to stop, waits up to kWorkerStopMs, deletes it (its destructor joins the thread
+// before it frees anything the thread uses) and clears the pointer. Nothing happens for null.
+template <typename tThread>
+void stopAndFree(tThread*& worker)
+{
+    if (worker == nullptr) return;
+    worker->stop(kWorkerStopMs, kForcedExitCode);
+    delete worker;
+    worker = nullptr;
+}
 
 // Sets the calling thread's priority, levels as cThread::setPriority. The serial port raises the
 // thread that reads or writes it for the duration of the call.

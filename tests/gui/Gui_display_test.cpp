@@ -29,6 +29,7 @@
 #include "obd/Obd_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "runtime/Ipc_window.h"
 #include "support/Temp_folder.h"
 
@@ -386,7 +387,7 @@ TEST_F(DisplayTest, TrimLabelsShowTheStoredTrimUnderTheSeparator)
         setPetrolEcuFeature(c.feature);
         for (bool shortTerm : {true, false}) {
             {
-                const cPetEcuLock lock(&petEcu);
+                const cMutexLock lock(petEcu.mutex());
                 petEcu.setShortTermTrimValid(shortTerm && c.valid);
                 petEcu.setLongTermTrimValid(!shortTerm && c.valid);
                 if (shortTerm) petEcu.setShortTermTrim(c.trim);

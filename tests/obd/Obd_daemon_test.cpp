@@ -12,6 +12,7 @@
 #include "obd/Obd_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "support/Recording_window.h"
 
 using namespace fulmora;
@@ -37,8 +38,7 @@ public:
     std::function<int(cTestObdDaemon&)> work = [](cTestObdDaemon&) { return 0; };
     std::vector<sDtc> dtcs;  // the worker's list, under dtcMutex
     std::tm now = at(2024, 3, 5, 14, 7, 9);
-    using cObdDaemon::cDtcLock;
-    cMutex* listMutex() { return dtcMutex; }
+    cMutex* listMutex() { return &dtcMutex; }
 
     static std::tm at(int y, int mo, int d, int h, int mi, int s)
     {
@@ -205,7 +205,7 @@ TEST_F(ObdDaemonFixture, ListHeldByTheWorkerPastTheWaitLeavesTheCallersCopyAlone
     cEvent holding(true, false);
     cEvent release(true, false);
     daemon.work = [&](cTestObdDaemon& self) {
-        cTestObdDaemon::cDtcLock lock(self.listMutex());
+        cMutexLock lock(self.listMutex(), cObdDaemon::kDtcMutexWaitMs);
         self.dtcs = {{1, "", "P0133", {{"O2 sensor slow", ""}}, false, {}}};
         holding.set();
         release.wait(10000);

@@ -41,7 +41,6 @@ struct ElmWorker : ::testing::Test {
         worker.reset();
         bt.reset();
         emulator.reset();
-        gObdBluetooth = false;
         setActiveClock(nullptr);
     }
 
@@ -50,7 +49,7 @@ struct ElmWorker : ::testing::Test {
         emulator = std::make_unique<cElmEmulator>(options);
         ASSERT_FALSE(emulator->path().empty());
         worker = std::make_unique<cElmObdDaemon>(openElmPort(emulator->path(), portTimeoutMs), &ecu, nullptr,
-                                                 folder.path());
+                                                 false, folder.path());
         run();
     }
     // The adapter behind the Bluetooth port component. The component polls every 50 ms of the
@@ -64,8 +63,7 @@ struct ElmWorker : ::testing::Test {
         bt = std::make_unique<cRfcommBtSerialPort>(emulator->path());
         bt->setComNumber(7);
         ASSERT_EQ(bt->open(), kOk);
-        gObdBluetooth = true;
-        worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), folder.path());
+        worker = std::make_unique<cElmObdDaemon>(new cComPort, &ecu, bt.get(), true, folder.path());
         run(true);
     }
     void run(bool log = false)

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     port->setTimeouts(100, 100, 100);
     cPetEcu ecu;
     // The worker owns its port; the log stays off, as it is unless the user turns it on.
-    cElmProbe elm(port, &ecu, nullptr, std::filesystem::temp_directory_path());
+    cElmProbe elm(port, &ecu, nullptr, false, std::filesystem::temp_directory_path());
     elm.setLogEnabled(false);
 
     // The adapter start-up's reset and line feeds, then one request for the protocol search.

@@ -19,11 +19,21 @@ struct ElmExchange : ::testing::Test {
     cPetEcu ecu;
     cScriptedPort* port = new cScriptedPort;
     cScriptedBtPort bt;
-    cElmProbe elm{port, &ecu, &bt, folder.path()};
+    cElmProbe elm{port, &ecu, &bt, false, folder.path()};
     std::vector<std::string> reply;
+    cScriptedPort* btOwnPort = nullptr;
+    std::unique_ptr<cElmProbe> btElm;
 
     void SetUp() override { elm.setLogEnabled(false); }
-    void TearDown() override { gObdBluetooth = false; }
+
+    // The worker made for the Bluetooth adapter: it talks through bt; its own port stays silent.
+    cElmProbe& bluetoothElm()
+    {
+        btOwnPort = new cScriptedPort;
+        btElm = std::make_unique<cElmProbe>(btOwnPort, &ecu, &bt, true, folder.path());
+        btElm->setLogEnabled(false);
+        return *btElm;
+    }
 };
 
 using Lines = std::vector<std::string>;
@@ -142,15 +152,15 @@ TEST_F(ElmExchange, BluetoothKeepsPrintableCharactersAndIgnoresEmptyPolls)
 {
     cFakeClock clock;
     setActiveClock(&clock);
-    gObdBluetooth = true;
+    cElmProbe& worker = bluetoothElm();
     const char e = cScriptedBtPort::kEmptyPoll;
     // A slow link: empty polls fall between the CRs of the banner. Control characters and bytes
     // above 127 are dropped, as is the echo check for "ATZ".
     bt.script = std::string("ATZ\r") + e + "\r" + e + e + "\r\x07" + "ELM327 v1.5\r" + e + "\r\xC3>";
-    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kOk);
+    EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kOk);
     EXPECT_EQ(bt.sent, "ATZ\r\n");
     EXPECT_EQ(reply, (Lines{"ATZ", "", "ELM327 v1.5"}));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(btOwnPort->written, "");
     setActiveClock(nullptr);
 }
 
@@ -158,11 +168,11 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
 {
     cFakeClock clock(0);
     setActiveClock(&clock);
-    gObdBluetooth = true;
+    cElmProbe& worker = bluetoothElm();
 
     bt.silentPolls = 200;
     bt.script = "0106\r\n41 06 90 \r\n>";
-    EXPECT_EQ(elm.exchange("0106", reply, true, 10), kErrTimeout);
+    EXPECT_EQ(worker.exchange("0106", reply, true, 10), kErrTimeout);
     EXPECT_EQ(clock.tickMs(), 10000);
 
     // 9.95 s of silence, then a character: the count starts again.
@@ -170,19 +180,19 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
     bt.silentPolls = 0;
     bt.script = "0106\r\n" + std::string(199, cScriptedBtPort::kEmptyPoll) + "41 06 90 \r\n" +
                 std::string(199, cScriptedBtPort::kEmptyPoll) + ">";
-    EXPECT_EQ(elm.exchange("0106", reply, true, 10), kOk);
+    EXPECT_EQ(worker.exchange("0106", reply, true, 10), kOk);
     EXPECT_EQ(reply, (Lines{"0106", "41 06 90 "}));
     setActiveClock(nullptr);
 }
 
 TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
 {
-    gObdBluetooth = true;
+    cElmProbe& worker = bluetoothElm();
     bt.script = "AT";
     bt.endResult = kErrSystem;
-    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrSystem);
+    EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kErrSystem);
     bt.writeResult = kErrPortClosed;
-    EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrPortClosed);
+    EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kErrPortClosed);
     EXPECT_EQ(bt.sent, "ATZ\r\n");
 }
 

@@ -21,7 +21,7 @@ struct ElmReaders : ::testing::Test {
     cTempFolder folder;
     cPetEcu ecu;
     cScriptedPort* port = new cScriptedPort;
-    cElmProbe elm{port, &ecu, nullptr, folder.path()};
+    cElmProbe elm{port, &ecu, nullptr, false, folder.path()};
     cRecordingWindow window;
 
     void SetUp() override
@@ -117,7 +117,7 @@ TEST_F(ElmReaders, ProtocolStartNeedsOkTheSupportedPidsAndADigit)
         SCOPED_TRACE(c.name);
         cScriptedPort* own = new cScriptedPort;
         cRecordingWindow seen;
-        cElmProbe probe{own, &ecu, nullptr, folder.path()};
+        cElmProbe probe{own, &ecu, nullptr, false, folder.path()};
         probe.setLogEnabled(false);
         probe.connect(new cSimpleSignalSlot(seen.handle()));
         own->answer("ATSP0", c.sp0);
@@ -174,7 +174,7 @@ TEST_F(ElmReaders, TroubleCodeParsersOfBothReplyForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cElmProbe probe{new cScriptedPort, &ecu, nullptr, folder.path()};
+        cElmProbe probe{new cScriptedPort, &ecu, nullptr, false, folder.path()};
         const int r = c.can ? probe.parseCanDtcLines(c.lines, c.kind) : probe.parseDtcLines(c.lines, c.kind);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(probe.codes(), c.codes);

@@ -73,7 +73,7 @@ struct cScanHost : cObdStarterHost {
     bool isDeviceReady() override { return true; }
     std::vector<std::string> enumeratePorts() override { return ports; }
     void startReconnectTimer(int intervalMs) override { timerStarts.push_back(intervalMs); }
-    void setObdBluetooth(bool on) override { gObdBluetooth = on; }
+    void setObdBluetooth(bool) override {}
     bool isBluetoothOpen() override { return false; }
     void closeBluetooth() override {}
     void setBluetoothComNumber(int) override {}
@@ -83,9 +83,10 @@ struct cScanHost : cObdStarterHost {
         madePorts.push_back(settings);
         return makeObdComPort(settings);
     }
-    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) override
+    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool bluetooth) override
     {
-        return std::make_unique<cElmObdDaemon>(static_cast<cComPort*>(port.release()), ecu, nullptr, folder);
+        return std::make_unique<cElmObdDaemon>(static_cast<cComPort*>(port.release()), ecu, nullptr, bluetooth,
+                                               folder);
     }
     std::vector<tWindowHandle> listeners() override { return {window}; }
     void showObdPortError(int result) override { portErrors.push_back(result); }
@@ -122,7 +123,6 @@ struct ObdStarterScan : ::testing::Test {
     {
         starter.reset();
         module.unload();
-        gObdBluetooth = false;
         setActiveClock(nullptr);
     }
 

@@ -103,7 +103,7 @@ struct cFakeHost : cObdStarterHost {
         madePorts.push_back(settings);
         return std::make_unique<cFakePort>(openResult);
     }
-    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port) override
+    std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool) override
     {
         auto worker = std::make_unique<cFakeElmWorker>(std::move(port), ecu, folder);
         lastElm = worker.get();
@@ -339,7 +339,7 @@ TEST_F(ObdStarterFixture, AProgramWideSlotIsSharedWithWhoeverElseStopsTheWorker)
     EXPECT_EQ(shared.worker(), slot);
 
     // Shut-down (or the language change) stops and deletes it through the slot and empties it ...
-    slot->stop(cObdStarter::kWorkerStopMs, -1);
+    slot->stop(kWorkerStopMs, kForcedExitCode);
     delete slot;
     slot = nullptr;
     // ... and the starter neither stops it again nor deletes it on the next start or at its end.

@@ -25,9 +25,6 @@ FIRMWARE = 1220300
 # A seven-digit firmware shows as x.yy.zz of its hundredth.
 FIRMWARE_TEXT = '1.22.03'
 LOADING = re.compile(r'Loading data\.\.\. (\d+)%')
-# The main window with its status line and the configuration window that connects at start-up.
-HAS_MAIN_WINDOW = True
-needs_main_window = unittest.skipUnless(HAS_MAIN_WINDOW, 'the main window is not built yet')
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
@@ -71,7 +68,6 @@ class ProgramTest(unittest.TestCase):
                 self.fail('unexpected status %r in %s' % (text, history))
         self.assertEqual(ranks, sorted(ranks), history)
 
-    @needs_main_window
     def test_connects_shows_a_changed_value_and_ends_on_esc_and_yes(self):
         program = self.run_program()
         program.wait_shown()
@@ -87,7 +83,6 @@ class ProgramTest(unittest.TestCase):
 
         self.end_with_esc_and_yes(program)
 
-    @needs_main_window
     def test_probe_reports_controls_and_clicks_as_a_mouse(self):
         program = self.run_program()
         program.wait_shown()
@@ -110,8 +105,7 @@ class ProgramTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 5)
         self.assertFalse(any(line.startswith('shown') for line in second.seen), 'the second shows no window')
         self.assertIsNone(first.proc.poll(), 'the first instance goes on')
-        if HAS_MAIN_WINDOW:
-            self.end_with_esc_and_yes(first)
+        self.end_with_esc_and_yes(first)
 
     @unittest.skipUnless(os.path.isfile(RELEASED_BINARY), 'FULMORA_RELEASED_BINARY names no built program')
     def test_the_released_program_carries_no_probe(self):
@@ -123,10 +117,8 @@ class ProgramTest(unittest.TestCase):
         released = self.run_program(program=self.folder.add_program(RELEASED_BINARY, 'fulmora-released'))
         self.assertEqual(released.wait_exit(timeout=5), 0)
         self.assertFalse(os.path.exists(released.probe), 'the released program wrote a probe file')
-        if HAS_MAIN_WINDOW:
-            self.end_with_esc_and_yes(first)
+        self.end_with_esc_and_yes(first)
 
-    @needs_main_window
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_connected_main_window_under_xvfb(self):
         server = Xvfb.start()
