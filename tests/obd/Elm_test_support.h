@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,27 +13,14 @@
 
 #include "obd/Obd_elm_daemon.h"
 #include "runtime/Bs_result.h"
+#include "support/Scripted_port.h"
 
 namespace fulmora::testing {
 
-// A serial port whose reads play a script: a byte, or a result instead of a byte (kErrTimeout
-// for a silent read, a failure). Past the end of the script every read times out.
-class cScriptedPort : public cComPort {
+// The worker's serial port playing a script, open from the start.
+class cScriptedComPort : public cScriptedTransport<cComPort> {
 public:
-    struct sStep {
-        int result;
-        unsigned char byte;
-    };
-
-    void reply(const std::string& text)
-    {
-        for (const char c : text) steps.push_back({kOk, static_cast<unsigned char>(c)});
-    }
-    void silence(int reads = 1)
-    {
-        for (int i = 0; i < reads; ++i) steps.push_back({kErrTimeout, 0});
-    }
-    void fail(int result) { steps.push_back({result, 0}); }
+    cScriptedComPort() : cScriptedTransport(kOk, true) {}
     // A command's answer as the adapter gives it once line feeds are on: echo, lines, prompt.
     void answer(const std::string& command, const std::vector<std::string>& lines)
     {
@@ -42,30 +28,6 @@ public:
         for (const auto& line : lines) text += line + "\r\n";
         reply(text + "\r\n>");
     }
-
-    int open() override { return kOk; }
-    int close() override { return kOk; }
-    bool isOpen() override { return true; }
-    int read(cDataBuf& buf) override
-    {
-        ++reads;
-        if (steps.empty()) return kErrTimeout;
-        const sStep step = steps.front();
-        steps.pop_front();
-        if (step.result == kOk) buf.at(0) = step.byte;
-        return step.result;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        if (writeResult != kOk) return writeResult;
-        written.append(reinterpret_cast<const char*>(buf.data()), buf.size());
-        return kOk;
-    }
-
-    std::deque<sStep> steps;
-    std::string written;
-    int writeResult = kOk;
-    int reads = 0;
 };
 
 // The Bluetooth component playing a script of polls: a character, or an empty poll ('\x01' in

@@ -7,6 +7,7 @@
 #include "Elm_test_support.h"
 #include "runtime/Mt_clock.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
@@ -17,7 +18,7 @@ namespace {
 struct ElmExchange : ::testing::Test {
     cTempFolder folder;
     cPetEcu ecu;
-    cScriptedPort* port = new cScriptedPort;
+    cScriptedComPort* port = new cScriptedComPort;
     cScriptedBtPort bt;
     cElmProbe elm{port, &ecu, &bt, folder.path()};
     std::vector<std::string> reply;
@@ -141,7 +142,7 @@ TEST_F(ElmExchange, LogsEveryByteWrittenAndRead)
 TEST_F(ElmExchange, BluetoothKeepsPrintableCharactersAndIgnoresEmptyPolls)
 {
     cFakeClock clock;
-    setActiveClock(&clock);
+    const cScopedClock fakeTime(clock);
     gObdBluetooth = true;
     const char e = cScriptedBtPort::kEmptyPoll;
     // A slow link: empty polls fall between the CRs of the banner. Control characters and bytes
@@ -151,13 +152,12 @@ TEST_F(ElmExchange, BluetoothKeepsPrintableCharactersAndIgnoresEmptyPolls)
     EXPECT_EQ(bt.sent, "ATZ\r\n");
     EXPECT_EQ(reply, (Lines{"ATZ", "", "ELM327 v1.5"}));
     EXPECT_EQ(port->written, "");
-    setActiveClock(nullptr);
 }
 
 TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
 {
     cFakeClock clock(0);
-    setActiveClock(&clock);
+    const cScopedClock fakeTime(clock);
     gObdBluetooth = true;
 
     bt.silentPolls = 200;
@@ -172,7 +172,6 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
                 std::string(199, cScriptedBtPort::kEmptyPoll) + ">";
     EXPECT_EQ(elm.exchange("0106", reply, true, 10), kOk);
     EXPECT_EQ(reply, (Lines{"0106", "41 06 90 "}));
-    setActiveClock(nullptr);
 }
 
 TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
@@ -210,7 +209,7 @@ TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)
         port->steps.clear();
         port->reply(c.atz + c.atl1);
         EXPECT_EQ(elm.resetAdapter(), c.result);
-        ASSERT_TRUE(window.waitFor(seen + c.posted.size(), 2000));
+        ASSERT_TRUE(window.waitFor(seen + c.posted.size(), std::chrono::seconds(2)));
         const auto messages = window.messages();
         ASSERT_EQ(messages.size(), seen + c.posted.size());
         for (std::size_t i = 0; i < c.posted.size(); ++i) {
