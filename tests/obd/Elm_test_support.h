@@ -30,52 +30,27 @@ public:
     }
 };
 
-// The Bluetooth component playing a script of polls: a character, or an empty poll ('\x01' in
-// the script stands for a poll that finds nothing). Past the end of the script every poll gives
-// endResult: kErrTimeout (nothing waits) or a failure.
-class cScriptedBtPort : public cBtSerialPort {
+// The Bluetooth component playing a script of polls, open from the start: play() takes a
+// character for each poll, kEmptyPoll standing for a poll that finds nothing. Past the end every
+// poll gives readFailure: kErrTimeout (nothing waits) or a failure.
+class cScriptedBtPort : public cScriptedTransport<cBtSerialPort> {
 public:
     static constexpr char kEmptyPoll = '\x01';
 
+    cScriptedBtPort() : cScriptedTransport(kOk, true) {}
     void setComNumber(int n) override { number = n; }
     int comNumber() const override { return number; }
-    int open() override
+    void play(const std::string& script)
     {
-        opened = true;
-        return kOk;
-    }
-    int close() override
-    {
-        opened = false;
-        return kOk;
-    }
-    bool isOpen() override { return opened; }
-    int read(cDataBuf& buf) override
-    {
-        ++polls;
-        if (polls <= silentPolls) return kErrTimeout;
-        if (script.empty()) return endResult;
-        const char c = script.front();
-        script.erase(0, 1);
-        if (c == kEmptyPoll) return kErrTimeout;
-        buf.at(0) = static_cast<unsigned char>(c);
-        return kOk;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        if (writeResult != kOk) return writeResult;
-        sent.append(reinterpret_cast<const char*>(buf.data()), buf.size());
-        return kOk;
+        for (const char c : script) {
+            if (c == kEmptyPoll)
+                silence();
+            else
+                reply(std::string(1, c));
+        }
     }
 
-    std::string script;
-    std::string sent;
-    int silentPolls = 0;
-    int polls = 0;
-    int endResult = kErrTimeout;
-    int writeResult = kOk;
     int number = 0;
-    bool opened = true;
 };
 
 // The worker with its command exchange, readers and parsers open to the tests, driven on the

@@ -147,9 +147,9 @@ TEST_F(ElmExchange, BluetoothKeepsPrintableCharactersAndIgnoresEmptyPolls)
     const char e = cScriptedBtPort::kEmptyPoll;
     // A slow link: empty polls fall between the CRs of the banner. Control characters and bytes
     // above 127 are dropped, as is the echo check for "ATZ".
-    bt.script = std::string("ATZ\r") + e + "\r" + e + e + "\r\x07" + "ELM327 v1.5\r" + e + "\r\xC3>";
+    bt.play(std::string("ATZ\r") + e + "\r" + e + e + "\r\x07" + "ELM327 v1.5\r" + e + "\r\xC3>");
     EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kOk);
-    EXPECT_EQ(bt.sent, "ATZ\r\n");
+    EXPECT_EQ(bt.written, "ATZ\r\n");
     EXPECT_EQ(reply, (Lines{"ATZ", "", "ELM327 v1.5"}));
     EXPECT_EQ(port->written, "");
 }
@@ -160,16 +160,15 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
     const cScopedClock fakeTime(clock);
     gObdBluetooth = true;
 
-    bt.silentPolls = 200;
-    bt.script = "0106\r\n41 06 90 \r\n>";
+    bt.silence(200);
+    bt.play("0106\r\n41 06 90 \r\n>");
     EXPECT_EQ(elm.exchange("0106", reply, true, 10), kErrTimeout);
     EXPECT_EQ(clock.tickMs(), 10000);
 
     // 9.95 s of silence, then a character: the count starts again.
-    bt.polls = 0;
-    bt.silentPolls = 0;
-    bt.script = "0106\r\n" + std::string(199, cScriptedBtPort::kEmptyPoll) + "41 06 90 \r\n" +
-                std::string(199, cScriptedBtPort::kEmptyPoll) + ">";
+    bt.steps.clear();
+    bt.play("0106\r\n" + std::string(199, cScriptedBtPort::kEmptyPoll) + "41 06 90 \r\n" +
+            std::string(199, cScriptedBtPort::kEmptyPoll) + ">");
     EXPECT_EQ(elm.exchange("0106", reply, true, 10), kOk);
     EXPECT_EQ(reply, (Lines{"0106", "41 06 90 "}));
 }
@@ -177,12 +176,12 @@ TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
 TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
 {
     gObdBluetooth = true;
-    bt.script = "AT";
-    bt.endResult = kErrSystem;
+    bt.play("AT");
+    bt.readFailure = kErrSystem;
     EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrSystem);
     bt.writeResult = kErrPortClosed;
     EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrPortClosed);
-    EXPECT_EQ(bt.sent, "ATZ\r\n");
+    EXPECT_EQ(bt.written, "ATZ\r\n");
 }
 
 TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)
