@@ -16,9 +16,12 @@
 #include "runtime/Mt_clock.h"
 #include "runtime/Mt_stop.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using fulmora::testing::cRecordingWindow;
+using fulmora::testing::cScopedClock;
+using fulmora::testing::cScopedGlobal;
 
 namespace {
 
@@ -104,18 +107,12 @@ class VisDaemon : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setActiveClock(&clock);
         daemon = std::make_unique<cDirectVisDaemon>(device, [this](cDevDaemon*) { return isReady; });
         daemon->setMessageId(1);
         daemon->connect(new cSimpleSignalSlot(window.handle()));
         daemon->connect(new cSimpleSignalSlot(probe.handle()));
     }
-    void TearDown() override
-    {
-        daemon.reset();
-        setActiveClock(nullptr);
-        gDevDaemon = nullptr;
-    }
+    void TearDown() override { daemon.reset(); }
 
     std::vector<sWindowMessage> ticks()
     {
@@ -147,6 +144,8 @@ protected:
     }
 
     cGatedClock clock;
+    cScopedClock gatedTime{clock};
+    cScopedGlobal<cDevDaemon*> daemonBinding{gDevDaemon, nullptr};
     cDevKL790s device;
     cRecordingWindow window;
     cTickProbe probe{device};

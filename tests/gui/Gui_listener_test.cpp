@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -18,8 +17,10 @@
 #include "gui/Gui_timer.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "support/Eventually_qt.h"
 
 using namespace fulmora;
+using fulmora::testing::eventuallyHandlingEvents;
 
 namespace {
 
@@ -43,16 +44,6 @@ public:
     std::vector<sReceived> received;
     int throwingCode = -1;
 };
-
-bool processUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class cErrorBoxRecorder {
 public:
@@ -85,7 +76,7 @@ TEST(WorkerListener, MessagesOfThreeWorkersArriveOnTheUiThreadInPostingOrder)
     });
     worker.join();
     EXPECT_TRUE(window.received.empty()) << "handlers must wait for the UI thread's event loop";
-    ASSERT_TRUE(processUntil([&] { return window.received.size() >= expected.size(); }));
+    ASSERT_TRUE(eventuallyHandlingEvents([&] { return window.received.size() >= expected.size(); }));
     EXPECT_EQ(window.received, expected);
 }
 
@@ -109,7 +100,7 @@ TEST(ErrorBox, ThrowingHandlerIsShownAndLaterMessagesStillArrive)
     window.throwingCode = 3;
     postWindowMessage(window.messageHandle(), WM_DEVICE_DAEMON, 3, 0);
     postWindowMessage(window.messageHandle(), WM_OBD_DAEMON, 4, 5);
-    ASSERT_TRUE(processUntil([&] { return !window.received.empty(); }));
+    ASSERT_TRUE(eventuallyHandlingEvents([&] { return !window.received.empty(); }));
     EXPECT_EQ(errors.texts, QStringList{"device handler failed"});
     EXPECT_EQ(window.received, (std::vector<sReceived>{{WM_OBD_DAEMON, 4, 5}}));
 }

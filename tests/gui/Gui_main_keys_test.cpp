@@ -11,6 +11,7 @@
 #include "Main_test_support.h"
 #include "app/App_kl790s.h"
 #include "gui/Gui_timer.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -138,12 +139,12 @@ TEST_F(MainKeysTest, LinksOpenWithTheirSchemes)
 
 TEST_F(MainKeysTest, ASecondStartIsTakenAndChangesNothing)
 {
-    gIniFile = nullptr;   // the application objects' shut-down would close it
+    const cScopedGlobal noIniFile(gIniFile, nullptr);   // the application objects' shut-down would close it
     cKL790sApp first(folder.path(), sAppWiring{});
     cKL790sApp second(folder.path(), sAppWiring{});
     ASSERT_TRUE(first.acquireSingleInstance(kSingleInstanceName));
     ASSERT_FALSE(second.acquireSingleInstance(kSingleInstanceName));
-    gApp = &first;
+    const cScopedGlobal appInUse(gApp, &first);
     EXPECT_TRUE(MainForm->BringToFrontTM->enabled());
     EXPECT_EQ(MainForm->BringToFrontTM->interval(), 300);
     const QRect before = MainForm->geometry();
@@ -153,5 +154,4 @@ TEST_F(MainKeysTest, ASecondStartIsTakenAndChangesNothing)
     EXPECT_FALSE(first.wasSignalled());   // the poll took the signal
     EXPECT_EQ(MainForm->geometry(), before);
     EXPECT_TRUE(MainForm->isVisible());
-    gApp = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -143,7 +144,7 @@ TEST_F(MainStatusTest, LoadingCountsToAHundredAndStops)
 
 TEST_F(MainStatusTest, AConfigurationReadStopsTheCountWhereItStands)
 {
-    gDevice = &device;
+    const cScopedGlobal deviceInUse(gDevice, &device);
     setController(1220000, 1, "x");
     deviceMessage(ddConfigReading, 0);
     MainForm->CheatTM->trigger();
@@ -153,7 +154,6 @@ TEST_F(MainStatusTest, AConfigurationReadStopsTheCountWhereItStands)
     MainForm->CheatTM->trigger();   // a tick already queued
     EXPECT_EQ(status(), "Loading data... 20%");
     EXPECT_TRUE(MainForm->StatusLL->isHidden());
-    gDevice = nullptr;
 }
 
 TEST_F(MainStatusTest, AnEndedDaemonShowsAPortErrorOnlyForPortFailures)
@@ -224,8 +224,8 @@ TEST_F(MainStatusTest, CancellingThePromptSparesADaemonStartedMeanwhile)
 
 TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreensInOrder)
 {
-    gDevice = &device;
-    gCapabilities = &capabilities;
+    const cScopedGlobal deviceInUse(gDevice, &device);
+    const cScopedGlobal capabilitiesInUse(gCapabilities, &capabilities);
     devDaemon.exists = true;
     options->ecuPortName = "/dev/ttyUSB0";
     MainForm->ConnectBtn->show();
@@ -263,13 +263,11 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
 
     deviceMessage(ddConnecting, 0);
     EXPECT_TRUE(identificationHidden());
-    gDevice = nullptr;
-    gCapabilities = nullptr;
 }
 
 TEST_F(MainStatusTest, AnUnrecognisedControllerIsStillConnectedThrough)
 {
-    gDevice = &device;
+    const cScopedGlobal deviceInUse(gDevice, &device);
     setController(0, 77, "d");
     MainForm->ConnectBtn->show();
     deviceMessage(ddConfigRead, 0);   // no daemon any more: no thresholds
@@ -282,7 +280,6 @@ TEST_F(MainStatusTest, AnUnrecognisedControllerIsStillConnectedThrough)
     EXPECT_EQ(MainForm->ConnStatusLL->text(), "connected");
     EXPECT_EQ(log, (tCallLog{"config", "calib", "display", "diag", "dataex"}));
     EXPECT_TRUE(MainForm->ConnectBtn->isHidden());
-    gDevice = nullptr;
 }
 
 TEST_F(MainStatusTest, TheObdLineFollowsTheWorker)

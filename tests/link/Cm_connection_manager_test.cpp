@@ -21,37 +21,17 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "support/Recording_window.h"
+#include "support/Scripted_port.h"
 #include "support/Temp_folder.h"
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
 using fulmora::testing::cRecordingWindow;
+using fulmora::testing::cScriptedPort;
 using fulmora::testing::cTempFolder;
 using fulmora::testing::waitForPosted;
 
 namespace {
-
-class cScriptedPort : public cIoLayer {
-public:
-    explicit cScriptedPort(int openResult) : openResult(openResult) {}
-    int open() override
-    {
-        isOpened = openResult == kOk;
-        return openResult;
-    }
-    int close() override
-    {
-        isOpened = false;
-        return kOk;
-    }
-    bool isOpen() override { return isOpened; }
-    int read(cDataBuf&) override { return kErrTimeout; }
-    int write(const cDataBuf&) override { return kOk; }
-
-private:
-    int openResult;
-    bool isOpened = false;
-};
 
 // A daemon that ends at once: the scan tests only look at what each attempt was made of.
 class cQuietDaemon : public cDevDaemon {

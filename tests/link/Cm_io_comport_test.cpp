@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,14 +14,17 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "Link_bytes.h"
 #include "Pty_pair.h"
-#include "support/Temp_folder.h"
 #include "link/Cm_io_comport.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_stop.h"
+#include "support/Eventually.h"
+#include "support/Temp_folder.h"
+#include "support/Thread_state.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -36,6 +40,15 @@ long long msSince(Clock::time_point start)
 }
 
 int currentNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+
+bool isWaitingInPoll(pid_t tid)
+{
+    const long call = blockedSystemCall(tid);
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+}
 
 struct ComPortFixture : ::testing::Test {
     cPtyPair pty;
@@ -165,8 +178,7 @@ TEST_F(ComPortFixture, TransfersCostASystemCallPerBurstNotPerByte)
 
     const tBytes reply(command.rbegin(), command.rend());
     pty.send(reply);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (pty.unread() < int(reply.size()) && Clock::now() < deadline) std::this_thread::yield();
+    eventually([&] { return pty.unread() >= int(reply.size()); });
     ASSERT_EQ(pty.unread(), int(reply.size()));
     const long long readsBefore = callsOfThisThread("syscr:");
     tBytes got;
@@ -180,7 +192,7 @@ TEST_F(ComPortFixture, TransfersCostASystemCallPerBurstNotPerByte)
 
     // What the port has taken from the line and not handed out yet goes with the line's input.
     pty.send({0x01, 0x02, 0x03});
-    while (pty.unread() < 3 && Clock::now() < deadline) std::this_thread::yield();
+    eventually([&] { return pty.unread() >= 3; });
     ASSERT_EQ(port.read(one), kOk);
     EXPECT_EQ(one.at(0), 0x01);
     ASSERT_EQ(port.open(), kOk) << "open purges both directions";
@@ -233,17 +245,22 @@ TEST_F(ComPortFixture, StopRequestEndsATransferAtOnce)
 {
     openPort(100, 10000);
     std::stop_source stop;
+    std::atomic<pid_t> tid{0};
     int result = 1;
     long long took = 0;
     std::thread worker([&] {
         setCurrentStopToken(stop.get_token());
         cDataBuf one(1u);
+        tid = gettid();
         const auto start = Clock::now();
         result = port.read(one);
         took = msSince(start);
     });
+    // The stop must find the read asleep in its wait, not before it.
+    const bool blocked = eventually([&] { return tid != 0 && isWaitingInPoll(tid); });
     stop.request_stop();
     worker.join();
+    ASSERT_TRUE(blocked) << "the read never waited on the line";
     EXPECT_EQ(result, kErrSystem);
     EXPECT_LT(took, 2000) << "not the 10 s time-out";
 
@@ -277,11 +294,9 @@ TEST_F(ComPortFixture, ThreadPriorityIsRaisedDuringATransferAndRestoredAfter)
         port.write(one);
         niceAfterWrite = currentNice();
     });
-    while (!readStarted) std::this_thread::yield();
+    EXPECT_TRUE(eventually([&] { return readStarted.load(); }));
     if (mayRaise) {
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())) != -15 && Clock::now() < deadline)
-            std::this_thread::yield();
+        eventually([&] { return getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())) == -15; });
         EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(tid.load())), -15) << "time critical while reading";
     }
     pty.send({0x01});

@@ -7,8 +7,10 @@
 #include "link/Cm_data_buf.h"
 #include "link/Cm_link_layer.h"
 #include "runtime/Bs_result.h"
+#include "support/Scripted_port.h"
 
 using namespace fulmora;
+using fulmora::testing::cScriptedPort;
 
 namespace {
 
@@ -59,33 +61,9 @@ TEST(DataBuf, AssignCopiesAndSelfAssignmentKeepsContents)
 // Layers that record their own end, so a test sees exactly which parts of a stack were deleted.
 struct sEnds {
     int port = 0;
-    int portClosedOpen = 0;  // the port was still open when it went and closed itself
+    int portClosedOpen = 0;  // the port was still open when it went
     int link = 0;
     int top = 0;
-};
-
-class cFakePort : public cIoLayer {
-public:
-    explicit cFakePort(sEnds& ends) : ends(ends) {}
-    ~cFakePort() override
-    {
-        if (close() == kOk) ++ends.portClosedOpen;
-        ++ends.port;
-    }
-    int open() override { opened = true; return kOk; }
-    int close() override
-    {
-        if (!opened) return kErrPortClosed;
-        opened = false;
-        return kOk;
-    }
-    bool isOpen() override { return opened; }
-    int read(cDataBuf&) override { return kErrSystem; }
-    int write(const cDataBuf&) override { return kErrSystem; }
-
-private:
-    sEnds& ends;
-    bool opened = false;
 };
 
 class cFakeLink : public cLinkLayer {
@@ -108,9 +86,13 @@ private:
     sEnds& ends;
 };
 
-cFakeTop* buildStack(sEnds& ends, cFakePort*& port, cFakeLink*& link)
+cFakeTop* buildStack(sEnds& ends, cScriptedPort*& port, cFakeLink*& link)
 {
-    port = new cFakePort(ends);
+    port = new cScriptedPort;
+    port->onEnd = [&ends](bool wasOpen) {
+        ends.portClosedOpen += wasOpen;
+        ++ends.port;
+    };
     port->open();
     link = new cFakeLink(ends);
     link->setLower(port);
@@ -122,7 +104,7 @@ cFakeTop* buildStack(sEnds& ends, cFakePort*& port, cFakeLink*& link)
 TEST(LayerStack, DeletingTheTopDeletesEveryLayerAndClosesThePort)
 {
     sEnds ends;
-    cFakePort* port = nullptr;
+    cScriptedPort* port = nullptr;
     cFakeLink* link = nullptr;
     delete buildStack(ends, port, link);
     EXPECT_EQ(ends.top, 1);
@@ -134,7 +116,7 @@ TEST(LayerStack, DeletingTheTopDeletesEveryLayerAndClosesThePort)
 TEST(LayerStack, TopThatDoesNotOwnLeavesTheRestAlone)
 {
     sEnds ends;
-    cFakePort* port = nullptr;
+    cScriptedPort* port = nullptr;
     cFakeLink* link = nullptr;
     cFakeTop* top = buildStack(ends, port, link);
     top->owning = false;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "link/Cm_checksum_crc16.h"
 #include "link/Cm_link_hdlc.h"
 #include "runtime/Bs_result.h"
+#include "support/Scripted_port.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -129,49 +129,20 @@ TEST(HdlcFrames, UnescapeChecksEverythingBeforeItProduces)
     EXPECT_EQ(bytesOf(escaped), (tBytes{0x7D, 0x5E, 0x10, 0x7D, 0x5D}));
 }
 
-// A transport that hands out scripted bytes one read at a time, then fails with `failure`; it
-// records what was written and how many reads were made.
-class cScriptedPort : public cIoLayer {
-public:
-    std::deque<unsigned char> incoming;
-    int failure = kErrTimeout;
-    std::size_t reads = 0;
-    tBytes written;
-    int writeResult = kOk;
-
-    int open() override { return kOk; }
-    int close() override { return kOk; }
-    bool isOpen() override { return true; }
-    int read(cDataBuf& buf) override
-    {
-        EXPECT_EQ(buf.size(), 1u) << "the frame layer reads one byte at a time";
-        ++reads;
-        if (incoming.empty()) return failure;
-        buf.at(0) = incoming.front();
-        incoming.pop_front();
-        return kOk;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        written.insert(written.end(), buf.view().begin(), buf.view().end());
-        return writeResult;
-    }
-    void feed(const tBytes& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
-};
-
 struct HdlcReceive : ::testing::Test {
     cScriptedPort* port = new cScriptedPort;
     cHdlc hdlc;
     cDataBuf payload = bufOf({0xEE});
 
     HdlcReceive() { hdlc.setLower(port); }
+    void TearDown() override { EXPECT_LE(port->largestRead, 1u) << "the frame layer reads one byte at a time"; }
     int receive() { return hdlc.receive(payload); }
 };
 
 TEST_F(HdlcReceive, SendWritesOneWholeFrameAndPassesTheResultOn)
 {
     EXPECT_EQ(hdlc.send(bufOf({0x12, 0x02, 0x05, 0x03, 0x00})), kOk);
-    EXPECT_EQ(port->written, (tBytes{0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E}));
+    EXPECT_EQ(port->writtenBytes(), (tBytes{0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E}));
     port->writeResult = kErrSystem;
     EXPECT_EQ(hdlc.send(bufOf({0x11})), kErrSystem);
 
@@ -188,7 +159,7 @@ TEST_F(HdlcReceive, ReadsFramesBackToBack)
         ASSERT_EQ(receive(), kOk);
         EXPECT_EQ(bytesOf(payload), f.payload);
     }
-    EXPECT_EQ(port->incoming.size(), 0u) << "nothing read past a closing flag";
+    EXPECT_EQ(port->steps.size(), 0u) << "nothing read past a closing flag";
 }
 
 tBytes noiseThenFlag(std::size_t noise)
@@ -213,7 +184,7 @@ TEST_F(HdlcReceive, NoiseBeforeAFrame)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);
-        port->incoming.clear();
+        port->steps.clear();
         port->feed(c.noise);
         port->feed(frame);
         payload.assign(bufOf({0xEE}));
@@ -226,7 +197,7 @@ TEST_F(HdlcReceive, HuntGivesUpAfter257BytesWithoutAFlag)
 {
     port->feed(tBytes(300, 0x55));
     EXPECT_EQ(receive(), kErrBadFrame);
-    EXPECT_EQ(port->reads, 258u);
+    EXPECT_EQ(port->reads, 258);
 }
 
 TEST_F(HdlcReceive, PortFailureMidFrameIsPassedOnAndKeepsTheCallersBuffer)
@@ -235,8 +206,9 @@ TEST_F(HdlcReceive, PortFailureMidFrameIsPassedOnAndKeepsTheCallersBuffer)
     for (const int failure : {kErrTimeout, kErrSystem, kErrPortClosed}) {
         for (std::size_t k = 0; k < wire.size(); ++k) {
             SCOPED_TRACE(::testing::Message() << "failure " << failure << " at byte " << k);
-            port->incoming.assign(wire.begin(), wire.begin() + static_cast<long>(k));
-            port->failure = failure;
+            port->steps.clear();
+            port->feed(tBytes(wire.begin(), wire.begin() + static_cast<long>(k)));
+            port->readFailure = failure;
             payload.assign(bufOf({0xEE}));
             EXPECT_EQ(receive(), failure);
             EXPECT_EQ(bytesOf(payload), tBytes{0xEE});
@@ -262,7 +234,7 @@ TEST_F(HdlcReceive, FrameIsCappedAt64KiB)
     port->feed(tBytes(cHdlc::kMaxFrameLength, 0x55));
     payload.assign(bufOf({0xEE}));
     EXPECT_EQ(receive(), kErrBadFrame);
-    EXPECT_EQ(port->reads, std::size_t{cHdlc::kMaxFrameLength}) << "no byte read past the cap";
+    EXPECT_EQ(port->reads, int(cHdlc::kMaxFrameLength)) << "no byte read past the cap";
     EXPECT_EQ(bytesOf(payload), tBytes{0xEE});
 }
 

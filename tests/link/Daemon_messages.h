@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
 #include "tree/Ds_element.h"
 
@@ -32,18 +33,21 @@ inline std::vector<sPosted> postedTo(cRecordingWindow& window)
 // Position of the first message from position `from` on with this code (and value, when given);
 // -1 when none came within the time.
 inline int waitForPosted(cRecordingWindow& window, int code, std::optional<std::intptr_t> value = {},
-                         int timeoutMs = 10000, std::size_t from = 0)
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10), std::size_t from = 0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto seen = postedTo(window);
-        for (std::size_t i = from; i < seen.size(); ++i)
-            if (seen[i].code == code && (!value || seen[i].value == *value)) return int(i);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return -1;
-        window.waitFor(seen.size() + 1, int(left));
-    }
+    int at = -1;
+    eventually(
+        [&] {
+            const auto seen = postedTo(window);
+            for (std::size_t i = from; i < seen.size(); ++i)
+                if (seen[i].code == code && (!value || seen[i].value == *value)) {
+                    at = int(i);
+                    return true;
+                }
+            return false;
+        },
+        timeout);
+    return at;
 }
 
 // The value of ddRead and ddWritten for an element: the address of its cElement object.

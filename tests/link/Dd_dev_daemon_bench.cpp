@@ -6,7 +6,6 @@
 //     devdaemon_bench [configuration reads, default 3] [display reads, default 100]
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
+#include "support/Eventually.h"
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
@@ -80,22 +80,22 @@ public:
         const sMark mark{m.code, m.value, Clock::now(), io ? io->sent.load() : 0, io ? io->received.load() : 0};
         std::lock_guard lock(mutex);
         marks.push_back(mark);
-        arrived.notify_all();
     }
 
     // The first mark from position `from` on with this code and value.
-    bool waitFor(int code, std::intptr_t value, std::size_t from, sMark& out, int timeoutMs = 60000)
+    bool waitFor(int code, std::intptr_t value, std::size_t from, sMark& out)
     {
-        std::unique_lock lock(mutex);
-        std::size_t i = from;
-        return arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (; i < marks.size(); ++i)
-                if (marks[i].code == code && marks[i].value == value) {
-                    out = marks[i];
-                    return true;
-                }
-            return false;
-        });
+        return fulmora::testing::eventually(
+            [&] {
+                std::lock_guard lock(mutex);
+                for (std::size_t i = from; i < marks.size(); ++i)
+                    if (marks[i].code == code && marks[i].value == value) {
+                        out = marks[i];
+                        return true;
+                    }
+                return false;
+            },
+            std::chrono::seconds(60));
     }
     std::size_t count()
     {
@@ -108,7 +108,6 @@ public:
 
 private:
     std::mutex mutex;
-    std::condition_variable arrived;
     std::vector<sMark> marks;
 };
 

@@ -37,11 +37,13 @@
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
+using namespace std::chrono_literals;
 using fulmora::testing::cControllerSim;
 using fulmora::testing::cPtyPair;
 using fulmora::testing::cRecordingWindow;
 using fulmora::testing::cTempFolder;
 using fulmora::testing::elementValue;
+using fulmora::testing::eventually;
 using fulmora::testing::postedTo;
 using fulmora::testing::sPosted;
 using fulmora::testing::waitForPosted;
@@ -162,7 +164,7 @@ TEST(DevDaemonSimulator, FullConnectionMirrorsTheControllerAndWritesChanges)
         tree.lock();
         *tree.calib.autoCalib.k.value() = 4321;
         tree.unlockAndSignal();
-        ASSERT_GE(waitForPosted(link.window, ddWritten, elementValue(&tree.calib.autoCalib.k), 10000, mark), 0);
+        ASSERT_GE(waitForPosted(link.window, ddWritten, elementValue(&tree.calib.autoCalib.k), 10s, mark), 0);
         const std::string written = c.dialect == 1 ? "calib.autoCalib.k 10e1 -> 11" : "calib.autoCalib.k e110 -> 11";
         EXPECT_NE(folder.read("requests.log").find(written), std::string::npos) << written;
     }
@@ -181,11 +183,11 @@ TEST(DevDaemonSimulator, PasswordAndRandomPassword)
     for (int tries = 0;; ++tries) {
         const std::size_t before = postedTo(window).size();
         link.daemon->requestRandomPassword();
-        const int fetched = waitForPosted(window, ddRandomPassword, {}, 10000, before);
+        const int fetched = waitForPosted(window, ddRandomPassword, {}, 10s, before);
         ASSERT_GE(fetched, 0);
         if (postedTo(window)[fetched].value == 0) break;
         ASSERT_LT(tries, 3);
-        ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10000, fetched), 0);
+        ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10s, fetched), 0);
     }
     std::string random;
     EXPECT_EQ(link.daemon->randomPassword(random), kOk);
@@ -193,13 +195,13 @@ TEST(DevDaemonSimulator, PasswordAndRandomPassword)
 
     std::size_t mark = postedTo(window).size();
     link.daemon->supplyPassword("wrong");
-    ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10000, mark), 0);
+    ASSERT_GE(waitForPosted(window, ddIdentified, kErrPassword, 10s, mark), 0);
 
     mark = postedTo(window).size();
     link.daemon->supplyPassword("secret");
-    const int identified = waitForPosted(window, ddIdentified, 0, 10000, mark);
+    const int identified = waitForPosted(window, ddIdentified, 0, 10s, mark);
     ASSERT_GE(identified, 0);
-    ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 10000, identified), 0);
+    ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 10s, identified), 0);
     tree.lock();
     EXPECT_EQ(*tree.controller.softwareVer.value(), 1220300u);
     tree.unlock();
@@ -290,23 +292,23 @@ protected:
     }
 
     // Hands every new message to the manager and fires the restart timer, until done() or the deadline.
-    bool pump(const std::function<bool()>& done, int timeoutMs = 20000)
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto seen = postedTo(host.window);
-            for (; handled < seen.size(); ++handled) manager.onDeviceMessage(seen[handled].code, seen[handled].value);
-            if (done()) return true;
-            if (!host.timers.empty()) {
-                auto [ms, action] = std::move(host.timers.front());
-                host.timers.pop_front();
-                delays.push_back(ms);
-                action();
-            } else {
-                host.window.waitFor(handled + 1, 50);
-            }
-        }
-        return false;
+        return eventually(
+            [&] {
+                const auto seen = postedTo(host.window);
+                for (; handled < seen.size(); ++handled)
+                    manager.onDeviceMessage(seen[handled].code, seen[handled].value);
+                if (done()) return true;
+                if (!host.timers.empty()) {
+                    auto [ms, action] = std::move(host.timers.front());
+                    host.timers.pop_front();
+                    delays.push_back(ms);
+                    action();
+                }
+                return false;
+            },
+            timeout);
     }
 
     // A name of our own for a port: the sorted list's order does not hang on pseudo-terminal numbers,
@@ -379,13 +381,13 @@ TEST_F(ManagerSimulator, ControllerGoneMidReadRestartsAfterTheDelay)
     // A few elements into the configuration read, the controller goes away.
     ASSERT_TRUE(pump([&] {
         const auto seen = postedTo(host.window);
-        const int reading = waitForPosted(host.window, ddConfigReading, 0, 0);
+        const int reading = waitForPosted(host.window, ddConfigReading, 0, 0ms);
         return reading >= 0 && seen.size() > std::size_t(reading) + 3;
     }));
     sim.reset();
-    ASSERT_TRUE(pump([&] { return waitForPosted(host.window, dmFinished, {}, 0) >= 0; }));
+    ASSERT_TRUE(pump([&] { return waitForPosted(host.window, dmFinished, {}, 0ms) >= 0; }));
     const auto seen = postedTo(host.window);
-    const int finished = waitForPosted(host.window, dmFinished, {}, 0);
+    const int finished = waitForPosted(host.window, dmFinished, {}, 0ms);
     EXPECT_LT(seen[finished].value, 0) << "the daemon ends with the link's failure";
     EXPECT_EQ(seen[finished - 1].code, ddConfigRead);
     EXPECT_LT(seen[finished - 1].value, 0);
@@ -410,7 +412,7 @@ TEST_F(ManagerSimulator, AutomaticChoiceFindsTheControllerOnTheSecondPort)
     usePorts({second, first});
     manager.selectItem(0);
     manager.startFromScratch();
-    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30s));
     // A machine under heavy load may miss the 200 ms reply window once and scan a round more.
     ASSERT_GE(host.portNames.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 4),
@@ -433,7 +435,7 @@ TEST_F(ManagerSimulator, AutomaticChoiceFollowsTheControllerToALaterNameAfterThe
     usePorts({first, second});
     manager.selectItem(0);
     manager.startFromScratch();
-    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000));
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30s));
     ASSERT_EQ(host.portNames.back(), first);
     // The live display's thresholds and requests keep the line busy, as in the program.
     daemon->setReadThreshold(1);
@@ -447,7 +449,7 @@ TEST_F(ManagerSimulator, AutomaticChoiceFollowsTheControllerToALaterNameAfterThe
     ASSERT_TRUE(pump([&] {
         askLiveValues();
         return posted(ddConfigRead, 0, pulled);
-    }, 20000)) << "never reconnected";
+    }, 20s)) << "never reconnected";
     ASSERT_GE(host.portNames.size(), attempts + 2);
     EXPECT_EQ(std::vector<std::string>(host.portNames.begin() + attempts, host.portNames.begin() + attempts + 2),
               (std::vector<std::string>{first, second}));
@@ -476,7 +478,7 @@ TEST_F(ManagerSimulator, AutomaticChoiceReachesTheControllerBehindAPortThatTurne
     // While the first attempt still waits on the silent line, the name comes to stand for the busy
     // one: the attempt with the other dialect does not open it.
     name("port1", taken.path());
-    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30000)) << "the controller was never tried";
+    ASSERT_TRUE(pump([&] { return posted(ddConfigRead, 0); }, 30s)) << "the controller was never tried";
     ASSERT_GE(host.portNames.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(host.portNames.begin(), host.portNames.begin() + 3),
               (std::vector<std::string>{first, first, second}));

@@ -21,12 +21,15 @@
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_stop.h"
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
+using namespace std::chrono_literals;
 using fulmora::testing::cRecordingWindow;
 using fulmora::testing::elementValue;
+using fulmora::testing::eventually;
 using fulmora::testing::postedTo;
 using fulmora::testing::sPosted;
 using fulmora::testing::waitForPosted;
@@ -334,7 +337,7 @@ TEST_F(DevDaemon, BaudRateStep)
         d.resume();
         if (c.written < 0) {
             ASSERT_GE(waitForPosted(own, ddConfigRead, 0), 0);
-            EXPECT_EQ(waitForPosted(own, ddBaudChanged, {}, 0), -1);
+            EXPECT_EQ(waitForPosted(own, ddBaudChanged, {}, 0ms), -1);
         } else {
             ASSERT_GE(waitForPosted(own, dmFinished, 0), 0);
             const auto seen = postedTo(own);
@@ -366,13 +369,13 @@ TEST_F(DevDaemon, LoginLoop)
 
     std::size_t mark = postedTo(window).size();
     EXPECT_EQ(daemon->supplyPassword("wrong"), kOk);
-    const int again = waitForPosted(window, ddIdentified, kErrPassword, 10000, mark);
+    const int again = waitForPosted(window, ddIdentified, kErrPassword, 10s, mark);
     ASSERT_GE(again, 0) << "a wrong password leads to a new attempt that asks again";
     EXPECT_EQ(postedTo(window)[again - 1], (sPosted{ddConnecting, 0}));
 
     mark = postedTo(window).size();
     EXPECT_EQ(daemon->supplyPassword("secret"), kOk);
-    const int read = waitForPosted(window, ddConfigRead, 0, 10000, mark);
+    const int read = waitForPosted(window, ddConfigRead, 0, 10s, mark);
     ASSERT_GE(read, 0);
     const auto seen = postedTo(window);
     EXPECT_EQ(std::vector<sPosted>(seen.begin() + mark, seen.begin() + mark + 5),
@@ -406,7 +409,7 @@ TEST_F(DevDaemon, WritePassOrderAndThreshold)
         engine.displacement.setWriteRequest(3);
         engine.engineType.setWriteRequest(5);
     });
-    ASSERT_GE(waitForPosted(window, ddWritten, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddWritten, 0, 5s, posted), 0);
     EXPECT_EQ(transfersFrom(mark), (std::vector<std::string>{"w:config.engine.cylCount", "w:config.engine.engineType",
                                                              "w:config.engine.displacement"}));
 
@@ -414,21 +417,18 @@ TEST_F(DevDaemon, WritePassOrderAndThreshold)
     daemon->setWriteThreshold(100);
     mark = transferCount();
     changeTree([&] { *engine.displacement.value() = 2000; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
+    ASSERT_TRUE(eventually([&] {
         tree.lock();
         const int request = engine.displacement.writeRequest();
         tree.unlock();
-        if (request == 1) break;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the change was never marked";
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return request == 1;
+    })) << "the change was never marked";
     EXPECT_EQ(transferCount(), mark);
 
     daemon->setWriteThreshold(1);
     posted = postedTo(window).size();
     changeTree([] {});
-    ASSERT_GE(waitForPosted(window, ddWritten, elementValue(&engine.displacement), 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddWritten, elementValue(&engine.displacement), 5s, posted), 0);
     EXPECT_EQ(controller->with([&] { return *controller->memory.config.engine.displacement.value(); }), 2000);
 }
 
@@ -442,7 +442,7 @@ TEST_F(DevDaemon, ReadPassServesContainersWholeOrPartByPart)
     std::size_t mark = transferCount();
     std::size_t posted = postedTo(window).size();
     changeTree([&] { rpm.setReadRequest(100); });
-    ASSERT_GE(waitForPosted(window, ddRead, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddRead, 0, 5s, posted), 0);
     EXPECT_EQ(transfersFrom(mark), std::vector<std::string>{"r:config.rpmSensor"});
     EXPECT_EQ(postedTo(window)[posted], (sPosted{ddRead, elementValue(&rpm)}));
 
@@ -452,7 +452,7 @@ TEST_F(DevDaemon, ReadPassServesContainersWholeOrPartByPart)
         rpm.setReadRequest(100);
         rpm.coilCount.setReadRequest(101);
     });
-    ASSERT_GE(waitForPosted(window, ddRead, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddRead, 0, 5s, posted), 0);
     EXPECT_EQ(transfersFrom(mark), (std::vector<std::string>{"r:config.rpmSensor.coilCount", "r:config.rpmSensor.type"}));
 
     // Written, and the read request goes with the write.
@@ -462,7 +462,7 @@ TEST_F(DevDaemon, ReadPassServesContainersWholeOrPartByPart)
         rpm.type.setWriteRequest(5);
         rpm.type.setReadRequest(5);
     });
-    ASSERT_GE(waitForPosted(window, ddWritten, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddWritten, 0, 5s, posted), 0);
     EXPECT_EQ(transfersFrom(mark), std::vector<std::string>{"w:config.rpmSensor.type"});
     tree.lock();
     EXPECT_EQ(*rpm.coilCount.value(), 4);
@@ -483,7 +483,7 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
         engine.displacement.setWriteRequest(6);
         engine.engineType.setWriteRequest(5);
     });
-    const int reconnect = waitForPosted(window, ddConnecting, 0, 5000, posted);
+    const int reconnect = waitForPosted(window, ddConnecting, 0, 5s, posted);
     ASSERT_GE(reconnect, 0) << "a link failure starts a new attempt";
     const auto seen = postedTo(window);
     EXPECT_EQ(std::vector<sPosted>(seen.begin() + posted, seen.begin() + reconnect),
@@ -492,7 +492,7 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
     lines.erase(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("r:"); }),
                 lines.end());
     EXPECT_EQ(lines, std::vector<std::string>{"w:config.engine.cylCount"}) << "nothing written after the failure";
-    ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 5000, reconnect), 0) << "and reads the configuration again";
+    ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 5s, reconnect), 0) << "and reads the configuration again";
     tree.lock();
     EXPECT_EQ(engine.engineType.writeRequest(), 0) << "requests are cleared at the new attempt";
     tree.unlock();
@@ -518,7 +518,7 @@ TEST_F(DevDaemon, TreeIsNeverLockedDuringATransfer)
         tree.config.engine.cylCount.setWriteRequest(5);
         tree.display.setReadRequest(100);
     });
-    ASSERT_GE(waitForPosted(window, ddRead, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddRead, 0, 5s, posted), 0);
     EXPECT_GT(probes.load(), 20);
     EXPECT_EQ(lockedDuringTransfer.load(), 0);
 }
@@ -531,11 +531,7 @@ TEST_F(DevDaemon, StopBetweenTransfersClosesThePass)
     };
     start();
     ASSERT_GE(waitForPosted(window, ddConfigRead), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!daemon->hasEnded()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the poll phase saw no stop";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(eventually([&] { return daemon->hasEnded(); })) << "the poll phase saw no stop";
     const auto seen = postedTo(window);
     ASSERT_GE(seen.size(), 3u);
     // The stop came during the fifth transfer, which finished: its element is read, then the pass
@@ -555,15 +551,12 @@ TEST_F(DevDaemon, StopCutsATransferShortAndLeavesTheTreeAlone)
         if (name != "calib.autoCalib") return;
         blocked = true;
         // A transfer that the line never finishes, as the port's read waits on the stop request.
-        while (!currentStopToken().stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!currentStopToken().stop_requested()) std::this_thread::sleep_for(1ms);
     };
     start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!blocked && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(blocked);
+    ASSERT_TRUE(eventually([&] { return blocked.load(); }));
     EXPECT_EQ(daemon->stop(200, -1), kOk);
-    EXPECT_EQ(waitForPosted(window, dmFinished, {}, 0), -1);
+    EXPECT_EQ(waitForPosted(window, dmFinished, {}, 0ms), -1);
     tree.lock();
     EXPECT_EQ(*tree.calib.autoCalib.k.value(), 0) << "a cut transfer loads nothing";
     tree.unlock();
@@ -575,15 +568,12 @@ TEST_F(DevDaemon, EmptySignalsWakeThePings)
     connectAndLower();
     const std::size_t posted = postedTo(window).size();
     changeTree([&] { tree.display.setReadRequest(100); });
-    ASSERT_GE(waitForPosted(window, ddRead, 0, 5000, posted), 0);
+    ASSERT_GE(waitForPosted(window, ddRead, 0, 5s, posted), 0);
     EXPECT_EQ(controller->with([&] { return controller->pings; }), 0) << "served passes are not idle";
 
     changeTree([] {});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (controller->with([&] { return controller->pings; }) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "one empty pass starts the pings";
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(eventually([&] { return controller->with([&] { return controller->pings; }) > 0; }))
+        << "one empty pass starts the pings";
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,27 +13,14 @@
 
 #include "obd/Obd_elm_daemon.h"
 #include "runtime/Bs_result.h"
+#include "support/Scripted_port.h"
 
 namespace fulmora::testing {
 
-// A serial port whose reads play a script: a byte, or a result instead of a byte (kErrTimeout
-// for a silent read, a failure). Past the end of the script every read times out.
-class cScriptedPort : public cComPort {
+// The worker's serial port playing a script, open from the start.
+class cScriptedComPort : public cScriptedTransport<cComPort> {
 public:
-    struct sStep {
-        int result;
-        unsigned char byte;
-    };
-
-    void reply(const std::string& text)
-    {
-        for (const char c : text) steps.push_back({kOk, static_cast<unsigned char>(c)});
-    }
-    void silence(int reads = 1)
-    {
-        for (int i = 0; i < reads; ++i) steps.push_back({kErrTimeout, 0});
-    }
-    void fail(int result) { steps.push_back({result, 0}); }
+    cScriptedComPort() : cScriptedTransport(kOk, true) {}
     // A command's answer as the adapter gives it once line feeds are on: echo, lines, prompt.
     void answer(const std::string& command, const std::vector<std::string>& lines)
     {
@@ -42,78 +28,29 @@ public:
         for (const auto& line : lines) text += line + "\r\n";
         reply(text + "\r\n>");
     }
-
-    int open() override { return kOk; }
-    int close() override { return kOk; }
-    bool isOpen() override { return true; }
-    int read(cDataBuf& buf) override
-    {
-        ++reads;
-        if (steps.empty()) return kErrTimeout;
-        const sStep step = steps.front();
-        steps.pop_front();
-        if (step.result == kOk) buf.at(0) = step.byte;
-        return step.result;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        if (writeResult != kOk) return writeResult;
-        written.append(reinterpret_cast<const char*>(buf.data()), buf.size());
-        return kOk;
-    }
-
-    std::deque<sStep> steps;
-    std::string written;
-    int writeResult = kOk;
-    int reads = 0;
 };
 
-// The Bluetooth component playing a script of polls: a character, or an empty poll ('\x01' in
-// the script stands for a poll that finds nothing). Past the end of the script every poll gives
-// endResult: kErrTimeout (nothing waits) or a failure.
-class cScriptedBtPort : public cBtSerialPort {
+// The Bluetooth component playing a script of polls, open from the start: play() takes a
+// character for each poll, kEmptyPoll standing for a poll that finds nothing. Past the end every
+// poll gives readFailure: kErrTimeout (nothing waits) or a failure.
+class cScriptedBtPort : public cScriptedTransport<cBtSerialPort> {
 public:
     static constexpr char kEmptyPoll = '\x01';
 
+    cScriptedBtPort() : cScriptedTransport(kOk, true) {}
     void setComNumber(int n) override { number = n; }
     int comNumber() const override { return number; }
-    int open() override
+    void play(const std::string& script)
     {
-        opened = true;
-        return kOk;
-    }
-    int close() override
-    {
-        opened = false;
-        return kOk;
-    }
-    bool isOpen() override { return opened; }
-    int read(cDataBuf& buf) override
-    {
-        ++polls;
-        if (polls <= silentPolls) return kErrTimeout;
-        if (script.empty()) return endResult;
-        const char c = script.front();
-        script.erase(0, 1);
-        if (c == kEmptyPoll) return kErrTimeout;
-        buf.at(0) = static_cast<unsigned char>(c);
-        return kOk;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        if (writeResult != kOk) return writeResult;
-        sent.append(reinterpret_cast<const char*>(buf.data()), buf.size());
-        return kOk;
+        for (const char c : script) {
+            if (c == kEmptyPoll)
+                silence();
+            else
+                reply(std::string(1, c));
+        }
     }
 
-    std::string script;
-    std::string sent;
-    int silentPolls = 0;
-    int polls = 0;
-    int endResult = kErrTimeout;
-    int writeResult = kOk;
     int number = 0;
-    bool opened = true;
 };
 
 // The worker with its command exchange, readers and parsers open to the tests, driven on the

@@ -12,7 +12,9 @@
 #include "obd/Obd_amx_module.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using fulmora::testing::cAmxProgramFolder;
@@ -158,18 +160,17 @@ protected:
 // The worker against the stand-in library, on a fake clock so its pauses take no time.
 struct AmxDaemonFixture : ::testing::Test {
     cFakeClock clock{0};
+    fulmora::testing::cScopedClock fakeTime{clock};
     cAmxProgramFolder program;
     cObdModule module{program.path(), nullptr};
     cPetEcu ecu;
     fulmora::testing::cRecordingWindow window;
     std::unique_ptr<cAmxObdDaemon> daemon;
 
-    void SetUp() override { setActiveClock(&clock); }
     void TearDown() override
     {
         daemon.reset();
         module.unload();
-        setActiveClock(nullptr);
     }
 
     // Loads the library with the adapter's script and makes the worker, held at its gate.

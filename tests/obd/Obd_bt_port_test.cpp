@@ -8,9 +8,11 @@
 #include "../link/Pty_pair.h"
 #include "obd/Obd_bt_port.h"
 #include "runtime/Bs_result.h"
+#include "support/Eventually.h"
 
 using namespace fulmora;
 using fulmora::testing::cPtyPair;
+using fulmora::testing::eventually;
 
 TEST(BtSerialPort, MapsTheComNumberAndAnswersWithCodesWhenItCannotOpen)
 {
@@ -41,9 +43,8 @@ TEST(BtSerialPort, PollsWithoutWaitingAndReportsABrokenLine)
     EXPECT_EQ(port.write(cDataBuf(reinterpret_cast<const unsigned char*>(command.data()), 5)), kOk);
     EXPECT_EQ(pty.receive(5), (std::vector<unsigned char>(command.begin(), command.end())));
     pty.send({'>'});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int r = kErrTimeout;
-    while (r == kErrTimeout && std::chrono::steady_clock::now() < deadline) r = port.read(one);
+    eventually([&] { return (r = port.read(one)) != kErrTimeout; });
     ASSERT_EQ(r, kOk);
     EXPECT_EQ(one.at(0), '>');
 

@@ -14,8 +14,10 @@
 #include "runtime/Mt_clock.h"
 #include "runtime/Mt_mutex_lock.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
+using fulmora::testing::cScopedClock;
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,7 +101,7 @@ struct ObdDaemonFixture : ::testing::Test {
 TEST_F(ObdDaemonFixture, PauseSleepsInTenMillisecondStepsOnTheProgramClock)
 {
     cFakeClock clock(0);
-    setActiveClock(&clock);
+    const cScopedClock fakeTime(clock);
     cTestObdDaemon daemon(&ecu, folder);
     const struct {
         int ms;
@@ -111,7 +113,6 @@ TEST_F(ObdDaemonFixture, PauseSleepsInTenMillisecondStepsOnTheProgramClock)
         EXPECT_TRUE(daemon.waitMs(c.ms));
         EXPECT_EQ(clock.tickMs() - before, c.slept);
     }
-    setActiveClock(nullptr);
 }
 
 TEST_F(ObdDaemonFixture, StopDuringAPauseEndsItAtOnceWithoutFinished)

@@ -11,7 +11,9 @@
 #include "Elm_test_support.h"
 #include "obd/Obd_elm_dtcdb.h"
 #include "runtime/Mt_clock.h"
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
@@ -30,18 +32,17 @@ struct ElmWorker : ::testing::Test {
     cPetEcu ecu;
     cRecordingWindow window;
     cFakeClock clock{0};
+    cScopedClock fakeTime{clock};
     std::unique_ptr<cElmEmulator> emulator;
     std::unique_ptr<cRfcommBtSerialPort> bt;
     std::unique_ptr<cElmObdDaemon> worker;
 
-    void SetUp() override { setActiveClock(&clock); }
     void TearDown() override
     {
         if (worker) worker->stop(200, -1);
         worker.reset();
         bt.reset();
         emulator.reset();
-        setActiveClock(nullptr);
     }
 
     void start(const std::vector<std::string>& options, int portTimeoutMs = 100)
@@ -95,23 +96,9 @@ struct ElmWorker : ::testing::Test {
         return n;
     }
     // True once `code` was posted `times` times, within the deadline.
-    bool waitForCode(int code, std::size_t times = 1, int timeoutMs = 15000)
+    bool waitForCode(int code, std::size_t times = 1)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (count(code) < times) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            window.waitFor(window.messages().size() + 1, 50);
-        }
-        return true;
-    }
-    bool waitForEnd(int timeoutMs = 15000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!worker->hasEnded()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            window.waitFor(window.messages().size() + 1, 20);
-        }
-        return true;
+        return eventually([&] { return count(code) >= times; }, 15s);
     }
     // The commands in the order the emulator received them, from the first one equal to `from`.
     Lines commandsFrom(const std::string& from, std::size_t n)
@@ -246,10 +233,7 @@ TEST_F(ElmWorker, StopInTheMiddleOfAReplyEndsPromptlyWithoutFinished)
     // The adapter sends its reply a character every 100 ms; the stop comes while bytes trickle in.
     start({"--char-delay-ms", "100"});
     ASSERT_TRUE(waitForCode(dmStarted));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (emulator->commands().empty() && std::chrono::steady_clock::now() < deadline)
-        window.waitFor(100, 20);
-    ASSERT_FALSE(emulator->commands().empty());
+    ASSERT_TRUE(eventually([&] { return !emulator->commands().empty(); }, 10s));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(worker->stop(1000, -1), kOk);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
@@ -365,7 +349,7 @@ TEST_F(ElmWorker, ABrokenBluetoothLineEndsTheLinkAndTheWorkerWithThePortsResult)
     // attempt finds the line broken at its reset, and the worker ends with the port's result,
     // which has the options page start a new one.
     startBluetooth({"--drop-after", "6"});
-    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(eventually([&] { return worker->hasEnded(); }, 15s));
     const Posted all = posted();
     ASSERT_GE(all.size(), 4u);
     EXPECT_EQ(Posted(all.end() - 4, all.end()),

@@ -7,6 +7,7 @@
 #include "Elm_test_support.h"
 #include "runtime/Mt_clock.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
@@ -17,11 +18,11 @@ namespace {
 struct ElmExchange : ::testing::Test {
     cTempFolder folder;
     cPetEcu ecu;
-    cScriptedPort* port = new cScriptedPort;
+    cScriptedComPort* port = new cScriptedComPort;
     cScriptedBtPort bt;
     cElmProbe elm{port, &ecu, &bt, false, folder.path()};
     std::vector<std::string> reply;
-    cScriptedPort* btOwnPort = nullptr;
+    cScriptedComPort* btOwnPort = nullptr;
     std::unique_ptr<cElmProbe> btElm;
 
     void SetUp() override { elm.setLogEnabled(false); }
@@ -29,7 +30,7 @@ struct ElmExchange : ::testing::Test {
     // The worker made for the Bluetooth adapter: it talks through bt; its own port stays silent.
     cElmProbe& bluetoothElm()
     {
-        btOwnPort = new cScriptedPort;
+        btOwnPort = new cScriptedComPort;
         btElm = std::make_unique<cElmProbe>(btOwnPort, &ecu, &bt, true, folder.path());
         btElm->setLogEnabled(false);
         return *btElm;
@@ -151,49 +152,46 @@ TEST_F(ElmExchange, LogsEveryByteWrittenAndRead)
 TEST_F(ElmExchange, BluetoothKeepsPrintableCharactersAndIgnoresEmptyPolls)
 {
     cFakeClock clock;
-    setActiveClock(&clock);
+    const cScopedClock fakeTime(clock);
     cElmProbe& worker = bluetoothElm();
     const char e = cScriptedBtPort::kEmptyPoll;
     // A slow link: empty polls fall between the CRs of the banner. Control characters and bytes
     // above 127 are dropped, as is the echo check for "ATZ".
-    bt.script = std::string("ATZ\r") + e + "\r" + e + e + "\r\x07" + "ELM327 v1.5\r" + e + "\r\xC3>";
+    bt.play(std::string("ATZ\r") + e + "\r" + e + e + "\r\x07" + "ELM327 v1.5\r" + e + "\r\xC3>");
     EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kOk);
-    EXPECT_EQ(bt.sent, "ATZ\r\n");
+    EXPECT_EQ(bt.written, "ATZ\r\n");
     EXPECT_EQ(reply, (Lines{"ATZ", "", "ELM327 v1.5"}));
     EXPECT_EQ(btOwnPort->written, "");
-    setActiveClock(nullptr);
 }
 
 TEST_F(ElmExchange, BluetoothGivesUpAfterTenSecondsOfSilenceOnly)
 {
     cFakeClock clock(0);
-    setActiveClock(&clock);
+    const cScopedClock fakeTime(clock);
     cElmProbe& worker = bluetoothElm();
 
-    bt.silentPolls = 200;
-    bt.script = "0106\r\n41 06 90 \r\n>";
+    bt.silence(200);
+    bt.play("0106\r\n41 06 90 \r\n>");
     EXPECT_EQ(worker.exchange("0106", reply, true, 10), kErrTimeout);
     EXPECT_EQ(clock.tickMs(), 10000);
 
     // 9.95 s of silence, then a character: the count starts again.
-    bt.polls = 0;
-    bt.silentPolls = 0;
-    bt.script = "0106\r\n" + std::string(199, cScriptedBtPort::kEmptyPoll) + "41 06 90 \r\n" +
-                std::string(199, cScriptedBtPort::kEmptyPoll) + ">";
+    bt.steps.clear();
+    bt.play("0106\r\n" + std::string(199, cScriptedBtPort::kEmptyPoll) + "41 06 90 \r\n" +
+            std::string(199, cScriptedBtPort::kEmptyPoll) + ">");
     EXPECT_EQ(worker.exchange("0106", reply, true, 10), kOk);
     EXPECT_EQ(reply, (Lines{"0106", "41 06 90 "}));
-    setActiveClock(nullptr);
 }
 
 TEST_F(ElmExchange, BluetoothPassesThePortsFailuresOn)
 {
     cElmProbe& worker = bluetoothElm();
-    bt.script = "AT";
-    bt.endResult = kErrSystem;
+    bt.play("AT");
+    bt.readFailure = kErrSystem;
     EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kErrSystem);
     bt.writeResult = kErrPortClosed;
     EXPECT_EQ(worker.exchange("ATZ", reply, false, 10), kErrPortClosed);
-    EXPECT_EQ(bt.sent, "ATZ\r\n");
+    EXPECT_EQ(bt.written, "ATZ\r\n");
 }
 
 TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)
@@ -220,7 +218,7 @@ TEST_F(ElmExchange, ResetReadsTheVersionOnlyOnceLineFeedsAreOn)
         port->steps.clear();
         port->reply(c.atz + c.atl1);
         EXPECT_EQ(elm.resetAdapter(), c.result);
-        ASSERT_TRUE(window.waitFor(seen + c.posted.size(), 2000));
+        ASSERT_TRUE(window.waitFor(seen + c.posted.size(), std::chrono::seconds(2)));
         const auto messages = window.messages();
         ASSERT_EQ(messages.size(), seen + c.posted.size());
         for (std::size_t i = 0; i < c.posted.size(); ++i) {

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 struct ElmReaders : ::testing::Test {
     cTempFolder folder;
     cPetEcu ecu;
-    cScriptedPort* port = new cScriptedPort;
+    cScriptedComPort* port = new cScriptedComPort;
     cElmProbe elm{port, &ecu, nullptr, false, folder.path()};
     cRecordingWindow window;
 
@@ -33,7 +33,7 @@ struct ElmReaders : ::testing::Test {
 
     std::vector<std::pair<int, std::intptr_t>> posted(std::size_t count)
     {
-        EXPECT_TRUE(window.waitFor(count, 2000));
+        EXPECT_TRUE(window.waitFor(count, std::chrono::seconds(2)));
         std::vector<std::pair<int, std::intptr_t>> out;
         for (const auto& m : window.messages()) out.emplace_back(m.code, m.value);
         return out;
@@ -115,7 +115,7 @@ TEST_F(ElmReaders, ProtocolStartNeedsOkTheSupportedPidsAndADigit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cScriptedPort* own = new cScriptedPort;
+        cScriptedComPort* own = new cScriptedComPort;
         cRecordingWindow seen;
         cElmProbe probe{own, &ecu, nullptr, false, folder.path()};
         probe.setLogEnabled(false);
@@ -125,7 +125,7 @@ TEST_F(ElmReaders, ProtocolStartNeedsOkTheSupportedPidsAndADigit)
         if (!c.dpn.empty()) own->answer("ATDPN", c.dpn);
         EXPECT_EQ(probe.startProtocol(), c.result);
         EXPECT_EQ(probe.protocolName(), c.protocol == 7 ? "CAN2" : "PWM");
-        ASSERT_TRUE(seen.waitFor(c.posted.size(), 2000));
+        ASSERT_TRUE(seen.waitFor(c.posted.size(), std::chrono::seconds(2)));
         std::vector<std::pair<int, std::intptr_t>> got;
         for (const auto& m : seen.messages()) got.emplace_back(m.code, m.value);
         EXPECT_EQ(got, c.posted);
@@ -174,7 +174,7 @@ TEST_F(ElmReaders, TroubleCodeParsersOfBothReplyForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cElmProbe probe{new cScriptedPort, &ecu, nullptr, false, folder.path()};
+        cElmProbe probe{new cScriptedComPort, &ecu, nullptr, false, folder.path()};
         const int r = c.can ? probe.parseCanDtcLines(c.lines, c.kind) : probe.parseDtcLines(c.lines, c.kind);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(probe.codes(), c.codes);

@@ -5,10 +5,17 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Bs_result.h"
+#include "support/Eventually.h"
+#include "support/Thread_state.h"
 
 using namespace fulmora;
+using fulmora::testing::blockedSystemCall;
+using fulmora::testing::eventually;
 
 TEST(PetEcu, StartsEmptyInvalidAndNotConnected)
 {
@@ -39,7 +46,7 @@ TEST(PetEcu, TrimModeConvertsBothTrims)
         {1, 0.1f, static_cast<float>((100.0 - static_cast<double>(0.1f)) * 0.25)},
     };
     for (const sCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", read " << c.read);
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << ", read " << c.read);
         cPetEcu ecu;
         ecu.setTrimMode(c.mode);
         ecu.setShortTermTrim(c.read);
@@ -94,13 +101,16 @@ TEST(PetEcu, OwnerLocksTwiceAndMustUnlockTwice)
     ASSERT_EQ(ecu.lock(), kOk) << "recursive: the owner does not block on itself";
 
     std::atomic<bool> otherHasIt{false};
+    std::atomic<pid_t> otherTid{0};
     std::thread other([&] {
+        otherTid = gettid();
         ecu.lock();
         otherHasIt = true;
         ecu.unlock();
     });
     EXPECT_NE(ecu.unlock(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The other thread asleep on the lock has tried it and been kept out.
+    eventually([&] { return otherHasIt || (otherTid != 0 && blockedSystemCall(otherTid) == SYS_futex); });
     EXPECT_FALSE(otherHasIt) << "one unlock of two must keep the lock";
     EXPECT_NE(ecu.unlock(), 0);
     other.join();

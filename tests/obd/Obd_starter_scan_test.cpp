@@ -16,7 +16,9 @@
 #include "obd/Obd_starter.h"
 #include "platform/Pf_ini_file.h"
 #include "runtime/Mt_clock.h"
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;
@@ -100,6 +102,7 @@ struct ObdStarterScan : ::testing::Test {
     cPetEcu ecu;
     cIniFile ini{program.path() / "Fulmora.ini"};
     cFakeClock clock{0};
+    cScopedClock fakeTime{clock};
     cRecordingWindow window;
     cScanHost host;
     // Both ports outlive the workers on them: the starter is deleted first, in TearDown.
@@ -109,7 +112,6 @@ struct ObdStarterScan : ::testing::Test {
 
     void SetUp() override
     {
-        setActiveClock(&clock);
         program.script("");
         ASSERT_TRUE(loadObdModule(module, "en"));
         host.window = window.handle();
@@ -123,7 +125,6 @@ struct ObdStarterScan : ::testing::Test {
     {
         starter.reset();
         module.unload();
-        setActiveClock(nullptr);
     }
 
     static sObdChoice autoChoice()
@@ -146,7 +147,7 @@ struct ObdStarterScan : ::testing::Test {
         }
         return out;
     }
-    bool waitForCode(int code, int timeoutMs = 20000)
+    bool waitForCode(int code, std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         return eventually(
             [&] {
@@ -154,7 +155,7 @@ struct ObdStarterScan : ::testing::Test {
                     if (m.code == code) return true;
                 return false;
             },
-            timeoutMs);
+            timeout);
     }
 };
 

@@ -11,29 +11,16 @@
 #include "obd/Obd_starter.h"
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
+#include "support/Eventually.h"
 #include "support/Recording_window.h"
+#include "support/Scripted_port.h"
 
 using namespace fulmora;
 using fulmora::testing::cAmxProgramFolder;
+using fulmora::testing::cScriptedPort;
+using fulmora::testing::eventually;
 
 namespace {
-
-class cFakePort : public cIoLayer {
-public:
-    explicit cFakePort(int openResult) : openResult(openResult) {}
-    int open() override
-    {
-        ++opens;
-        return openResult;
-    }
-    int close() override { return kOk; }
-    bool isOpen() override { return opens > 0 && openResult == kOk; }
-    int read(cDataBuf&) override { return kErrSystem; }
-    int write(const cDataBuf&) override { return kErrSystem; }
-
-    int openResult;
-    int opens = 0;
-};
 
 // An ELM-type worker stand-in: it keeps the port it was given and runs until stopped.
 class cFakeElmWorker : public cObdDaemon {
@@ -101,7 +88,10 @@ struct cFakeHost : cObdStarterHost {
     std::unique_ptr<cIoLayer> makePort(const sObdPortSettings& settings) override
     {
         madePorts.push_back(settings);
-        return std::make_unique<cFakePort>(openResult);
+        auto port = std::make_unique<cScriptedPort>(openResult);
+        port->readFailure = kErrSystem;
+        port->writeResult = kErrSystem;
+        return port;
     }
     std::unique_ptr<cObdDaemon> makeElmWorker(std::unique_ptr<cIoLayer> port, bool) override
     {
@@ -171,7 +161,7 @@ TEST_F(ObdStarterFixture, OwnPortAdaptersOpenAtTheirRateAndStartAnElmWorker)
                   std::vector<int>({100, 100, 100}));
         ASSERT_NE(starter->worker(), nullptr);
         ASSERT_EQ(starter->worker(), host.lastElm);
-        EXPECT_EQ(static_cast<cFakePort*>(host.lastElm->port.get())->opens, 1);
+        EXPECT_EQ(static_cast<cScriptedPort*>(host.lastElm->port.get())->opens, 1);
         EXPECT_FALSE(host.obdBluetooth);
         EXPECT_EQ(starter->obdPortName(), "/dev/ttyUSB1");
         EXPECT_EQ(starter->obdPortIndex(), 3);
@@ -198,7 +188,7 @@ TEST_F(ObdStarterFixture, BluetoothAdapterTakesTheComNumberAndOpensThePortCompon
     ASSERT_EQ(host.madePorts.size(), 1u);
     EXPECT_EQ(host.madePorts[0].name, "");  // the worker's own port stays unnamed and closed
     ASSERT_NE(host.lastElm, nullptr);
-    EXPECT_EQ(static_cast<cFakePort*>(host.lastElm->port.get())->opens, 0);
+    EXPECT_EQ(static_cast<cScriptedPort*>(host.lastElm->port.get())->opens, 0);
 }
 
 TEST_F(ObdStarterFixture, FailedStartsArmTheReconnectTimer)
@@ -309,7 +299,7 @@ TEST_F(ObdStarterFixture, VendorAdapterStartsOnlyWithTheLibraryAndAutoMeansUsb)
     EXPECT_TRUE(host.madePorts.empty());
     // The vendor branch leaves the remembered port choice alone.
     EXPECT_EQ(starter->obdPortIndex(), kObdPortAuto);
-    EXPECT_TRUE(fulmora::testing::eventually([&] { return program.called("connect USB|||log/|"); }));
+    EXPECT_TRUE(eventually([&] { return program.called("connect USB|||log/|"); }));
     starter->stopWorker();
     module.unload();
 }

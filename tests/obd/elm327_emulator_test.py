@@ -220,9 +220,14 @@ class EmulatorTest(unittest.TestCase):
 
     def test_keep_open_serves_the_next_opener_with_the_same_settings(self):
         elm = self.start("--keep-open")
+        plain = self.start()
         elm.ask("AT L1")
+        plain.ask("ATI")
+        # Both lines close together; once the plain emulator has ended on its hang-up, the one kept
+        # open has had about as long to see its own.
         elm.close_line()
-        time.sleep(0.2)
+        plain.close_line()
+        self.assertEqual(plain.process.wait(DEADLINE), 0)
         self.assertIsNone(elm.process.poll())
         elm.fd = os.open(elm.path, os.O_RDWR | os.O_NOCTTY)
         self.assertEqual(elm.ask("ATI"), b"ATI\r\nELM327 v1.5\r\n\r\n>")

@@ -27,10 +27,12 @@
 #include "program/App_entry.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Mt_event.h"
+#include "support/Eventually_qt.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
 using fulmora::testing::cTempFolder;
+using fulmora::testing::eventuallyHandlingEvents;
 
 namespace {
 
@@ -104,17 +106,6 @@ private:
     std::vector<std::string>& events;
     const int initResult;
 };
-
-template <class Condition>
-bool processEventsUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class ProgramEntry : public ::testing::Test {
 protected:
@@ -240,7 +231,7 @@ TEST_F(ProgramEntry, TheLiveDataDaemonReachesItsElevenListenersInOrderAndNoOther
             }
             return true;
         };
-        EXPECT_TRUE(processEventsUntil(everyListenerTickedTwice));
+        EXPECT_TRUE(eventuallyHandlingEvents(everyListenerTickedTwice));
     };
 
     EXPECT_EQ(runProgram(env), 0);
@@ -292,12 +283,7 @@ TEST_F(ProgramEntry, ASecondInstanceSignalsTheFirstAndEndsAtOnce)
 
     EXPECT_EQ(events, (std::vector<std::string>{"create app", "shutdown", "delete app"}));
     EXPECT_TRUE(errorTexts.empty());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    bool signalled = false;
-    while (!(signalled = first.wasSignalled()) && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(eventuallyHandlingEvents([&] { return first.wasSignalled(); }, std::chrono::seconds(2)));
 }
 
 TEST_F(ProgramEntry, AFailedInitCreatesNoWindowAndLeavesTheSplashUp)

@@ -12,9 +12,11 @@
 #include "runtime/Mt_clock.h"
 #include "runtime/Mt_daemon.h"
 #include "support/Recording_window.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using fulmora::testing::cRecordingWindow;
+using fulmora::testing::cScopedClock;
 
 namespace {
 
@@ -181,7 +183,7 @@ TEST(Thread, RecreatedThreadStartsWithoutTheOldStopRequest)
     const std::size_t seen = w.messages().size();
     ASSERT_EQ(daemon.create(false), kOk);
     EXPECT_FALSE(daemon.stopRequested());
-    ASSERT_TRUE(w.waitFor(seen + 2, 5000)) << "the second run ends on its own";
+    ASSERT_TRUE(w.waitFor(seen + 2, std::chrono::seconds(5))) << "the second run ends on its own";
     EXPECT_EQ(daemon.stop(2000, -1), kOk);
     EXPECT_TRUE(sleptWhole) << "its sleep is not cut short by the first run's stop";
 }
@@ -202,7 +204,7 @@ TEST(Thread, DaemonNeverResumedIsClosedWithoutRunningItsBody)
 TEST(Clock, FakeClockSleepsAdvanceItAndStopCutsSleeps)
 {
     cFakeClock fake(5000);
-    setActiveClock(&fake);
+    const cScopedClock fakeTime(fake);
     EXPECT_TRUE(sleepMs(30000));
     EXPECT_EQ(tickMs(), 35000);
 
@@ -215,5 +217,4 @@ TEST(Clock, FakeClockSleepsAdvanceItAndStopCutsSleeps)
     daemon.resume();
     EXPECT_EQ(daemon.stop(2000, -1), kOk);
     EXPECT_FALSE(completed) << "a sleep after the stop request returns at once";
-    setActiveClock(nullptr);
 }

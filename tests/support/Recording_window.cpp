@@ -1,6 +1,6 @@
 #include "support/Recording_window.h"
 
-#include <chrono>
+#include "support/Eventually.h"
 
 namespace fulmora::testing {
 
@@ -12,14 +12,16 @@ void cRecordingWindow::deliver(const sWindowMessage& message)
 {
     std::lock_guard lock(mutex);
     received.push_back(message);
-    arrived.notify_all();
 }
 
-bool cRecordingWindow::waitFor(std::size_t count, int timeoutMs)
+bool cRecordingWindow::waitFor(std::size_t count, std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(mutex);
-    return arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return received.size() >= count; });
+    return eventually(
+        [&] {
+            std::lock_guard lock(mutex);
+            return received.size() >= count;
+        },
+        timeout);
 }
 
 std::vector<sWindowMessage> cRecordingWindow::messages()

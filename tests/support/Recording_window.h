@@ -1,6 +1,6 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -17,15 +17,14 @@ public:
 
     tWindowHandle handle() const { return window; }
     void deliver(const sWindowMessage& message) override;
-    // True when at least `count` messages arrived within `timeoutMs`.
-    bool waitFor(std::size_t count, int timeoutMs = 5000);
+    // True when at least `count` messages arrived within `timeout`.
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<sWindowMessage> messages();
     // Unregisters early, as a window that was destroyed.
     void vanish();
 
 private:
     std::mutex mutex;
-    std::condition_variable arrived;
     std::vector<sWindowMessage> received;
     tWindowHandle window;
 };
