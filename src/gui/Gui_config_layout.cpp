@@ -18,6 +18,7 @@
 #include "gui/Gui_meters.h"
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_timer.h"
+#include "gui/Gui_shell_look.h"
 
 namespace fulmora {
 
@@ -99,12 +100,8 @@ QLineEdit* edit(QWidget* parent, const char* name, const QRect& place)
 
 void TConfigForm::buildLayout()
 {
-    setWindowTitle(QStringLiteral("Fulmora"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    resize(1024, 768);
-    setAutoFillBackground(true);
+    styleScreenForm(this);
     QPalette look = palette();
-    look.setColor(QPalette::Window, colorFromDesign(kNavy));
     look.setColor(QPalette::WindowText, colorFromDesign(kYellow));
     look.setColor(QPalette::Base, colorFromDesign(kListBackground));
     look.setColor(QPalette::Button, colorFromDesign(kListBackground));

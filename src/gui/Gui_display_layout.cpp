@@ -12,6 +12,7 @@
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_lambda_chart.h"
 #include "gui/Gui_meters.h"
+#include "gui/Gui_shell_look.h"
 
 namespace fulmora {
 
@@ -199,13 +200,7 @@ const sFont kEmulFont{19, true, kYellow};
 
 void TDisplayForm::buildLayout()
 {
-    setWindowTitle(QStringLiteral("Fulmora"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    resize(1024, 768);
-    setAutoFillBackground(true);
-    QPalette navy = palette();
-    navy.setColor(QPalette::Window, colorFromDesign(kNavy));
-    setPalette(navy);
+    styleScreenForm(this);
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);

@@ -29,6 +29,7 @@
 #include "gui/Gui_options.h"
 #include "gui/Gui_pending_windows.h"
 #include "gui/Gui_rescale.h"
+#include "gui/Gui_shell_look.h"
 #include "gui/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -181,12 +182,8 @@ cShadowButton* TMainForm::makeButton(QWidget* parent, const char* name, const ch
 
 void TMainForm::buildLayout()
 {
-    setWindowTitle(QStringLiteral("Fulmora"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    resize(1024, 768);
-    setAutoFillBackground(true);
+    styleScreenForm(this);
     QPalette navy = palette();
-    navy.setColor(QPalette::Window, colorFromDesign(kNavy));
     navy.setColor(QPalette::WindowText, Qt::white);
     setPalette(navy);
     setMouseTracking(true);

@@ -2,9 +2,24 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
+#include "gui/Gui_form.h"
+
 namespace fulmora {
+
+void styleScreenForm(QWidget* form)
+{
+    constexpr std::uint32_t kNavy = 0x800000;
+    form->setWindowTitle(QStringLiteral("Fulmora"));
+    form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    form->resize(1024, 768);
+    form->setAutoFillBackground(true);
+    QPalette navy = form->palette();
+    navy.setColor(QPalette::Window, colorFromDesign(kNavy));
+    form->setPalette(navy);
+}
 
 void styleShellForm(QWidget* form)
 {

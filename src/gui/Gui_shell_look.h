@@ -7,6 +7,10 @@ class QWidget;
 
 namespace fulmora {
 
+// A full-screen screen of the program: frameless, drawn at the 1024 x 768 design size (rescaled
+// later), on the screens' navy. The caller adds its own palette roles after this.
+void styleScreenForm(QWidget* form);
+
 // The look the shell's small windows share: a bevelled frame over a dark gradient, a top band
 // with an icon, white message text.
 void styleShellForm(QWidget* form);
