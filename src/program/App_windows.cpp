@@ -84,26 +84,17 @@ TServiceAlertForm* makeServiceAlertForm()
     return form;
 }
 
-sWindowStep displayStep()
+// A screen that asks whether live data flows and has a creation handler of its own (the
+// configuration window's starts the first connection attempt and the OBD adapter).
+template <typename T>
+sWindowStep screenStep(std::string name, T*& pointer)
 {
-    sWindowStep step = windowStep<TDisplayForm>("DisplayForm", DisplayForm, [] {
-        auto* form = new TDisplayForm;
+    sWindowStep step = windowStep<T>(std::move(name), pointer, [] {
+        auto* form = new T;
         form->setVisActiveQuery(isVisDaemonActive);
         return form;
     });
-    step.formCreate = [](QWidget* window) { static_cast<TDisplayForm*>(window)->FormCreate(); };
-    return step;
-}
-
-sWindowStep configStep()
-{
-    sWindowStep step = windowStep<TConfigForm>("ConfigForm", ConfigForm, [] {
-        auto* form = new TConfigForm;
-        form->setVisActiveQuery(isVisDaemonActive);
-        return form;
-    });
-    // Its creation handler starts the first connection attempt and the OBD adapter.
-    step.formCreate = [](QWidget* window) { static_cast<TConfigForm*>(window)->FormCreate(); };
+    step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
     return step;
 }
 
@@ -112,7 +103,7 @@ sWindowStep configStep()
 std::vector<sWindowStep> laterWindows()
 {
     return {
-        displayStep(),
+        screenStep<TDisplayForm>("DisplayForm", DisplayForm),
         windowStep<TCalibForm>("CalibForm", CalibForm),
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
@@ -137,7 +128,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
         windowStep<TFormInjector>("FormInjector", FormInjector),
-        configStep(),
+        screenStep<TConfigForm>("ConfigForm", ConfigForm),
     };
 }
 
