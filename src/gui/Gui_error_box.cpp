@@ -21,8 +21,10 @@ QString textOf(const std::exception& e)
 
 }  // namespace
 
-void showErrorBox(const QString& text)
+void showErrorBox(const QString& message)
 {
+    // A message box shows a sentence: the conversion and table errors come without the full stop.
+    const QString text = message.isEmpty() || message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
     if (errorBoxHandler()) {
         errorBoxHandler()(text);
         return;

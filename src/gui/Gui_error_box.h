@@ -10,7 +10,8 @@ namespace fulmora {
 // The application's error box: what an exception that reached the event loop or a window's
 // creation step has to say, shown to the user in a modal message box. No exception crosses the
 // event loop: cApplication catches it around every event and shows it here.
-void showErrorBox(const QString& text);
+// A text that does not end in a full stop is shown with one.
+void showErrorBox(const QString& message);
 
 // Runs `step` and shows any exception it throws in the error box instead of passing it on.
 // Answers false when it caught one. Windows wrap their creation step in it, so a failure there

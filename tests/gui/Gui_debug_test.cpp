@@ -293,17 +293,17 @@ TEST_F(DebugFormTest, LeavingAnEditStoresItsItemOrReportsTheRefusalAfterTheFocus
     const sCase cases[] = {
         {"Edit1", "0", 0, 0, nullptr},
         {"Edit1", "255", 0, 255, nullptr},
-        {"Edit1", "256", 0, -1, "Value out of range [0, 255]"},
-        {"Edit1", "-1", 0, -1, "Value out of range [0, 255]"},
+        {"Edit1", "256", 0, -1, "Value out of range [0, 255]."},
+        {"Edit1", "-1", 0, -1, "Value out of range [0, 255]."},
         {"Edit2", "$FF", 1, 255, nullptr},
         {"Edit2", "0xFF", 1, 255, nullptr},
         {"Edit3", " 5", 2, 5, nullptr},
-        {"Edit3", "5 ", 2, -1, "'5 ' is not a valid integer value"},
-        {"Edit3", "", 2, -1, "'' is not a valid integer value"},
+        {"Edit3", "5 ", 2, -1, "'5 ' is not a valid integer value."},
+        {"Edit3", "", 2, -1, "'' is not a valid integer value."},
         {"Edit10", "5", 9, 5, nullptr},
         {"Edit11", "65535", 0, 65535, nullptr},
-        {"Edit11", "65536", 0, -1, "Value out of range [0, 65535]"},
-        {"Edit20", "-1", 9, -1, "Value out of range [0, 65535]"},
+        {"Edit11", "65536", 0, -1, "Value out of range [0, 65535]."},
+        {"Edit20", "-1", 9, -1, "Value out of range [0, 65535]."},
         {"Edit20", "x1F", 9, 31, nullptr},
     };
     showForm();
@@ -367,7 +367,7 @@ TEST_F(DebugFormTest, EnterStoresAtOnceAndLeavingStoresAgainButAnotherWindowTaki
 
     QTest::keyClick(edit, Qt::Key_Enter);
     QCoreApplication::processEvents();
-    EXPECT_EQ(errorBox.texts, QStringList{QStringLiteral("'abc' is not a valid integer value")});
+    EXPECT_EQ(errorBox.texts, QStringList{QStringLiteral("'abc' is not a valid integer value.")});
     EXPECT_EQ(device.debug.wrInt.items()[3], 300);
 }
 

@@ -101,7 +101,7 @@ TEST(ErrorBox, ThrowingHandlerIsShownAndLaterMessagesStillArrive)
     postWindowMessage(window.messageHandle(), WM_DEVICE_DAEMON, 3, 0);
     postWindowMessage(window.messageHandle(), WM_OBD_DAEMON, 4, 5);
     ASSERT_TRUE(eventuallyHandlingEvents([&] { return !window.received.empty(); }));
-    EXPECT_EQ(errors.texts, QStringList{"device handler failed"});
+    EXPECT_EQ(errors.texts, QStringList{"device handler failed."});
     EXPECT_EQ(window.received, (std::vector<sReceived>{{WM_OBD_DAEMON, 4, 5}}));
 }
 
@@ -115,7 +115,7 @@ TEST(ErrorBox, WithoutAHandlerItIsAModalMessageBoxWithTheText)
         box->accept();
     });
     EXPECT_FALSE(runGuarded([] { throw std::runtime_error("Initialization error"); }));
-    EXPECT_EQ(shown, "Initialization error");
+    EXPECT_EQ(shown, "Initialization error.");
     EXPECT_TRUE(runGuarded([] {}));
 }
 

@@ -120,7 +120,7 @@ TEST_F(MainLanguageTest, AMalformedSensorTableIsReportedAndTheRestOfTheCreationR
     writeFile("sensor11.dll", "not a number\n");
     storeLanguageSetting("pl");
     makeMainForm();
-    EXPECT_EQ(errorBoxes, QStringList{"sensor11.dll: "});
+    EXPECT_EQ(errorBoxes, QStringList{"sensor11.dll: ."});
     EXPECT_EQ(MainForm->LangCB->currentText(), "Polski");
     EXPECT_EQ(libraryLoads, std::vector<std::string>{"pl"});
 }

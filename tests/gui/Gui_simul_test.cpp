@@ -240,7 +240,7 @@ TEST_F(SimulFormTest, ListsStoreTestTypeCylindersAndCoils)
     cylinders->selectAll();
     QTest::keyClick(cylinders, Qt::Key_Backspace);
     QCoreApplication::processEvents();
-    EXPECT_EQ(errorBox.texts, QStringList{"'' is not a valid integer value"});
+    EXPECT_EQ(errorBox.texts, QStringList{"'' is not a valid integer value."});
     EXPECT_EQ(*device.config.engine.cylCount.value(), 255) << "a refused text keeps the value";
     EXPECT_TRUE(isTreeFree(device));
 

@@ -270,7 +270,7 @@ TEST_F(ProgramEntry, AFailedStartUpEventShowsTheErrorAndMakesNoAppObject)
 
     EXPECT_EQ(runProgram(env), 0);
 
-    EXPECT_EQ(errorTexts, std::vector<std::string>{"Initialization error"});
+    EXPECT_EQ(errorTexts, std::vector<std::string>{"Initialization error."});
     EXPECT_TRUE(events.empty()) << "no app object, no splash, no window";
 }
 
@@ -322,7 +322,7 @@ TEST_F(ProgramEntry, AFailingCreationHandlerIsShownAndStartUpGoesOn)
 
     EXPECT_EQ(runProgram(env), 0);
 
-    EXPECT_EQ(errorTexts, std::vector<std::string>{"sensor table missing"});
+    EXPECT_EQ(errorTexts, std::vector<std::string>{"sensor table missing."});
     EXPECT_EQ(eventsStartingWith("create ").size(), 1u + 28u) << "every window is still made";
     EXPECT_EQ(position("formCreate done AutoIdleForm"), static_cast<std::ptrdiff_t>(events.size())) << "the rest of its handler is skipped";
     EXPECT_LT(position("language"), position("loop"));
@@ -335,7 +335,7 @@ TEST_F(ProgramEntry, AFailingConstructorEndsStartUpAndShutsDown)
 
     EXPECT_EQ(runProgram(env), 0);
 
-    EXPECT_EQ(errorTexts, std::vector<std::string>{"cannot make DataExForm"});
+    EXPECT_EQ(errorTexts, std::vector<std::string>{"cannot make DataExForm."});
     EXPECT_EQ(eventsStartingWith("create ").back(), "AutoDriveForm");
     EXPECT_EQ(eventsStartingWith("language").size(), 0u);
     EXPECT_EQ(eventsStartingWith("loop").size(), 0u);
