@@ -172,6 +172,15 @@ class Program:
         return self.wait_for(lambda: (self.controls[name] if name in self.controls and condition(self.controls[name])
                                       else None), '%s %s' % (name, what), timeout)
 
+    def fresh_screenshot(self, file, window=None):
+        """Saves a new screenshot over any old one; answers the file's first eight bytes (a PNG's
+        signature when it worked)."""
+        if os.path.exists(file):
+            os.remove(file)
+        self.screenshot(file, window)
+        with open(file, 'rb') as f:
+            return f.read(8)
+
     def screenshot(self, file, window=None, timeout=10.0):
         before = len(self.seen)
         self.send('shot %s %s' % (file, window) if window else 'shot ' + file)
@@ -230,6 +239,18 @@ class Simulator:
                 stream.close()
             except OSError:
                 pass
+
+
+PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
+
+
+def xvfb_for(test):
+    """A private X server for one test, stopped at its clean-up; skips the test without Xvfb."""
+    server = Xvfb.start()
+    if server is None:
+        test.skipTest('Xvfb is not installed (scripts/setup installs it)')
+    test.addCleanup(server.stop)
+    return server
 
 
 class Xvfb:

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
+from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -98,17 +98,10 @@ class ConfigWindowTest(unittest.TestCase):
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_connected_window_under_xvfb(self):
-        server = Xvfb.start()
-        if server is None:
-            self.skipTest('Xvfb is not installed (scripts/setup installs it)')
-        self.addCleanup(server.stop)
+        server = xvfb_for(self)
         program = self.start(platform='xcb', display=server.display)
         self.show_connected_window(program)
-        if os.path.exists(SCREENSHOT):
-            os.remove(SCREENSHOT)
-        program.screenshot(SCREENSHOT, 'ConfigForm')
-        with open(SCREENSHOT, 'rb') as f:
-            self.assertEqual(f.read(8), b'\x89PNG\r\n\x1a\n')
+        self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'ConfigForm'), PNG_SIGNATURE)
 
 
 if __name__ == '__main__':

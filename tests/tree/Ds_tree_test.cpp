@@ -33,6 +33,17 @@ public:
     cVariable<unsigned char> z{"z", this};
 };
 
+// Tries the tree's lock from another thread without waiting.
+int lockElsewhere(cFixtureTree& tree)
+{
+    int result = 1;
+    std::thread([&] {
+        result = tree.mutex()->lock(0);
+        if (result == kOk) tree.unlock();
+    }).join();
+    return result;
+}
+
 }  // namespace
 
 TEST(ElementTree, FullNamesAreDottedPathsBelowANamelessRoot)
@@ -304,21 +315,13 @@ TEST(ElementTree, HostByteOrderMatchesTheMachine)
 TEST(TreeRoot, LockIsRecursiveAndUnlockAndSignalReleasesBeforeSignalling)
 {
     cFixtureTree tree;
-    const auto lockElsewhere = [&tree] {
-        int result = 1;
-        std::thread([&] {
-            result = tree.mutex()->lock(0);
-            if (result == kOk) tree.unlock();
-        }).join();
-        return result;
-    };
     ASSERT_EQ(tree.lock(), kOk);
     ASSERT_EQ(tree.lock(), kOk);
     tree.unlock();
-    EXPECT_EQ(lockElsewhere(), kErrTimeout);
+    EXPECT_EQ(lockElsewhere(tree), kErrTimeout);
 
     EXPECT_NE(tree.unlockAndSignal(), 0);
-    EXPECT_EQ(lockElsewhere(), kOk);
+    EXPECT_EQ(lockElsewhere(tree), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout);  // auto-reset
 }
@@ -326,27 +329,19 @@ TEST(TreeRoot, LockIsRecursiveAndUnlockAndSignalReleasesBeforeSignalling)
 TEST(TreeRoot, ScopeGuardsReleaseAndOnlyTheEditGuardSignals)
 {
     cFixtureTree tree;
-    const auto lockElsewhere = [&tree] {
-        int result = 1;
-        std::thread([&] {
-            result = tree.mutex()->lock(0);
-            if (result == kOk) tree.unlock();
-        }).join();
-        return result;
-    };
     {
         const cTreeLock lock(tree);
         EXPECT_TRUE(lock.isHeld());
-        EXPECT_EQ(lockElsewhere(), kErrTimeout);
+        EXPECT_EQ(lockElsewhere(tree), kErrTimeout);
     }
-    EXPECT_EQ(lockElsewhere(), kOk);
+    EXPECT_EQ(lockElsewhere(tree), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout) << "reading wakes no daemon";
     {
         const cTreeEdit edit(tree);
         EXPECT_TRUE(edit.isHeld());
         EXPECT_EQ(tree.changedEvent()->wait(0), kErrTimeout) << "signalled only when released";
     }
-    EXPECT_EQ(lockElsewhere(), kOk);
+    EXPECT_EQ(lockElsewhere(tree), kOk);
     EXPECT_EQ(tree.changedEvent()->wait(0), kOk);
 }
 
