@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -51,6 +52,15 @@ tWidget* named(tWidget* widget, const char* name, const QRect& place)
 QLabel* label(QWidget* parent, const char* name, const char* text, const QRect& place)
 {
     return named(new QLabel(QString::fromUtf8(text), parent), name, place);
+}
+
+// A picture from the program's resources, stretched to its place (and with it when the screen rescales).
+QLabel* picture(QWidget* parent, const char* name, const char* file, const QRect& place)
+{
+    QLabel* image = label(parent, name, "", place);
+    image->setPixmap(QPixmap(QStringLiteral(":/pictures/") + QLatin1String(file)));
+    image->setScaledContents(true);
+    return image;
 }
 
 QComboBox* list(QWidget* parent, const char* name, std::initializer_list<const char*> items, const QRect& place)
@@ -254,10 +264,7 @@ void TConfigForm::buildGasLevel()
 
     // The console: six level LEDs in a row, the gas lamp left and the petrol lamp right of F12.
     Panel2 = named(new QWidget(GroupBox6), "Panel2", {405, 90, 105, 66});
-    Panel2->setAutoFillBackground(true);
-    QPalette console = Panel2->palette();
-    console.setColor(QPalette::Window, colorFromDesign(kGrey).darker(250));
-    Panel2->setPalette(console);
+    picture(Panel2, "Image2", "console.png", Panel2->rect());  // first, so the LEDs and F12 lie on it
     static constexpr const char* kLedNames[] = {"ConsGasLev1SH", "ConsGasLev2SH", "ConsGasLev3SH",
                                                 "ConsGasLev4SH", "ConsGasLev5SH", "ConsGasLev6SH"};
     for (int i = 0; i < int(ConsGasLevSH.size()); ++i) {
@@ -397,7 +404,9 @@ void TConfigForm::buildHiddenSettings()
          {220, 514, 300, 28});
     label(panUnused, "Label28", designText("Baud rate:"), {10, 550, 200, 24});
     BaudrateCB = list(panUnused, "BaudrateCB", {}, {220, 548, 100, 28});
-    for (const char* picture : {"Image1", "Image3", "Image4"}) label(panUnused, picture, "", {600, 400, 100, 100});
+    picture(panUnused, "Image1", "tank.png", {600, 400, 100, 100});
+    picture(panUnused, "Image3", "reducer.png", {710, 400, 100, 100});
+    picture(panUnused, "Image4", "injector.png", {820, 400, 100, 100});
 }
 
 }  // namespace fulmora

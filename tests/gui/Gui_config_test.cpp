@@ -238,6 +238,18 @@ TEST_F(ConfigWindowTest, TheHelpHintNeedsTheHelpFileInTheWorkingFolder)
     EXPECT_FALSE(create().HelpDescLL->isHidden());
 }
 
+TEST_F(ConfigWindowTest, ThePicturesComeFromTheProgramsResources)
+{
+    TConfigForm& form = create();
+    for (const char* name : {"Image1", "Image2", "Image3", "Image4"}) {
+        SCOPED_TRACE(name);
+        auto* image = form.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->pixmap().isNull());
+    }
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Image2"))->pixmap().size(), QSize(105, 66));
+}
+
 TEST_F(ConfigWindowTest, DeviceMessagesClearOrLightThePreviewAndRestartTheConnection)
 {
     struct sCase {
