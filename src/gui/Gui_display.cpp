@@ -34,38 +34,20 @@ TDisplayForm* DisplayForm = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGray = 0x808080;
 constexpr std::uint32_t kSilver = 0xC0C0C0;
 constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kObdLinkUp = 0xCEF1F2;
-// Unlit console lamps: the first gas-level lamp and the petrol lamp light red and rest dark green,
-// the others light green and rest dark red.
-constexpr std::uint32_t kDarkGreen = 0x004000;
-constexpr std::uint32_t kDarkRed = 0x000040;
-constexpr int kInjectorRestPenWidth = 2;
 // Only this feature lets the petrol ECU's values onto the screen.
 constexpr unsigned char kPetrolEcuFeature = 2;
 // Below this firmware the capability object must not see the emulation byte.
 constexpr unsigned kEmulationCapabilityVersion = 1200000;
-constexpr unsigned char kEmulRpm = 1;
-constexpr unsigned char kEmulRpmSync = 2;
-constexpr unsigned char kEmulRailTemp = 4;
-constexpr unsigned char kEmulGasPress = 8;
-const QString kNoValue = QStringLiteral("?");
-const QString kNoTemperature = QStringLiteral("--- \u00B0C");
 
 void setTextColour(QLabel* label, std::uint32_t bbggrr)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colorFromDesign(bbggrr));
     label->setPalette(palette);
-}
-
-QString emulationCaption(unsigned char emulation, unsigned char bit)
-{
-    return (emulation & bit) != 0 ? QStringLiteral("Emul") : QStringLiteral("Real");
 }
 
 }  // namespace
@@ -102,10 +84,9 @@ void TDisplayForm::FormCreate()
     resetDisplay();
 }
 
-void TDisplayForm::updateForm() {}
 void TDisplayForm::btnCaptureClick(QObject*) {}
 void TDisplayForm::btnStopClick(QObject*) {}
-void TDisplayForm::refreshLive() {}
+void TDisplayForm::writeLogLines(const cDevKL790s&) {}
 
 // ---- show and close ----
 
@@ -185,7 +166,7 @@ void TDisplayForm::onObdMessage(int code, std::intptr_t)
 void TDisplayForm::showNoObdLink()
 {
     ObdSH->setBrushColor(colorFromDesign(kGray));
-    for (QLabel* label : {ShTermTrimLL, LnTermTrimLL, Label6, Label7, Label9}) label->setText(kNoValue);
+    for (QLabel* label : {ShTermTrimLL, LnTermTrimLL, Label6, Label7, Label9}) label->setText(kNoValueText);
 }
 
 // The notification's value is not used: the worker stored the trim and its flag before posting.
@@ -201,21 +182,21 @@ void TDisplayForm::showTrim(QLabel* label, bool isShortTerm)
             hasTrim = true;
         }
     }
-    label->setText(hasTrim ? formatNumber(trim, 1) + QLatin1Char('%') : kNoValue);
+    label->setText(hasTrim ? formatNumber(trim, 1) + QLatin1Char('%') : kNoValueText);
 }
 
 void TDisplayForm::resetDisplay()
 {
     RpmLL->setText(QStringLiteral("000"));
     for (QLabel* label : {TpsLL, PetInjLL, GasInjLL, PressLL}) label->setText(formatNumber(0, 2));
-    LambdaLL->setText(kNoValue);
-    Lambda2LL->setText(kNoValue);
+    LambdaLL->setText(kNoValueText);
+    Lambda2LL->setText(kNoValueText);
     EcuTempLL->setText(QStringLiteral("0"));
     AccuLL->setText(formatNumberPadded(0, 2, 1));
-    RailTempLL->setText(kNoTemperature);
-    ReducerTempLL->setText(kNoTemperature);
-    ShTermTrimLL->setText(kNoValue);
-    LnTermTrimLL->setText(kNoValue);
+    RailTempLL->setText(kNoTemperatureText);
+    ReducerTempLL->setText(kNoTemperatureText);
+    ShTermTrimLL->setText(kNoValueText);
+    LnTermTrimLL->setText(kNoValueText);
     RpmAM->setPosition(0);
     TpsLM->setValue(0);
     PressLM->setValue(0);
@@ -224,8 +205,8 @@ void TDisplayForm::resetDisplay()
     ReducerTempLM->setValue(0);
     angmReducerTemp->setPosition(0);
     for (cShapeWidget* box : {PetInjSH, GasInjSH}) {
-        box->setPenColor(colorFromDesign(kBlack));
-        box->setPenWidth(kInjectorRestPenWidth);
+        box->setPenColor(colorFromDesign(kRestingInjector.colour));
+        box->setPenWidth(kRestingInjector.width);
     }
     setRestColours();
     PreviewSH->setBrushColor(colorFromDesign(kSilver));
@@ -234,10 +215,10 @@ void TDisplayForm::resetDisplay()
 
 void TDisplayForm::setRestColours()
 {
-    ConsGasLevSH[0]->setBrushColor(colorFromDesign(kDarkGreen));
-    for (int lamp = 1; lamp < 6; ++lamp) ConsGasLevSH[lamp]->setBrushColor(colorFromDesign(kDarkRed));
-    ConsGasLedSH->setBrushColor(colorFromDesign(kDarkRed));
-    ConsPetLedSH->setBrushColor(colorFromDesign(kDarkGreen));
+    ConsGasLevSH[0]->setBrushColor(colorFromDesign(kLampRestGreen));
+    for (int lamp = 1; lamp < 6; ++lamp) ConsGasLevSH[lamp]->setBrushColor(colorFromDesign(kLampRestRed));
+    ConsGasLedSH->setBrushColor(colorFromDesign(kLampRestRed));
+    ConsPetLedSH->setBrushColor(colorFromDesign(kLampRestGreen));
 }
 
 void TDisplayForm::markIdentified()
@@ -273,11 +254,21 @@ void TDisplayForm::RawGasPressLLClick(QObject* sender)
     }
     const std::pair<QLabel*, unsigned char> rawLabels[] = {
         {RawRpmLL, kEmulRpm}, {RawRpmSyncLL, kEmulRpmSync}, {RawRailTempLL, kEmulRailTemp}, {RawGasPressLL, kEmulGasPress}};
-    for (const auto& [label, bit] : rawLabels) setTextColour(label, (emulation & bit) != 0 ? kYellow : kGray);
-    labRawRailTemp->setText(emulationCaption(emulation, kEmulRailTemp));
-    labRawGasPress->setText(emulationCaption(emulation, kEmulGasPress));
+    for (const auto& [label, bit] : rawLabels) colourRawLabel(label, emulation, bit);
+    showEmulationCaptions(emulation);
     if (gCapabilities != nullptr)
         gCapabilities->update(softwareVer, id, softwareVer < kEmulationCapabilityVersion ? 0 : emulation, hardwareVer);
+}
+
+void TDisplayForm::colourRawLabel(QLabel* label, std::uint8_t emulation, std::uint8_t bit)
+{
+    setTextColour(label, emulationColour(emulation, bit));
+}
+
+void TDisplayForm::showEmulationCaptions(std::uint8_t emulation)
+{
+    labRawRailTemp->setText(emulationCaption(emulation, kEmulRailTemp));
+    labRawGasPress->setText(emulationCaption(emulation, kEmulGasPress));
 }
 
 // Esc and F2, F3, F5, F6 go on to the focused control after their action; the space bar and F4

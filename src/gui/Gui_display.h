@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "gui/Gui_display_refresh.h"
 #include "gui/Gui_listener.h"
 
 class QGroupBox;
@@ -18,6 +19,7 @@ namespace fulmora {
 
 class cAngularMeter;
 class cDemoButton;
+class cDevKL790s;
 class cKeyPreview;
 class cLambdaChart;
 class cLedRaster;
@@ -54,8 +56,12 @@ public:
     // Whether the live-data daemon reports the controller's configuration read; a tick is handled
     // only while it answers true (never without a query).
     void setVisActiveQuery(std::function<bool()> query) { visActive = std::move(query); }
+    // The running calibrations' factors for the shown gas injection time.
+    void setCalibFactorQuery(sCalibFactorQuery query) { calibFactors = std::move(query); }
 
-    // Sets the screen up from the controller configuration; runs at every show.
+    // Fits zones, regions, the lambda range, the emulation controls and what is shown to the
+    // controller's configuration and capabilities; runs at every show, after a configuration read
+    // and after the debug panel wrote the emulation byte.
     virtual void updateForm();
     virtual void btnCaptureClick(QObject* sender);
     virtual void btnStopClick(QObject* sender);
@@ -87,6 +93,10 @@ public:
     cShapeWidget* ConsGasLevSH[6];
     cShapeWidget* ConsGasLedSH;
     cShapeWidget* ConsPetLedSH;
+    cShapeWidget* Shape1;
+    cShapeWidget* Shape2;
+    cShapeWidget* Shape7;
+    cShapeWidget* Shape14;
     cAngularMeter* angmPress;
     cAngularMeter* RpmAM;
     cAngularMeter* angmReducerTemp;
@@ -129,6 +139,8 @@ public:
     QLabel* labRawRailTemp;
     QLabel* LabelTgas;
     QLabel* LabelTPS;
+    QLabel* LabelLambda1;
+    QLabel* LabelLambda2;
     QLabel* HelpDescLL;
     QLabel* PhaseLL;
     QLabel* DurationLL;
@@ -141,8 +153,11 @@ public:
     cShadowButton* btnNext;
 
 protected:
-    // The live refresh of every accepted tick.
+    // The live refresh of every accepted tick: one snapshot of the tree; the capture writer, the
+    // status lamps and the lambdas on every tick, the other read-outs only while shown.
     virtual void refreshLive();
+    // The capture and grapher lines of a tick, from its snapshot; gLambda1 is set, not yet pinned.
+    virtual void writeLogLines(const cDevKL790s& snapshot);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -161,11 +176,29 @@ private:
     void setRestColours();
     void showNoObdLink();
     void showTrim(QLabel* label, bool isShortTerm);
+    void colourRawLabel(QLabel* label, std::uint8_t emulation, std::uint8_t bit);
+    void showEmulationCaptions(std::uint8_t emulation);
+
+    void setUpMeters(const cDevKL790s& snapshot);
+    void setUpPressure(const cDevKL790s& snapshot);
+    void setUpEmulation(const cDevKL790s& snapshot);
+    void setUpVisibility(const cDevKL790s& snapshot);
+
+    void showStatus(const cDevKL790s& snapshot);
+    void showLambdas(bool isLambda1Valid, bool isLambda2Valid);
+    void showEngine(const cDevKL790s& snapshot);
+    void showGasPressure(const cDevKL790s& snapshot);
+    void showConsole(const cDevKL790s& snapshot);
+    void showTemperatures(const cDevKL790s& snapshot);
     bool FormKeyDown(QKeyEvent* event);
     // Esc and F2 to F6: the window closes before the main window shows the next screen.
     void closeAndShow(void (TMainForm::*show)());
 
     std::function<bool()> visActive;
+    sCalibFactorQuery calibFactors;
+    // The refresh's memory between ticks; the one window lives as long as the program.
+    cRpmHistory rpmHistory;
+    cGasLedBlink gasLedBlink;
     cKeyPreview* keyPreview;
     bool shown = false;
 };

@@ -235,7 +235,7 @@ void TDisplayForm::buildMeters()
                                 {21, true, kYellow}});
     makeShape(this, "Shape9", cShapeWidget::eShape::RoundRect, {276, 306, 84, 60}, kValueBox);
     RpmAM = makeDial(this, {"RpmAM", {362, 66, 300, 236}, 8, 0, 8, 80, 20, 20, designText("RPM"), {27, false, kYellow}});
-    makeShape(this, "Shape2", cShapeWidget::eShape::RoundRect, {412, 306, 200, 60}, kPaleCream);
+    Shape2 = makeShape(this, "Shape2", cShapeWidget::eShape::RoundRect, {412, 306, 200, 60}, kPaleCream);
     makeShape(this, "Shape3", cShapeWidget::eShape::RoundRect, {70, 306, 200, 60}, kValueBox);
     PressLL = makeLabel(this, "PressLL", QStringLiteral("00,00"), {76, 310, 188, 52}, kValueFont, Qt::AlignRight);
     RpmLL = makeLabel(this, "RpmLL", QStringLiteral("0"), {418, 310, 188, 52}, kValueFont);
@@ -311,10 +311,10 @@ void TDisplayForm::buildBand()
 
     makeShape(this, "Shape6", cShapeWidget::eShape::RoundRect, {512, 500, 150, 64}, kValueBox, 2);
     Lambda2LL = makeLabel(this, "Lambda2LL", QStringLiteral("0,00"), {518, 504, 138, 56}, kValueFont);
-    makeShape(this, "Shape14", cShapeWidget::eShape::RoundRect, {512, 406, 150, 64}, kValueBox, 2);
+    Shape14 = makeShape(this, "Shape14", cShapeWidget::eShape::RoundRect, {512, 406, 150, 64}, kValueBox, 2);
     LambdaLL = makeLabel(this, "LambdaLL", QStringLiteral("0,00"), {518, 410, 138, 56}, kValueFont);
-    makeDesignLabel(this, "LabelLambda1", designText("Lambda"), {512, 378, 150, 26}, kFuelCaptionFont);
-    makeDesignLabel(this, "LabelLambda2", designText("Lambda 2"), {512, 472, 150, 26}, kFuelCaptionFont);
+    LabelLambda1 = makeDesignLabel(this, "LabelLambda1", designText("Lambda"), {512, 378, 150, 26}, kFuelCaptionFont);
+    LabelLambda2 = makeDesignLabel(this, "LabelLambda2", designText("Lambda 2"), {512, 472, 150, 26}, kFuelCaptionFont);
 
     LambdaCH = new cLambdaChart(this);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
@@ -381,6 +381,7 @@ void TDisplayForm::buildHiddenContainers()
     TpsLM = makeLineMeter(panUnused, {"TpsLM", {8, 8, 200, 48}, 5, 1, 0.5, 1,
                                       {region(kYellow, 0, 0.5), region(kLime, 0.5, 1.5), region(kYellow, 1.5, 5)}, 1.2});
     LabelTPS = makeDesignLabel(panUnused, "LabelTPS", designText("TPS [V]"), {8, 60, 200, 26}, {21, true, kYellow});
+    Shape1 = makeShape(panUnused, "Shape1", cShapeWidget::eShape::RoundRect, {4, 86, 208, 64}, kValueBox);
     TpsLL = makeLabel(panUnused, "TpsLL", QStringLiteral("00,00"), {8, 90, 200, 56}, kValueFont, Qt::AlignRight);
     StatsSH = makeShape(panUnused, "StatsSH", cShapeWidget::eShape::RoundRect, {220, 8, 300, 140}, kHeaderBlue);
     PhaseLL = makeDesignLabel(panUnused, "PhaseLL", designText("Phase: 0"), {230, 16, 150, 24}, kBoxCaptionFont,
@@ -397,6 +398,7 @@ void TDisplayForm::buildHiddenContainers()
     ReducerTempLM = makeLineMeter(panUnused, {"ReducerTempLM", {540, 60, 200, 48}, 120, 20, 10, 0,
                                               {region(kYellow, 0, 30), region(kLime, 30, 120), region(kLime, 120, 140)}, 70});
     Preview2SH = makeShape(panUnused, "Preview2SH", cShapeWidget::eShape::Rectangle, {0, 160, 1024, 60}, kHeaderBlue, 3);
+    Shape7 = makeShape(panUnused, "Shape7", cShapeWidget::eShape::RoundRect, {756, 4, 208, 48}, kValueBox);
     RailTempLL = makeLabel(panUnused, "RailTempLL", QStringLiteral("000\u00B0C"), {760, 8, 200, 40}, {24, true, kBlack},
                            Qt::AlignRight);
     panUnused->hide();

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QApplication>
 
 #include "app/App_direct_vis_daemon.h"
@@ -84,14 +86,24 @@ TServiceAlertForm* makeServiceAlertForm()
     return form;
 }
 
-// A screen that asks whether live data flows and has a creation handler of its own (the
-// configuration window's starts the first connection attempt and the OBD adapter).
-template <typename T>
-sWindowStep screenStep(std::string name, T*& pointer)
+// The idle and drive calibration windows hold no procedure of their own to ask, so no running
+// calibration scales the shown gas injection time.
+sCalibFactorQuery calibFactorQuery()
 {
-    sWindowStep step = windowStep<T>(std::move(name), pointer, [] {
+    const auto none = []() -> std::optional<double> { return std::nullopt; };
+    return {none, none};
+}
+
+// A screen that asks whether live data flows and has a creation handler of its own (the
+// configuration window's starts the first connection attempt and the OBD adapter); `configure`
+// gives it what else it asks of the program.
+template <typename T>
+sWindowStep screenStep(std::string name, T*& pointer, std::function<void(T&)> configure = {})
+{
+    sWindowStep step = windowStep<T>(std::move(name), pointer, [configure = std::move(configure)] {
         auto* form = new T;
         form->setVisActiveQuery(isVisDaemonActive);
+        if (configure) configure(*form);
         return form;
     });
     step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
@@ -103,7 +115,8 @@ sWindowStep screenStep(std::string name, T*& pointer)
 std::vector<sWindowStep> laterWindows()
 {
     return {
-        screenStep<TDisplayForm>("DisplayForm", DisplayForm),
+        screenStep<TDisplayForm>("DisplayForm", DisplayForm,
+                                 [](TDisplayForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
         windowStep<TCalibForm>("CalibForm", CalibForm),
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),

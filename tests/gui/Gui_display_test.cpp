@@ -31,10 +31,13 @@
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Mt_mutex_lock.h"
 #include "runtime/Ipc_window.h"
+#include "Gui_test_support.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
+using fulmora::testing::brushOf;
 using fulmora::testing::cTempFolder;
+using fulmora::testing::textColourOf;
 
 namespace {
 
@@ -57,16 +60,6 @@ public:
 protected:
     void refreshLive() override { ++refreshes; }
 };
-
-std::uint32_t brushOf(const cShapeWidget* shape)
-{
-    return designFromColor(shape->brushColor());
-}
-
-std::uint32_t textColourOf(const QLabel* label)
-{
-    return designFromColor(label->palette().color(QPalette::WindowText));
-}
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+
+#include "gui/Gui_form.h"
+#include "gui/Gui_meters.h"
 
 namespace fulmora::testing {
 
@@ -21,6 +26,17 @@ inline void onModal(std::function<void(QWidget*)> action)
         }
         action(modal);
     });
+}
+
+// A shape's fill and a label's text colour as 0x00BBGGRR.
+inline std::uint32_t brushOf(const cShapeWidget* shape)
+{
+    return designFromColor(shape->brushColor());
+}
+
+inline std::uint32_t textColourOf(const QLabel* label)
+{
+    return designFromColor(label->palette().color(QPalette::WindowText));
 }
 
 }  // namespace fulmora::testing

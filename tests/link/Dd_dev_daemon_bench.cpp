@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "Controller_sim.h"
+#include "Counting_io.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
-#include "link/Cm_connection_manager.h"
-#include "link/Cm_io_layer.h"
-#include "link/Cm_link_hdlc.h"
-#include "link/Cm_ma_fulmora_mib_rs_v1.h"
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
@@ -26,40 +23,14 @@
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
+using fulmora::testing::cCountingIo;
+using fulmora::testing::countedDialect;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double kBaud = 9600.0;
 constexpr double kBitsPerByte = 10.0;
-
-// Passes bytes through to the port and counts them in each direction.
-class cCountingIo : public cIoLayer {
-public:
-    explicit cCountingIo(cIoLayer* port) : port(port) {}
-    ~cCountingIo() override { delete port; }
-    int open() override { return port->open(); }
-    int close() override { return port->close(); }
-    bool isOpen() override { return port->isOpen(); }
-    int read(cDataBuf& buf) override
-    {
-        const int r = port->read(buf);
-        if (r == kOk) received += buf.size();
-        return r;
-    }
-    int write(const cDataBuf& buf) override
-    {
-        const int r = port->write(buf);
-        if (r == kOk) sent += buf.size();
-        return r;
-    }
-
-    std::atomic<std::size_t> sent{0};
-    std::atomic<std::size_t> received{0};
-
-private:
-    cIoLayer* port;
-};
 
 struct sMark {
     int code;
@@ -142,7 +113,6 @@ int main(int argc, char** argv)
     cFulmora capabilities;
     cCountingIo* io = nullptr;
     cStampingWindow window(io);
-    cLinkFactory factory;
 
     double configSeconds = 0;
     std::size_t configSent = 0, configReceived = 0;
@@ -150,16 +120,11 @@ int main(int argc, char** argv)
     for (int run = 0; run < configurationReads; ++run) {
         if (daemon) daemon->stop(200, -1);
         daemon.reset();
-        io = new cCountingIo(factory.makePort(sim.path()));
-        if (io->open() != kOk) {
+        cFulmoraMibRsV1* dialect = countedDialect(sim.path(), io);
+        if (dialect == nullptr) {
             std::fprintf(stderr, "the port did not open\n");
-            delete io;
             return 1;
         }
-        auto* hdlc = new cHdlc;
-        hdlc->setLower(io);
-        auto* dialect = new cFulmoraMibRsV1;
-        dialect->setLower(hdlc);
         const std::size_t from = window.count();
         daemon = std::make_unique<cDevDaemon>(&tree, new cTreeMap(&tree), dialect, &capabilities);
         daemon->connect(new cSimpleSignalSlot(window.handle));

@@ -1,5 +1,5 @@
 """The live display in the built program against the controller simulator: F4 on the main window
-shows it at rest, its F12 asks the controller to switch fuel (a write of controller.control that
+shows it with the simulator's standing engine, its F12 asks the controller to switch fuel (a write of controller.control that
 only this window's console button makes, so it also proves the window took the keys), and its Esc
 hands the keys back to the main window, where Esc and Yes end the program. One run under Xvfb saves
 a picture of the display window, its band blue after the identification, into the build folder.
@@ -22,8 +22,10 @@ FIRMWARE_TEXT = r'1\.22\.03'
 FUEL_SWITCH_WRITE = re.compile(r'^write \S+ \S+ controller\.control 01 -> 11$', re.MULTILINE)
 
 
-@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
-class DisplayProgramTest(unittest.TestCase):
+class ConnectedProgram:
+    """The program in a private folder with the controller simulator as its controller port, and no
+    OBD adapter; run_program returns once the controller's version shows."""
+
     def setUp(self):
         self.folder = ProgramFolder(BINARY)
         self.addCleanup(self.folder.cleanup)
@@ -40,6 +42,9 @@ class DisplayProgramTest(unittest.TestCase):
         program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
         return program
 
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class DisplayProgramTest(ConnectedProgram, unittest.TestCase):
     @staticmethod
     def settle(program):
         """Returns once the program has handled what the keys sent so far set off (the window
@@ -52,10 +57,8 @@ class DisplayProgramTest(unittest.TestCase):
         program.watch('DisplayForm')
         program.key('F4')
         self.settle(program)
-        # At rest: "000" from the last reset, or the stored "0" where the start-up's language
-        # application restored the stored texts after that reset and no live value came since.
-        program.wait_for(lambda: re.fullmatch('0+', program.labels.get('DisplayForm.RpmLL', '')),
-                         'the engine speed at rest')
+        # The simulator's engine stands still: the live refresh shows its speed as "000".
+        program.wait_label('DisplayForm.RpmLL', '^000$')
 
     def log_text(self):
         with open(self.log, encoding='utf-8') as f:
