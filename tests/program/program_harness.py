@@ -241,6 +241,15 @@ class Simulator:
                 pass
 
 
+def read_text(path):
+    """The text of a file a peer writes, such as the simulator's --log; '' while it does not exist."""
+    try:
+        with open(path, encoding='utf-8') as f:
+            return f.read()
+    except FileNotFoundError:
+        return ''
+
+
 PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
 
 

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, read_text, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -41,11 +41,7 @@ class ConfigWindowTest(unittest.TestCase):
         return program
 
     def controller_log(self):
-        try:
-            with open(self.log, encoding='utf-8') as f:
-                return f.read()
-        except FileNotFoundError:
-            return ''
+        return read_text(self.log)
 
     @staticmethod
     def attempt(action):
