@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, read_text, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, Program, folder_with_simulator, read_text, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -42,13 +42,8 @@ def write(element, data):
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class ConfigSettingsTest(unittest.TestCase):
     def start(self, **program_args):
-        self.folder = ProgramFolder(BINARY)
-        self.addCleanup(self.folder.cleanup)
-        self.log = os.path.join(self.folder.path, 'controller.log')
-        self.sim = Simulator('--firmware', str(FIRMWARE), '--set', 'controller.id=4', '--log', self.log)
-        self.addCleanup(self.sim.stop)
-        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
-            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+        self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, '--firmware', str(FIRMWARE),
+                                                                '--set', 'controller.id=4')
         program = Program(self.folder, ports=[self.sim.path], **program_args)
         self.addCleanup(program.close)
         program.wait_shown()
