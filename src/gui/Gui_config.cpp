@@ -115,7 +115,6 @@ void TConfigForm::connectHandlers()
         if (links) links->ObdLogCBChange();
     });
     connect(RailTypeCB, &QComboBox::activated, this, [this] { RailTypeCBChange(RailTypeCB); });
-    connect(InjRevCB, &QComboBox::activated, this, [this] { RailTypeCBChange(InjRevCB); });
     connect(TurbochargedCK, &QCheckBox::toggled, this, [this] { TurbochargedCKClick(); });
     connect(InvertedPolarityCK, &QCheckBox::toggled, this, [this] { InvertedPolarityCKClick(); });
     for (QSpinBox* led : seLed) {
@@ -133,6 +132,7 @@ void TConfigForm::connectHandlers()
     connect(TpsClosedBtn, &QPushButton::clicked, this, [this] { TpsClosedBtnClick(); });
     connect(TpsOpenBtn, &QPushButton::clicked, this, [this] { TpsOpenBtnClick(); });
     connect(ConsoleBtn, &QPushButton::clicked, this, [this] { ConsoleBtnClick(ConsoleBtn); });
+    connectSettingHandlers();
 }
 
 // ---- creation ----
@@ -478,8 +478,6 @@ void TConfigForm::showLedThresholds()
 void TConfigForm::applyRailAndEngine(const sConfigView& view)
 {
     RailTypeCB->setCurrentIndex(view.rail.selected);
-    if (view.railReplaced) RailTypeCBChange(RailTypeCB);
-
     QStringList nozzles = view.nozzles.items;
     nozzles.front() = translate(nozzles.front());
     InjRevCB->clear();
@@ -487,6 +485,8 @@ void TConfigForm::applyRailAndEngine(const sConfigView& view)
     InjRevCB->setCurrentIndex(-1);
     InjRevCB->setVisible(view.nozzleVisible);
     if (view.nozzleVisible) InjRevCB->setCurrentIndex(view.nozzles.selected);
+    // After the nozzle list: the rail handler rebuilds it from the nozzle it stores for the new rail.
+    if (view.railReplaced) RailTypeCBChange(RailTypeCB);
 
     selectPosition(InjTypeCB, view.injTypePosition);
     selectPosition(TpsTypeCB, view.tpsTypePosition);
@@ -524,12 +524,6 @@ void TConfigForm::applySecondGates(const sConfigView& view)
 
 // ---- handlers that store nothing yet ----
 
-void TConfigForm::RailTypeCBChange(QObject*) {}
-void TConfigForm::TurbochargedCKClick() {}
-void TConfigForm::InvertedPolarityCKClick() {}
-void TConfigForm::seLed0Change(QObject*) {}
-void TConfigForm::TpsClosedBtnClick() {}
-void TConfigForm::TpsOpenBtnClick() {}
 void TConfigForm::ConsoleBtnClick(QObject*) {}
 void TConfigForm::refreshPreview() {}
 

@@ -94,13 +94,50 @@ public:
     void clearPreview();
     void highlightPreview();
 
-    // The setting handlers the refresh and the keys reach; they store nothing yet.
+    // The setting handlers (Gui_config_settings.cpp). Each reads its control, stores the value
+    // into the shared tree under its lock and leaves the transfer to the device daemon; a typed
+    // number is converted before the lock, and a refusal is shown in the error box once the
+    // handler has returned, with nothing stored. The ones the refresh and the keys reach are
+    // virtual so window tests can record them.
+    //
+    // Applies the selected rail with a nozzle from the tree (a sender) or from InjRevCB (no sender;
+    // with no selection there, or the list hidden, the tree's nozzle too): rail code, nozzle, zeroed
+    // tau and the 41-point characteristic, for some rails the emulation bit after a blocking 1000 ms
+    // pause, and with a sender while shown the rail's picture in FormInjector. Public: the fuel
+    // change, the refresh, the idle calibration and the settings-file reader call it.
     virtual void RailTypeCBChange(QObject* sender);
+    void InjRevCBChange();
     virtual void TurbochargedCKClick();
     virtual void InvertedPolarityCKClick();
+    // A threshold spin edit (Tag 0 to 4) while shown; values outside 0..255 are ignored.
     virtual void seLed0Change(QObject* sender);
     virtual void TpsClosedBtnClick();
     virtual void TpsOpenBtnClick();
+    void LambdaTypeCBChange();
+    void RpmSignalTypeCBChange();
+    void CylCountCBChange();
+    void CoilCountCBChange();
+    void InjTypeCBChange();
+    void DisplacementEDExit();
+    // The key filter of DisplacementED, PwmED and MaxCurrentTimeED: true when the key is discarded.
+    bool DisplacementEDKeyDown(QLineEdit* edit, QKeyEvent* event);
+    void TpsTypeCBChange();
+    void RailTempSensorTypeCBChange();
+    void ReducerTempSensorTypeCBChange();
+    void ReducerPressCBChange();
+    void PressSensorTypeCBChange();
+    void PressSensorConnCBChange();
+    void GasLevelSensorTypeCBChange();
+    void DisableFilterBtnClick();
+    void FuelTypeCBChange();
+    void FuelTankCBChange();
+    void LitersCBChange();
+    // controller.buzzer: `bit` 7 is the master switch (BuzzerEnabledCK), 0 to 5 BuzzerEventCK.
+    void BuzzerCKMouseUp(int bit);
+    void BuzzerLLMouseUp(int bit, Qt::MouseButton button);
+    void cbLeadInjectionPhaseChange();
+    void Button1Click();
+    void Button2Click();
     virtual void ConsoleBtnClick(QObject* sender);
     virtual void refreshPreview();
 
@@ -221,6 +258,8 @@ public:
     QLabel* ReducerPressDescLL;
     QComboBox* NozzleDiamCB;
     QPlainTextEdit* Memo1;
+    QPushButton* Button1;
+    QPushButton* Button2;
 
 private:
     void buildLayout();
@@ -234,6 +273,9 @@ private:
     void buildPreview();
     void buildHiddenSettings();
     void connectHandlers();
+    void connectSettingHandlers();
+    QCheckBox* buzzerBox(int bit) const;
+    void showRailPicture(const char* pictureName);
     void makeLinks();
     void readPortChoices();
 

@@ -128,10 +128,12 @@ void TConfigForm::buildLayout()
     buildHiddenPanel();
 
     // Left on the window but off by their own flag; the lead-phase read test uses them.
-    Memo1 = named(new QPlainTextEdit(this), "Memo1", {500, 600, 200, 100});
+    Memo1 = named(new QPlainTextEdit(QStringLiteral("Memo1"), this), "Memo1", {500, 600, 200, 100});
     Memo1->hide();
-    named(new QPushButton(QStringLiteral("Button1"), this), "Button1", {710, 600, 75, 25})->hide();
-    named(new QPushButton(QStringLiteral("Button2"), this), "Button2", {710, 630, 75, 25})->hide();
+    Button1 = named(new QPushButton(QStringLiteral("Button1"), this), "Button1", {710, 600, 75, 25});
+    Button1->hide();
+    Button2 = named(new QPushButton(QStringLiteral("Button2"), this), "Button2", {710, 630, 75, 25});
+    Button2->hide();
 
     ReconnectTM = new cTimer(this, 500, false);
     ReconnectTM->setObjectName(QStringLiteral("ReconnectTM"));
@@ -393,6 +395,8 @@ void TConfigForm::buildHiddenSettings()
     for (int hundredths = 75; hundredths <= 200; hundredths += 5) {
         ReducerPressCB->addItem(QStringLiteral("%1,%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0')));
     }
+    // Its handler reads the item back as a number, so it carries the program's separator.
+    applyDecimalSeparator(ReducerPressCB);
     label(panUnused, "Label24", designText("PWM:"), {10, 414, 200, 24});
     edit(panUnused, "PwmED", {220, 412, 100, 28});
     label(panUnused, "Label25", designText("max current time:"), {10, 448, 200, 24});

@@ -5,6 +5,7 @@
 
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_config_rails.h"
 #include "gui/Gui_i18n.h"
 
 namespace fulmora {
@@ -19,32 +20,15 @@ constexpr std::uint32_t kInjTypeGapLast = 10699;
 constexpr std::uint32_t kControllerPageFirst = 10606;
 constexpr std::uint32_t kReducerPressFirst = 10901;
 constexpr std::uint32_t kPlusGeneration = 1100000;
-constexpr std::uint32_t kNozzleListFirst = 1101332;
 constexpr std::uint32_t kTankFirst = 1210000;
 constexpr std::uint32_t kTankTypeFirst = 1210009;
 
 constexpr int kControllerPage = 2;
-constexpr int kNoNozzleValue = 100;
 constexpr int kPgNomFirst = 75;
 constexpr int kPgNomStep = 5;
 constexpr double kTpsVoltsPerStep = 5.0 / 255.0;
 // The rpm meter's scale ends at 8000 rpm: 100 % / 8000.
 constexpr double kRpmPercentPerRpm = 0.000125;
-
-struct sRailRow {
-    int query;
-    int code;
-    const char* caption;
-};
-
-// The order in which the rail list offers the rails; query indexes 4 and 6 are answered with each
-// other's flags, so every code is listed exactly when its own rail is available.
-constexpr sRailRow kRailRows[] = {
-    {8, 8, "Tarno 3 / Rail IG5 3"}, {9, 9, "Tarno 2 / Rail IG5 2"}, {0, 0, "Matrix"},
-    {1, 1, "Pegas"},                {2, 2, "Intech/GreenTech"},     {3, 3, "BlueTech"},
-    {6, 4, "Valtek 3"},             {5, 5, "Valtek 2"},             {4, 6, "Keihin"},
-    {7, 7, "Matrix 6 ohm"},         {10, 10, "Matrix 2"},
-};
 
 constexpr const char* kCylinderCaptions[] = {"2", "3 (*234)", "3 (123*)", "4", "5", "6 (123*567*)", "6 (*234*678)", "8"};
 constexpr int kFourChannelCylinders = 4;
@@ -57,42 +41,17 @@ constexpr const char* kPlusGasSensors[] = {
     designText("90...0"),         designText("110...0"),        designText("CNG AEB806"), designText("CNG IR"),
     designText("CNG TH")};
 
-constexpr const char* kNoNozzle = designText("No nozzle");
-
 int positionIn(int position, const QStringList& items)
 {
     return position >= 0 && position < items.size() ? position : -1;
 }
 
-QString nozzleText(int tenths) { return formatNumber(tenths * 0.1, 1); }
-
-// The nozzles a rail takes, in tenths of a millimetre.
-std::vector<int> nozzlesOf(int railCode)
-{
-    switch (railCode) {
-    case 0:
-    case 1:
-    case 10:
-        return {21};
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-        return {20, 18, 16};
-    default:
-        return {};
-    }
-}
-
 void buildRails(const sConfigInputs& in, sConfigView& view)
 {
-    for (const sRailRow& row : kRailRows) {
-        if (!in.railQueries[row.query]) continue;
-        view.railCodes.push_back(row.code);
-        view.rail.items.append(QString::fromLatin1(row.caption));
+    for (const sRailType& rail : kRailTypes) {
+        if (!in.railQueries[rail.query]) continue;
+        view.railCodes.push_back(rail.code);
+        view.rail.items.append(QString::fromLatin1(rail.caption));
     }
     for (std::size_t i = 0; i < view.railCodes.size(); ++i) {
         if (view.railCodes[i] == in.railCode) {
@@ -108,10 +67,9 @@ void buildRails(const sConfigInputs& in, sConfigView& view)
 
 void buildNozzles(const sConfigInputs& in, int railCode, sConfigView& view)
 {
-    view.nozzles.items.append(QString::fromLatin1(kNoNozzle));
-    for (int tenths : nozzlesOf(railCode)) view.nozzles.items.append(nozzleText(tenths));
+    view.nozzles.items = nozzleItems(railCode);
     view.nozzleVisible = in.version >= kNozzleListFirst;
-    const int tenths = in.nozzleDiameter <= kNoNozzleValue ? 0 : in.nozzleDiameter - kNoNozzleValue;
+    const int tenths = nozzleFromStored(in.nozzleDiameter);
     view.nozzles.selected = tenths == 0 ? 0 : int(view.nozzles.items.indexOf(nozzleText(tenths)));
 }
 

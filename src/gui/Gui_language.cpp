@@ -18,6 +18,7 @@
 #include "gui/Gui_info.h"
 #include "gui/Gui_main.h"
 #include "gui/Gui_options.h"
+#include "gui/Gui_injector.h"
 #include "gui/Gui_pending_windows.h"
 #include "gui/Gui_service_alert.h"
 #include "obd/Obd_amx_module.h"

@@ -17,7 +17,6 @@ bool gFlasherRunning = false;
 TLogOptionsForm* LogOptionsForm = nullptr;
 TFormMapEditor* FormMapEditor = nullptr;
 TVpowForm* VpowForm = nullptr;
-TFormInjector* FormInjector = nullptr;
 
 TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 {

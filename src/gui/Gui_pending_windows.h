@@ -64,7 +64,6 @@ class TGasInjConfigForm : public QWidget, public cWorkerListener { using QWidget
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 class TVpowForm : public QWidget { using QWidget::QWidget; };
-class TFormInjector : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
 extern TDiagForm* DiagForm;
@@ -80,6 +79,5 @@ extern TGasInjConfigForm* GasInjConfigForm;
 extern TLogOptionsForm* LogOptionsForm;
 extern TFormMapEditor* FormMapEditor;
 extern TVpowForm* VpowForm;
-extern TFormInjector* FormInjector;
 
 }  // namespace fulmora

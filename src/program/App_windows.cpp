@@ -9,6 +9,7 @@
 #include "gui/Gui_display.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"
+#include "gui/Gui_injector.h"
 #include "gui/Gui_main.h"
 #include "gui/Gui_options.h"
 #include "gui/Gui_pending_windows.h"
@@ -110,6 +111,13 @@ sWindowStep screenStep(std::string name, T*& pointer, std::function<void(T&)> co
     return step;
 }
 
+sWindowStep injectorStep()
+{
+    sWindowStep step = windowStep<TFormInjector>("FormInjector", FormInjector);
+    step.formCreate = [](QWidget* window) { static_cast<TFormInjector*>(window)->FormCreate(); };
+    return step;
+}
+
 // The windows after the main window and the simulator panel, in the order the program makes them:
 // the configuration window last, so the workers it starts find every listener in place.
 std::vector<sWindowStep> laterWindows()
@@ -140,7 +148,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TVpowForm>("VpowForm", VpowForm),
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
-        windowStep<TFormInjector>("FormInjector", FormInjector),
+        injectorStep(),
         screenStep<TConfigForm>("ConfigForm", ConfigForm),
     };
 }

@@ -22,6 +22,7 @@
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"
+#include "gui/Gui_injector.h"
 #include "gui/Gui_listener.h"
 #include "gui/Gui_main.h"
 #include "gui/Gui_options.h"

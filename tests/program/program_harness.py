@@ -241,6 +241,28 @@ class Simulator:
                 pass
 
 
+def folder_with_simulator(test, binary, *sim_args):
+    """A program folder whose Fulmora.ini connects through a new controller simulator, which logs
+    to controller.log in it; both are cleaned up with the test. Answers (folder, simulator, log)."""
+    folder = ProgramFolder(binary)
+    test.addCleanup(folder.cleanup)
+    log = os.path.join(folder.path, 'controller.log')
+    sim = Simulator(*sim_args, '--log', log)
+    test.addCleanup(sim.stop)
+    with open(os.path.join(folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
+        f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % sim.path)
+    return folder, sim, log
+
+
+def read_text(path):
+    """The text of a file a peer writes, such as the simulator's --log; '' while it does not exist."""
+    try:
+        with open(path, encoding='utf-8') as f:
+            return f.read()
+    except FileNotFoundError:
+        return ''
+
+
 PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
 
 

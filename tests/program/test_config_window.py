@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, Program, folder_with_simulator, read_text, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -25,27 +25,17 @@ IDENTIFICATION = re.compile(r'^read d\d 5\.3\.0 ', re.M)
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class ConfigWindowTest(unittest.TestCase):
     def start(self, *sim_args, **program_args):
-        self.folder = ProgramFolder(BINARY)
-        self.addCleanup(self.folder.cleanup)
-        self.log = os.path.join(self.folder.path, 'controller.log')
-        args = ['--firmware', str(FIRMWARE), '--log', self.log, *sim_args]
+        args = ['--firmware', str(FIRMWARE), *sim_args]
         for setting in SETTINGS:
             args += ['--set', setting]
-        self.sim = Simulator(*args)
-        self.addCleanup(self.sim.stop)
-        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
-            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+        self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, *args)
         program = Program(self.folder, ports=[self.sim.path], **program_args)
         self.addCleanup(program.close)
         program.wait_shown()
         return program
 
     def controller_log(self):
-        try:
-            with open(self.log, encoding='utf-8') as f:
-                return f.read()
-        except FileNotFoundError:
-            return ''
+        return read_text(self.log)
 
     @staticmethod
     def attempt(action):

@@ -1,0 +1,94 @@
+"""The configuration window's rail and nozzle in the running program against the controller
+simulator: picking a rail and then a nozzle puts the rail code, the nozzle, the zeroed tau and the
+injector characteristic on the wire, and under Xvfb a rail with a picture brings the injector
+dialog, saved as a screenshot, which OK closes. The handlers' rules themselves are pinned
+in-process by Gui_config_settings_test."""
+
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import PNG_SIGNATURE, Program, folder_with_simulator, read_text, xvfb_for  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+FIRMWARE = 1220300
+FIRMWARE_TEXT = r'1\.22\.03'
+
+
+def curve(runs):
+    """The 41 stored points of "value@first-last" runs and single values, as big-endian hex."""
+    points = []
+    for token in runs.split(','):
+        value, _, span = token.partition('@')
+        first, _, last = span.partition('-')
+        count = 1 if not span else int(last or first) - int(first) + 1
+        points += [int(value)] * count
+    assert len(points) == 41
+    return ''.join('%04x' % (p & 0xFFFF) for p in points)
+
+
+RAIL_2_NO_NOZZLE = curve('0@0-2,-111,-222,-333,-444,-555,-666,-777,-888,-1000@11-40')
+RAIL_2_NOZZLE_18 = curve('0@0-2,-142,-285,-428,-571,-714,-857,-1000,-1142,-1285,-1400@12-18,-1399@19-40')
+
+
+def write(element, data):
+    return re.compile(r'^write d\d \S+ %s %s -> ' % (re.escape(element), data), re.M)
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class ConfigSettingsTest(unittest.TestCase):
+    def start(self, **program_args):
+        self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, '--firmware', str(FIRMWARE),
+                                                                '--set', 'controller.id=4')
+        program = Program(self.folder, ports=[self.sim.path], **program_args)
+        self.addCleanup(program.close)
+        program.wait_shown()
+        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        program.watch('ConfigForm')
+        program.key('F2')
+        program.wait_control('ConfigForm.RailTypeCB', lambda s: s['text'] == 'Matrix', 'showing the stored rail')
+        return program
+
+    def controller_log(self):
+        return read_text(self.log)
+
+    def wait_written(self, program, element, data, since=0):
+        pattern = write(element, data)
+        program.wait_for(lambda: pattern.search(self.controller_log(), since), '%s %s written' % (element, data),
+                         timeout=20)
+
+    def test_a_rail_and_then_a_nozzle_reach_the_controller(self):
+        program = self.start()
+        program.pick('ConfigForm.RailTypeCB', 'Intech/GreenTech')
+        self.wait_written(program, 'config.injector.type', '02')
+        self.wait_written(program, 'config.engine.nozzleDiameter', '64')
+        self.wait_written(program, 'calib.autoCalib.tau', '0000')
+        self.wait_written(program, 'config.injector.injCharacteristic', RAIL_2_NO_NOZZLE)
+
+        program.wait_control('ConfigForm.InjRevCB', lambda s: s['visible'] and s['text'] == 'No nozzle',
+                             'the nozzle list of the new rail')
+        since = len(self.controller_log())
+        program.pick('ConfigForm.InjRevCB', '1.8')
+        self.wait_written(program, 'config.engine.nozzleDiameter', '76', since)
+        self.wait_written(program, 'config.injector.injCharacteristic', RAIL_2_NOZZLE_18, since)
+        self.assertIsNone(re.search(r'^write d\d \S+ config\.engine\.sensorEmulation ', self.controller_log()[since:],
+                                    re.M), 'rail 2 wants no emulation bit')
+
+    @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
+    def test_a_rail_with_a_picture_shows_the_injector_dialog_under_xvfb(self):
+        server = xvfb_for(self)
+        program = self.start(platform='xcb', display=server.display)
+        program.pick('ConfigForm.RailTypeCB', 'BlueTech')
+        program.wait_for(lambda: program.modal == 'FormInjector', 'the injector dialog', timeout=20)
+        self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'FormInjector'), PNG_SIGNATURE)
+        program.click('FormInjector.OkBtn')
+        program.wait_for(lambda: program.modal == '', 'the dialog closed', timeout=10)
+        self.wait_written(program, 'config.injector.type', '03')
+
+
+if __name__ == '__main__':
+    unittest.main()
