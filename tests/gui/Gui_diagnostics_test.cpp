@@ -27,18 +27,24 @@
 #include "app/App_vis_daemon.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_config.h"
 #include "gui/Gui_diag_geometry.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_meters.h"
 #include "gui/Gui_panel_controls.h"
 #include "gui/Gui_timer.h"
+#include "link/Cm_connection_manager.h"
+#include "link/Cm_io_layer.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "support/Scoped_global.h"
+#include "support/Scripted_port.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
+using fulmora::testing::cScopedGlobal;
 using fulmora::testing::cTempFolder;
 
 namespace {
@@ -473,6 +479,39 @@ TEST_F(DiagTest, ResetAndTerminalMode)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0], "Do you really want to\nenter terminal mode?");
     EXPECT_TRUE(form->TerminalBtn->isHidden());
+}
+
+// Counts the configuration window's connection attempts; every port fails to open.
+class cCountingFactory : public cLinkFactory {
+public:
+    int enumeratePorts(std::vector<std::string>& out) override
+    {
+        out.push_back("/dev/ttyS3");
+        return kOk;
+    }
+    cIoLayer* makePort(const std::string&) override
+    {
+        ++attempts;
+        return new fulmora::testing::cScriptedTransport<cIoLayer>(kErrSystem);
+    }
+    int attempts = 0;
+};
+
+TEST_F(DiagTest, TerminalModeKeepsTheProgramFromConnecting)
+{
+    const cScopedGlobal<TDiagForm*> diag(DiagForm, form.get());
+    form->setAsk([](const QString&) { return true; });
+    for (const bool isTerminal : {false, true}) {
+        SCOPED_TRACE(isTerminal);
+        if (isTerminal) form->TerminalBtnClick();
+        cCountingFactory factory;
+        TConfigForm config;
+        config.setLinkFactory(&factory);
+        config.FormCreate();
+        EXPECT_EQ(factory.attempts > 0, !isTerminal);
+        EXPECT_EQ(gDevDaemon, nullptr);
+        EXPECT_EQ(gObdDaemon, nullptr);
+    }
 }
 
 TEST_F(DiagTest, SelectorsShowTheTreeAndStoreTheUsersLinkedChoice)

@@ -1,0 +1,67 @@
+// The diagnostics window among the other screens: F6 on it leaves and comes back through the main
+// window, running its close and show steps; the other keys hand over to their screens.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Main_test_support.h"
+#include "gui/Gui_diagnostics.h"
+#include "gui/Gui_timer.h"
+
+using namespace fulmora;
+using namespace fulmora::testing;
+
+namespace {
+
+class DiagScreensTest : public MainWindowFixture {
+protected:
+    DiagScreensTest()
+    {
+        makeMainForm();
+        MainForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    }
+
+    void showDiagnostics()
+    {
+        MainForm->DiagnBtnClick();
+        DiagForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(DiagForm));
+        log.clear();
+    }
+};
+
+TEST_F(DiagScreensTest, F6ClosesAndShowsTheWindowAgain)
+{
+    showDiagnostics();
+    DiagForm->selectTest(kTestValve);
+    QTest::keyClick(DiagForm->windowHandle(), Qt::Key_F6);
+    EXPECT_TRUE(DiagForm->isVisible());
+    EXPECT_TRUE(DiagForm->isShown());
+    EXPECT_EQ(DiagForm->testId(), kNoTest) << "the close step ran";
+    EXPECT_EQ(log, tCallLog{"diag"}) << "the show step laid the window out again";
+    EXPECT_TRUE(DiagForm->InjCtrlTM->enabled());
+}
+
+TEST_F(DiagScreensTest, KeysHandOverToTheOtherScreens)
+{
+    const struct {
+        Qt::Key key;
+        QWidget* screen;
+    } cases[] = {{Qt::Key_F2, ConfigForm}, {Qt::Key_F3, CalibForm}, {Qt::Key_F4, DisplayForm}, {Qt::Key_F5, DataExForm}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        showDiagnostics();
+        QTest::keyClick(DiagForm->windowHandle(), c.key);
+        EXPECT_FALSE(DiagForm->isVisible());
+        EXPECT_FALSE(DiagForm->isShown());
+        EXPECT_TRUE(c.screen->isVisible());
+        c.screen->hide();
+    }
+    showDiagnostics();
+    DiagForm->btnPrev->click();
+    EXPECT_FALSE(DiagForm->isVisible());
+    EXPECT_TRUE(DataExForm->isVisible());
+}
+
+}  // namespace
