@@ -1,11 +1,15 @@
 // The diagnostics window among the other screens: F6 on it leaves and comes back through the main
-// window, running its close and show steps; the other keys hand over to their screens.
+// window, running its close and show steps; the other keys hand over to their screens; a language
+// switch keeps the slide captions with the half in view.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTest>
 
 #include "Main_test_support.h"
 #include "gui/Gui_diagnostics.h"
+#include "gui/Gui_i18n.h"
+#include "gui/Gui_main.h"
 #include "gui/Gui_timer.h"
 
 using namespace fulmora;
@@ -62,6 +66,21 @@ TEST_F(DiagScreensTest, KeysHandOverToTheOtherScreens)
     DiagForm->btnPrev->click();
     EXPECT_FALSE(DiagForm->isVisible());
     EXPECT_TRUE(DataExForm->isVisible());
+}
+
+TEST_F(DiagScreensTest, ALanguageSwitchKeepsTheSlideCaptionsWithTheHalfInView)
+{
+    DiagForm->FormCreate();
+    DiagForm->ErrorCodesBtnClick();
+    ASSERT_FALSE(gElementsHalfShown);
+    gFormsCreated = true;
+    MainForm->LangCB->setCurrentIndex(MainForm->LangCB->findText("Polski"));
+    MainForm->LangCBChange();
+    EXPECT_EQ(DiagForm->btnScroll->text(), "<<");
+    EXPECT_EQ(DiagForm->ErrorCodesBtn->text(), translate(" F7 Elements test"));
+    MainForm->LangCB->setCurrentIndex(MainForm->LangCB->findText("English"));
+    MainForm->LangCBChange();
+    EXPECT_EQ(DiagForm->ErrorCodesBtn->text(), " F7 Elements test");
 }
 
 }  // namespace
