@@ -121,6 +121,17 @@ void TDiagForm::connectHandlers()
         connect(box, &QComboBox::activated, this, [this, box] { Coeff1CBChange(box); });
         link->setOnMouseUp([this, link] { CoeffLink1CKMouseUp(link); });
     }
+    // The screen buttons of the hidden panel: they leave without stopping the capture.
+    const std::pair<const char*, void (TMainForm::*)()> screens[] = {{"ConfigBtn", &TMainForm::ConfigBtnClick},
+                                                                     {"CalibBtn", &TMainForm::CalibBtnClick},
+                                                                     {"DisplayBtn", &TMainForm::DisplayBtnClick},
+                                                                     {"DataExBtn", &TMainForm::DataExBtnClick}};
+    for (const auto& [name, show] : screens) {
+        connect(panUnused->findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, [this, show] {
+            close();
+            if (MainForm != nullptr) (MainForm->*show)();
+        });
+    }
     TestTM->setOnTimer([this] { TestTMTimer(); });
     AnimTM->setOnTimer([this] { AnimTMTimer(); });
     InjCtrlTM->setOnTimer([this] { InjCtrlTMTimer(); });

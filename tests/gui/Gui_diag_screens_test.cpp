@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "Main_test_support.h"
@@ -66,6 +67,15 @@ TEST_F(DiagScreensTest, KeysHandOverToTheOtherScreens)
     DiagForm->btnPrev->click();
     EXPECT_FALSE(DiagForm->isVisible());
     EXPECT_TRUE(DataExForm->isVisible());
+    DataExForm->hide();
+
+    // The screen buttons of the hidden panel leave without touching the capture.
+    showDiagnostics();
+    DiagForm->CaptInjTM->setEnabled(true);
+    DiagForm->findChild<QPushButton*>("CalibBtn")->click();
+    EXPECT_FALSE(DiagForm->isVisible());
+    EXPECT_TRUE(CalibForm->isVisible());
+    EXPECT_TRUE(DiagForm->CaptInjTM->enabled());
 }
 
 TEST_F(DiagScreensTest, ALanguageSwitchKeepsTheSlideCaptionsWithTheHalfInView)

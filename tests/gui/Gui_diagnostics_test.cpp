@@ -454,6 +454,29 @@ TEST_F(DiagTest, ShownWindowSendsTheMasksAndTheCaptureCommand)
     EXPECT_EQ(*device.config.injector.enableMaskOnGas.value(), 0xFF) << "the defaults of a running engine on gas";
 }
 
+TEST_F(DiagTest, TheConsoleButtonFollowsTheFirmware)
+{
+    const struct {
+        unsigned softwareVer;
+        unsigned char fuelBefore;
+        unsigned char fuelAfter;
+        unsigned char control;
+        int request;
+    } cases[] = {{10599, 1, 2, 0x80, 0}, {10599, 3, 1, 0x80, 0}, {10599, 4, 4, 0x80, 0}, {10600, 1, 1, 0x81, kWindowRequest}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.softwareVer);
+        *device.controller.softwareVer.value() = c.softwareVer;
+        *device.display.currFuel.value() = c.fuelBefore;
+        *device.controller.control.value() = 0x80;
+        clearRequests();
+        form->ConsoleBtn->click();
+        EXPECT_EQ(*device.display.currFuel.value(), c.fuelAfter);
+        EXPECT_EQ(*device.controller.control.value(), c.control);
+        EXPECT_EQ(device.controller.control.writeRequest(), c.request);
+        EXPECT_EQ(device.display.currFuel.writeRequest(), 0);
+    }
+}
+
 TEST_F(DiagTest, ResetAndTerminalMode)
 {
     form->ResetEcuBtn->click();
