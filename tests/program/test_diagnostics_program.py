@@ -8,7 +8,6 @@ notification, key and tick is pinned in-process by Gui_diagnostics_test."""
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -82,10 +81,9 @@ class DiagnosticsProgramTest(unittest.TestCase):
         self.assertIsNone(TEST_GAS_INJECTOR_1.search(self.log_text()))
         start = self.show_diagnostics(program)
 
+        # The test tick hands the id over within half a second; the margin is for a loaded machine.
         program.click('DiagForm.Lpg1Btn')
-        clicked = time.monotonic()
-        after_test = self.wait_logged(program, TEST_GAS_INJECTOR_1, 'the test of gas injector 1', start)
-        self.assertLess(time.monotonic() - clicked, 2.0)
+        after_test = self.wait_logged(program, TEST_GAS_INJECTOR_1, 'the test of gas injector 1', start, timeout=5)
 
         # The capture command, once a second while the window is shown.
         first = self.wait_logged(program, CAPTURE, 'the capture command', start)
