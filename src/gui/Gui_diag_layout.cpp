@@ -1,7 +1,7 @@
 // The diagnostics window's controls, drawn for a 1024 x 768 screen; FormCreate fits them to the real
 // one. The sliding panel Panel1 carries the element-test half (x below 968), the slide button and
 // the error half (from x 1028). Controls on panUnused are never seen; they exist because operations
-// read or write them. The pictures are drawn here in a few strokes.
+// read or write them. The pictures come from the program's resources (scripts/draw-pictures).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -34,7 +34,6 @@ constexpr std::uint32_t kMaroon = 0x000080;
 constexpr std::uint32_t kTeal = 0x808000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
 constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kOrange = 0x0080FF;
@@ -42,9 +41,9 @@ constexpr std::uint32_t kValueBox = 0xABE8E9;
 constexpr std::uint32_t kHeaderBlue = 0xA74001;
 constexpr std::uint32_t kTitle = 0x42A0FF;
 constexpr std::uint32_t kDarkGreen = 0x004000;
+constexpr std::uint32_t kDarkRed = 0x000040;
 constexpr std::uint32_t kStackBand = 0x592D00;
 constexpr std::uint32_t kStackBandOdd = 0x9D4F00;
-constexpr std::uint32_t kConsoleBody = 0x303030;
 
 constexpr int kPanelTop = 56;
 constexpr int kPanelWidth = 1980;
@@ -156,74 +155,13 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QRect& place, in
     return grid;
 }
 
-// ---- pictures ----
-
-enum class ePicture { Injector, Rail, Reducer, Controller, Valve, Console, Vcc5, Vcc12 };
-
-QPixmap drawPicture(ePicture kind, QSize size, bool isMarked)
-{
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(2, 2, -2, -2);
-    const QColor frame = isMarked ? colorFromDesign(kOrange) : colorFromDesign(kBlack);
-    painter.setPen(QPen(frame, isMarked ? 3 : 1));
-    switch (kind) {
-    case ePicture::Injector: {
-        painter.setBrush(isMarked ? colorFromDesign(kOrange) : colorFromDesign(kSilver));
-        const qreal w = area.width();
-        painter.drawRoundedRect(QRectF(area.left() + w * 0.2, area.top(), w * 0.6, area.height() * 0.7), 3, 3);
-        painter.drawRect(QRectF(area.left() + w * 0.4, area.top() + area.height() * 0.7, w * 0.2, area.height() * 0.3));
-        break;
-    }
-    case ePicture::Rail:
-        painter.setBrush(colorFromDesign(kGray));
-        painter.drawRoundedRect(QRectF(area.left(), area.center().y() - 8, area.width(), 16), 6, 6);
-        break;
-    case ePicture::Reducer:
-        painter.setBrush(colorFromDesign(kSilver));
-        painter.drawEllipse(area);
-        break;
-    case ePicture::Controller:
-        painter.setBrush(colorFromDesign(kGray));
-        painter.drawRoundedRect(area, 6, 6);
-        painter.setBrush(colorFromDesign(kBlack));
-        painter.drawRect(area.adjusted(area.width() * 0.2, area.height() * 0.3, -area.width() * 0.2, -area.height() * 0.3));
-        break;
-    case ePicture::Valve:
-        painter.setBrush(colorFromDesign(kSilver));
-        painter.drawRect(area.adjusted(area.width() * 0.25, 0, -area.width() * 0.25, -area.height() * 0.35));
-        painter.drawRect(area.adjusted(0, area.height() * 0.65, 0, 0));
-        break;
-    case ePicture::Console:
-        painter.setBrush(colorFromDesign(kConsoleBody));
-        painter.drawRoundedRect(area, 5, 5);
-        for (int lamp = 0; lamp < 4; ++lamp) {
-            painter.setBrush(colorFromDesign(lamp == 0 ? kRed : 0x00C000));
-            painter.drawEllipse(QPointF(area.left() + area.width() * (0.2 + 0.2 * lamp), area.center().y()), 3, 3);
-        }
-        break;
-    case ePicture::Vcc5:
-    case ePicture::Vcc12: {
-        painter.setBrush(colorFromDesign(kValueBox));
-        painter.drawRoundedRect(area, 4, 4);
-        painter.setPen(isMarked ? colorFromDesign(kGray) : colorFromDesign(kBlack));
-        QFont font = painter.font();
-        font.setPixelSize(int(area.height() * 0.4));
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(area, Qt::AlignCenter, kind == ePicture::Vcc5 ? QStringLiteral("5V") : QStringLiteral("12V"));
-        break;
-    }
-    }
-    return picture;
-}
-
-QLabel* makePicture(QWidget* parent, const QString& name, const QRect& place, ePicture kind, bool isMarked = false)
+// A picture from the program's resources, stretched to its place (and with it when the screen
+// rescales).
+QLabel* makePicture(QWidget* parent, const QString& name, const QRect& place, const char* file)
 {
     auto* picture = named(new QLabel(parent), name, place);
-    picture->setPixmap(drawPicture(kind, place.size(), isMarked));
+    picture->setPixmap(QPixmap(QStringLiteral(":/pictures/") + QLatin1String(file)));
+    picture->setScaledContents(true);
     return picture;
 }
 
@@ -331,13 +269,18 @@ void TDiagForm::buildPreview()
 void TDiagForm::buildConsole()
 {
     Panel13 = named(new QWidget(this), QStringLiteral("Panel13"), {915, 682, 105, 66});
-    makePicture(Panel13, QStringLiteral("Image3"), {0, 0, 105, 66}, ePicture::Console);
-    for (int lamp = 0; lamp < 6; ++lamp)
-        makeShape(Panel13, indexed("ConsGasLev%1SH", lamp + 1), cShapeWidget::eShape::Rectangle,
-                  {8 + 10 * lamp, 8, 8, 8}, kDarkGreen);
-    makeShape(Panel13, QStringLiteral("ConsPetLedSH"), cShapeWidget::eShape::RoundRect, {74, 8, 10, 10}, kDarkGreen);
-    makeShape(Panel13, QStringLiteral("ConsGasLedSH"), cShapeWidget::eShape::RoundRect, {88, 8, 10, 10}, kDarkGreen);
-    ConsoleBtn = makeSpeedButton(Panel13, QStringLiteral("ConsoleBtn"), QStringLiteral("F12"), {30, 30, 46, 28});
+    makePicture(Panel13, QStringLiteral("Image3"), {0, 0, 105, 66}, "console.png");
+    // The lamps sit in the picture's windows: the level row on top, gas left and petrol right of F12.
+    for (int lamp = 0; lamp < 6; ++lamp) {
+        cShapeWidget* level = makeShape(Panel13, indexed("ConsGasLev%1SH", lamp + 1), cShapeWidget::eShape::Rectangle,
+                                        {4 + 17 * lamp, 6, 15, 6}, lamp == 0 ? kDarkRed : kDarkGreen);
+        level->setPenStyle(Qt::NoPen);
+    }
+    makeShape(Panel13, QStringLiteral("ConsGasLedSH"), cShapeWidget::eShape::Rectangle, {4, 52, 15, 6}, kDarkGreen)
+        ->setPenStyle(Qt::NoPen);
+    makeShape(Panel13, QStringLiteral("ConsPetLedSH"), cShapeWidget::eShape::Rectangle, {86, 52, 15, 6}, kDarkRed)
+        ->setPenStyle(Qt::NoPen);
+    ConsoleBtn = makeSpeedButton(Panel13, QStringLiteral("ConsoleBtn"), QStringLiteral("F12"), {27, 34, 50, 25});
 }
 
 void TDiagForm::buildGasRows(QWidget* half)
@@ -370,18 +313,18 @@ void TDiagForm::buildGasRows(QWidget* half)
 
 void TDiagForm::buildInjectors(QWidget* half)
 {
-    Rail1IM = makePicture(half, QStringLiteral("Rail1IM"), {130, 330, 210, 40}, ePicture::Rail);
-    Rail2IM = makePicture(half, QStringLiteral("Rail2IM"), {442, 330, 210, 40}, ePicture::Rail);
+    Rail1IM = makePicture(half, QStringLiteral("Rail1IM"), {130, 330, 210, 40}, "rail.png");
+    Rail2IM = makePicture(half, QStringLiteral("Rail2IM"), {442, 330, 210, 40}, "rail.png");
     RailTemp1ED = makeField(half, "RailTemp1ED", {210, 338, 50, 22});
     RailTemp2ED = makeField(half, "RailTemp2ED", {522, 338, 50, 22});
-    makePicture(half, QStringLiteral("Image2"), {20, 240, 90, 90}, ePicture::Reducer);
+    makePicture(half, QStringLiteral("Image2"), {20, 240, 90, 90}, "reducer.png");
     ReducerTempED = makeField(half, "ReducerTempED", {40, 334, 50, 22});
     PetRailSH = makeShape(half, QStringLiteral("PetRailSH"), cShapeWidget::eShape::Rectangle, {155, 378, 466, 7}, kOrange);
     PetRailSH->setPenStyle(Qt::NoPen);
     for (int position = 0; position < 8; ++position) {
         const QRect place(kInjectorLefts[position], kInjectorTop, kInjectorWidth, kInjectorHeight);
-        InjIM[position] = makePicture(half, indexed("Inj%1IM", position + 1), place, ePicture::Injector);
-        BInjIM[position] = makePicture(half, indexed("BInj%1IM", position + 1), place, ePicture::Injector, true);
+        InjIM[position] = makePicture(half, indexed("Inj%1IM", position + 1), place, "injector.png");
+        BInjIM[position] = makePicture(half, indexed("BInj%1IM", position + 1), place, "injector-active.png");
         BInjIM[position]->hide();
         PetBtn[position] = makeSpeedButton(half, indexed("Pet%1Btn", position + 1), QString::number(position + 1),
                                            place.adjusted(6, 6, -6, -17));
@@ -418,7 +361,7 @@ void TDiagForm::buildStack(QWidget* half)
 
 void TDiagForm::buildControllerBox(QWidget* half)
 {
-    makePicture(half, QStringLiteral("Image_Comp_1"), {700, 10, 120, 90}, ePicture::Controller);
+    makePicture(half, QStringLiteral("Image_Comp_1"), {700, 10, 120, 90}, "controller.png");
     makeShape(half, QStringLiteral("Shape18"), cShapeWidget::eShape::RoundRect, {680, 110, 270, 110}, kValueBox);
     const std::pair<const char*, const char*> rows[] = {{"UptimeLL", designText("Startup time:")},
                                                         {"StartupCntLL", designText("Startup No.")},
@@ -455,20 +398,22 @@ void TDiagForm::buildOutputTests(QWidget* half)
     struct sOutput {
         const char* name;
         const char* twin;
-        ePicture kind;
+        const char* file;
+        const char* twinFile;
         QRect place;
         int testId;
         QLabel** picture;
         QLabel** twinPicture;
     };
     const sOutput outputs[] = {
-        {"ValveIM", "BValveIM", ePicture::Valve, {690, 420, 56, 60}, kTestValve, &ValveIM, &BValveIM},
-        {"ConsoleIM", "BConsoleIM", ePicture::Console, {752, 430, 80, 46}, kTestConsole, &ConsoleIM, &BConsoleIM},
-        {"Vcc12IM", "BVcc12IM", ePicture::Vcc12, {840, 426, 52, 48}, kTestVcc12, &Vcc12IM, &BVcc12IM},
-        {"Vcc5IM", "BVcc5IM", ePicture::Vcc5, {898, 426, 52, 48}, kTestVcc5, &Vcc5IM, &BVcc5IM}};
+        {"ValveIM", "BValveIM", "valve.png", "valve-marked.png", {690, 420, 56, 60}, kTestValve, &ValveIM, &BValveIM},
+        {"ConsoleIM", "BConsoleIM", "test-console.png", "test-console-marked.png", {752, 430, 80, 46}, kTestConsole,
+         &ConsoleIM, &BConsoleIM},
+        {"Vcc12IM", "BVcc12IM", "vcc12.png", "vcc12-marked.png", {840, 426, 52, 48}, kTestVcc12, &Vcc12IM, &BVcc12IM},
+        {"Vcc5IM", "BVcc5IM", "vcc5.png", "vcc5-marked.png", {898, 426, 52, 48}, kTestVcc5, &Vcc5IM, &BVcc5IM}};
     for (const sOutput& output : outputs) {
-        *output.picture = makePicture(half, QString::fromLatin1(output.name), output.place, output.kind);
-        *output.twinPicture = makePicture(half, QString::fromLatin1(output.twin), output.place, output.kind, true);
+        *output.picture = makePicture(half, QString::fromLatin1(output.name), output.place, output.file);
+        *output.twinPicture = makePicture(half, QString::fromLatin1(output.twin), output.place, output.twinFile);
         (*output.twinPicture)->hide();
         for (QLabel* picture : {*output.picture, *output.twinPicture}) {
             picture->setCursor(Qt::PointingHandCursor);

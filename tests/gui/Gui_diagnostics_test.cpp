@@ -178,6 +178,16 @@ TEST_F(DiagTest, CreationLeavesTheTestsHalfInViewWithNothingSelected)
     EXPECT_EQ(form->injBgndTop, float(form->InjBgndSH->y()));
     EXPECT_EQ(form->injBgndHeight, float(form->InjBgndSH->height()));
 
+    // A picture missing from the resources would leave an empty label without any error.
+    std::vector<const QLabel*> pictures{form->ValveIM, form->BValveIM, form->ConsoleIM, form->BConsoleIM,
+                                        form->Vcc12IM, form->BVcc12IM, form->Vcc5IM,    form->BVcc5IM,
+                                        form->Rail1IM, form->Rail2IM,  form->InjIM[7],  form->BInjIM[7]};
+    for (const char* name : {"Image2", "Image3", "Image_Comp_1"}) pictures.push_back(form->findChild<QLabel*>(name));
+    for (const QLabel* picture : pictures) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->pixmap().isNull()) << picture->objectName().toStdString();
+    }
+
     // The first test tick tells the controller that no test runs, unless it already holds that.
     *device.diagn.tests.value() = 7;
     form->TestTM->trigger();
