@@ -56,12 +56,13 @@ extern int gRecorderStopTicks;
 // creation step) translates, rescales and places the injector-stack marks. Operations take the
 // shared tree's lock themselves and never hold it across a dialog. UI thread only.
 //
-// Member names follow the window's second description; the first one names some differently:
+// Several members are also known by a second name; the pairs, for a reader who meets either:
 //   shown (isShown), gElementsHalfShown (testsHalfShown), testId (selectedTest),
 //   blinkControl (blinkImage), curFuel (fuelState), curRpm (engineRpm),
 //   runRpmThreshold (rpmThreshold), InjLevelSH (injStackDots), InjIM (injectorImages),
 //   CycleSH (cycleShapes), CoeffCB/CoeffLinkCK (coeffCombos/coeffLinks),
-//   PetInjLL/GasInjLL (petInjLabels/gasInjLabels).
+//   PetInjLL/GasInjLL (petInjLabels/gasInjLabels). The engine state and the injector masks are kept
+//   by injectorControl(), the selected test by the element tests' logic.
 class TDiagForm : public QWidget, public cWorkerListener {
     Q_OBJECT
 
