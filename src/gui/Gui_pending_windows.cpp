@@ -3,7 +3,6 @@
 namespace fulmora {
 
 TCalibForm* CalibForm = nullptr;
-TDiagForm* DiagForm = nullptr;
 TDataExForm* DataExForm = nullptr;
 TAutoIdleForm* AutoIdleForm = nullptr;
 TAutoDriveForm* AutoDriveForm = nullptr;
@@ -24,13 +23,6 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 }
 
 void TCalibForm::updateForm() {}
-
-TDiagForm::TDiagForm(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DiagForm"));
-}
-
-void TDiagForm::updateForm() {}
 
 TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent)
 {

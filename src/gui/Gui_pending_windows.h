@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "gui/Gui_config.h"
+#include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
 #include "gui/Gui_timer.h"
 
@@ -25,17 +26,6 @@ class TCalibForm : public QWidget, public cWorkerListener {
 public:
     explicit TCalibForm(QWidget* parent = nullptr);
     virtual void updateForm();
-};
-
-// Stands in until the diagnostics window exists.
-class TDiagForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TDiagForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-    // Whether the user put the controller into terminal mode here; no connection starts then.
-    virtual bool isTerminalMode() const { return false; }
 };
 
 // Stands in until the data-transfer window exists.
@@ -66,7 +56,6 @@ class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 class TVpowForm : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
-extern TDiagForm* DiagForm;
 extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;

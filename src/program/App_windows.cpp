@@ -137,7 +137,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
         windowStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
         windowStep<TGetPasswdForm>("GetPasswdForm", GetPasswdForm, makeGetPasswdForm),
-        windowStep<TDiagForm>("DiagForm", DiagForm),
+        screenStep<TDiagForm>("DiagForm", DiagForm),
         windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),
         windowStep<TGasInjConfigForm>("GasInjConfigForm", GasInjConfigForm),
         windowStep<TSchForm>("SchForm", SchForm),
