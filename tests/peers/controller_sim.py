@@ -22,6 +22,10 @@ memory serves both, each number converted to the dialect's byte order.
 The memory layout is that of controller_schema for --firmware; controller.softwareVer starts as the
 firmware version and controller.sciBaudrate (when present) as code 3 (9600 baud).
 
+With --idle-plant an idling engine stands behind it for the idle calibration runs (IdlePlant): a
+written fuel-switch request changes display.currFuel over, and on gas display.petInjTime follows the
+correction factor calib.autoCalib.k.
+
 As a module: Controller is the request logic without any port; serve() runs it on a pty.
 """
 
@@ -69,6 +73,7 @@ class Controller:
         self.refuse_ident = refuse_ident
         self.random_password = bytes(random_password)
         self.log = log
+        self.plant = None
         if len(self.random_password) != 8:
             raise ValueError('the random password has 8 bytes')
         self.set('controller.softwareVer', [firmware])
@@ -128,6 +133,8 @@ class Controller:
         placed = self.layout.at(address)
         if placed is None:
             return bytes([REFUSED])
+        if self.plant is not None:
+            self.plant.before_read(placed.name)
         data = bytes(self.memory[placed.offset:placed.offset + placed.size])
         if schema.DIALECTS[dialect][1]:
             data = schema.swap_byte_order(self.layout, placed, data)
@@ -150,6 +157,8 @@ class Controller:
         self.memory[placed.offset:placed.offset + placed.size] = data
         if address == RAND_PASSWD_REQUEST and data == b'\x01':
             self.set_bytes('controller.passwd', self.random_password)
+        if self.plant is not None:
+            self.plant.after_write(placed.name)
         return bytes([WRITE_ACK])
 
     def _log(self, payload, dialect, address, reply):
@@ -166,6 +175,43 @@ class Controller:
         self.log.write('%s d%d %s %s %s -> %02x\n' % (kind, dialect, '.'.join(map(str, address)), name,
                                                     shown, reply[0]))
         self.log.flush()
+
+
+class IdlePlant:
+    """An idling engine behind the controller, for the idle calibration runs.
+
+    A written fuel-switch request (controller.control with bit 0 set) changes display.currFuel over
+    between petrol (3) and gas (2). On petrol display.petInjTime stays as set up; on gas the petrol
+    ECU has to make up for the controller's correction, so a read of display reports that petrol time
+    x k_true / (k / 1000), k being calib.autoCalib.k as last written. Firmware from 10900 on.
+    """
+
+    PETROL, GAS = 3, 2
+
+    def __init__(self, controller, k_true):
+        self.controller = controller
+        self.k_true = k_true
+        self.petrol_us = controller.get('display.petInjTime')[0]
+
+    def after_write(self, name):
+        c = self.controller
+        if name != 'controller.control' or not c.get('controller.control')[0] & 0x01:
+            return
+        on_gas = c.get('display.currFuel')[0] == self.GAS
+        c.set('display.currFuel', [self.PETROL if on_gas else self.GAS])
+        if on_gas:
+            c.set('display.petInjTime', [self.petrol_us])
+
+    def before_read(self, name):
+        c = self.controller
+        if name not in ('display', 'display.petInjTime'):
+            return
+        if c.get('display.currFuel')[0] != self.GAS:
+            self.petrol_us = c.get('display.petInjTime')[0]
+            return
+        k = c.get('calib.autoCalib.k')[0] / 1000.0
+        us = self.petrol_us * self.k_true / k if k > 0 else 0xFFFF
+        c.set('display.petInjTime', [min(int(round(us)), 0xFFFF)])
 
 
 class _Stop(Exception):
@@ -365,6 +411,9 @@ def build_parser():
                     help="read 'set PATH=VALUE' lines from standard input while running")
     ap.add_argument('--exit-on-close', action='store_true',
                     help='end when the port, once opened, is closed by its user')
+    ap.add_argument('--idle-plant', type=float, metavar='K_TRUE',
+                    help='an idling engine: fuel-switch requests change the fuel over, and on gas '
+                         'display.petInjTime reads the petrol time x K_TRUE / (calib.autoCalib.k / 1000)')
     return ap
 
 
@@ -380,6 +429,8 @@ def make_controller(args, log=None):
         controller.set('controller.sciBaudrate', [args.baud_code])
     for item in args.set:
         _parse_set(item, controller)
+    if args.idle_plant is not None:
+        controller.plant = IdlePlant(controller, args.idle_plant)
     return controller
 
 

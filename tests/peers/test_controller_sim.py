@@ -235,5 +235,45 @@ class PtyRoundTripTest(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=5), 0)
 
 
+class IdlePlantTest(unittest.TestCase):
+    """The idling engine of --idle-plant: the fuel switch and the petrol time on gas."""
+
+    def setUp(self):
+        self.c = sim.Controller(1220300)
+        layout = self.c.layout
+        self.control = layout.find('controller.control').address
+        self.display = layout.find('display').address
+        self.k = layout.find('calib.autoCalib.k').address
+        self.c.set('display.petInjTime', [4000])
+        self.c.set('display.currFuel', [3])
+        self.c.set('calib.autoCalib.k', [1000])
+        self.c.plant = sim.IdlePlant(self.c, 1.1)
+
+    def switch(self):
+        self.assertEqual(self.c.handle(write(1, self.control, bytes([0x81]))), bytes([sim.WRITE_ACK]))
+
+    def petrol_time_read(self):
+        self.assertEqual(self.c.handle(read(1, self.display))[0], sim.READ_REPLY)
+        return self.c.get('display.petInjTime')[0]
+
+    def test_a_switch_request_changes_the_fuel_over(self):
+        self.switch()
+        self.assertEqual(self.c.get('display.currFuel'), [2])
+        self.switch()
+        self.assertEqual(self.c.get('display.currFuel'), [3])
+        # A write of control without the request bit changes nothing.
+        self.c.handle(write(1, self.control, bytes([0x80])))
+        self.assertEqual(self.c.get('display.currFuel'), [3])
+
+    def test_on_gas_the_petrol_time_follows_the_factor(self):
+        self.assertEqual(self.petrol_time_read(), 4000)
+        self.switch()
+        self.assertEqual(self.petrol_time_read(), 4400)
+        self.c.handle(write(1, self.k, (1100).to_bytes(2, 'big')))
+        self.assertEqual(self.petrol_time_read(), 4000)
+        self.switch()
+        self.assertEqual(self.petrol_time_read(), 4000)
+
+
 if __name__ == '__main__':
     unittest.main()
