@@ -522,9 +522,4 @@ void TConfigForm::applySecondGates(const sConfigView& view)
     LitersCB->setCurrentIndex(LitersCB->findText(view.litersText));
 }
 
-// ---- handlers that store nothing yet ----
-
-void TConfigForm::ConsoleBtnClick(QObject*) {}
-void TConfigForm::refreshPreview() {}
-
 }  // namespace fulmora

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "gui/Gui_config_preview.h"
 #include "gui/Gui_listener.h"
 
 class QCheckBox;
@@ -62,6 +63,9 @@ public:
     // Whether the live-data daemon has read the controller's configuration; the preview runs
     // only then. Unset answers false.
     void setVisActiveQuery(std::function<bool()> query) { visActive = std::move(query); }
+    // The factor of the calibration procedure in progress, which the preview's gas injection time
+    // gets. Unset answers 1, as with no procedure.
+    void setGasTimeFactorQuery(std::function<double()> query) { gasTimeFactor = std::move(query); }
 
     void FormCreate();
     void FormShow();
@@ -93,6 +97,11 @@ public:
 
     void clearPreview();
     void highlightPreview();
+    // The live preview of one live-data tick; nothing while the window is not shown.
+    virtual void refreshPreview();
+    // The gas-level console's button (and Ctrl+F12): the fuel-switch request from firmware 10600
+    // on, the next fuel state on older firmware.
+    virtual void ConsoleBtnClick(QObject* sender);
 
     // The setting handlers (Gui_config_settings.cpp). Each reads its control, stores the value
     // into the shared tree under its lock and leaves the transfer to the device daemon; a typed
@@ -138,10 +147,9 @@ public:
     void cbLeadInjectionPhaseChange();
     void Button1Click();
     void Button2Click();
-    virtual void ConsoleBtnClick(QObject* sender);
-    virtual void refreshPreview();
 
     bool isShown() const { return shown; }
+    const sPreviewState& previewState() const { return preview; }
     const std::vector<int>& railCodeList() const { return railCodes; }
     // The OBD adapter start's port choice (0 no adapter, 1 automatic); creation sets it to the
     // OBD type's item index, -1 when the stored type is none of the list's.
@@ -295,6 +303,8 @@ private:
     std::unique_ptr<cConfigLinks> links;
     cLinkFactory* linkFactory = nullptr;
     std::function<bool()> visActive;
+    std::function<double()> gasTimeFactor;
+    sPreviewState preview;
     cKeyPreview* keyPreview = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
 #include "gui/Gui_display.h"
+#include "gui/Gui_display_refresh.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"
 #include "gui/Gui_injector.h"
@@ -149,7 +150,10 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
         injectorStep(),
-        screenStep<TConfigForm>("ConfigForm", ConfigForm),
+        screenStep<TConfigForm>("ConfigForm", ConfigForm,
+                                [](TConfigForm& form) {
+                                    form.setGasTimeFactorQuery([] { return gasInjectionFactor(calibFactorQuery()); });
+                                }),
     };
 }
 
