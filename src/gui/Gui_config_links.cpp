@@ -7,6 +7,7 @@
 #include "app/App_globals.h"
 #include "gui/Gui_debug.h"
 #include "gui/Gui_display.h"
+#include "gui/Gui_gas_inj_config.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"

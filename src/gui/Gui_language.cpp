@@ -13,6 +13,7 @@
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
 #include "gui/Gui_display.h"
+#include "gui/Gui_dlg_vpow.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"

@@ -11,11 +11,9 @@ TChooseDirForm* ChooseDirForm = nullptr;
 TSetPasswdForm* SetPasswdForm = nullptr;
 TSetPasswdProgressForm* SetPasswdProgressForm = nullptr;
 TPrecalibForm* PrecalibForm = nullptr;
-TGasInjConfigForm* GasInjConfigForm = nullptr;
 bool gFlasherRunning = false;
 TLogOptionsForm* LogOptionsForm = nullptr;
 TFormMapEditor* FormMapEditor = nullptr;
-TVpowForm* VpowForm = nullptr;
 
 TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 {

@@ -50,10 +50,8 @@ class TChooseDirForm : public QWidget { using QWidget::QWidget; };
 class TSetPasswdForm : public QWidget { using QWidget::QWidget; };
 class TSetPasswdProgressForm : public QWidget { using QWidget::QWidget; };
 class TPrecalibForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TGasInjConfigForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
-class TVpowForm : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
 extern TDataExForm* DataExForm;
@@ -64,9 +62,7 @@ extern TChooseDirForm* ChooseDirForm;
 extern TSetPasswdForm* SetPasswdForm;
 extern TSetPasswdProgressForm* SetPasswdProgressForm;
 extern TPrecalibForm* PrecalibForm;
-extern TGasInjConfigForm* GasInjConfigForm;
 extern TLogOptionsForm* LogOptionsForm;
 extern TFormMapEditor* FormMapEditor;
-extern TVpowForm* VpowForm;
 
 }  // namespace fulmora

@@ -8,6 +8,8 @@
 #include "gui/Gui_debug.h"
 #include "gui/Gui_display.h"
 #include "gui/Gui_display_refresh.h"
+#include "gui/Gui_dlg_vpow.h"
+#include "gui/Gui_gas_inj_config.h"
 #include "gui/Gui_get_passwd.h"
 #include "gui/Gui_info.h"
 #include "gui/Gui_injector.h"
@@ -96,27 +98,27 @@ sCalibFactorQuery calibFactorQuery()
     return {none, none};
 }
 
+// A window with a creation handler of its own.
+template <typename T>
+sWindowStep createdStep(std::string name, T*& pointer, std::function<T*()> make = {})
+{
+    sWindowStep step = windowStep<T>(std::move(name), pointer, std::move(make));
+    step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
+    return step;
+}
+
 // A screen that asks whether live data flows and has a creation handler of its own (the
 // configuration window's starts the first connection attempt and the OBD adapter); `configure`
 // gives it what else it asks of the program.
 template <typename T>
 sWindowStep screenStep(std::string name, T*& pointer, std::function<void(T&)> configure = {})
 {
-    sWindowStep step = windowStep<T>(std::move(name), pointer, [configure = std::move(configure)] {
+    return createdStep<T>(std::move(name), pointer, [configure = std::move(configure)] {
         auto* form = new T;
         form->setVisActiveQuery(isVisDaemonActive);
         if (configure) configure(*form);
         return form;
     });
-    step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
-    return step;
-}
-
-sWindowStep injectorStep()
-{
-    sWindowStep step = windowStep<TFormInjector>("FormInjector", FormInjector);
-    step.formCreate = [](QWidget* window) { static_cast<TFormInjector*>(window)->FormCreate(); };
-    return step;
 }
 
 // The windows after the main window and the simulator panel, in the order the program makes them:
@@ -140,16 +142,16 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TGetPasswdForm>("GetPasswdForm", GetPasswdForm, makeGetPasswdForm),
         screenStep<TDiagForm>("DiagForm", DiagForm),
         windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),
-        windowStep<TGasInjConfigForm>("GasInjConfigForm", GasInjConfigForm),
+        createdStep<TGasInjConfigForm>("GasInjConfigForm", GasInjConfigForm),
         windowStep<TSchForm>("SchForm", SchForm),
         windowStep<TPrecalibForm>("PrecalibForm", PrecalibForm),
         windowStep<TWatchForm>("WatchForm", WatchForm),
         windowStep<TWatchEditForm>("WatchEditForm", WatchEditForm),
         windowStep<TLogOptionsForm>("LogOptionsForm", LogOptionsForm),
-        windowStep<TVpowForm>("VpowForm", VpowForm),
+        createdStep<TVpowForm>("VpowForm", VpowForm),
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
-        injectorStep(),
+        createdStep<TFormInjector>("FormInjector", FormInjector),
         screenStep<TConfigForm>("ConfigForm", ConfigForm,
                                 [](TConfigForm& form) {
                                     form.setGasTimeFactorQuery([] { return gasInjectionFactor(calibFactorQuery()); });
