@@ -119,6 +119,18 @@ class Program:
                                      % (what, timeout, self.seen[-15:]))
             time.sleep(0.02)
 
+    def key_until(self, name, condition, what, timeout=15.0):
+        """Types the key again until condition() holds: a window shown by a key becomes active a
+        little later than the probe can tell, and a key typed before that goes elsewhere."""
+        def typed():
+            self.key(name)
+            try:
+                return self.wait_for(condition, what, timeout=1)
+            except AssertionError:
+                return None
+
+        return self.wait_for(typed, what, timeout)
+
     def wait_shown(self, timeout=20.0):
         """The moment the main window first painted, in time.monotonic() seconds."""
         line = self.wait_for(lambda: next((l for l in self.seen if l.startswith('shown ')), None),

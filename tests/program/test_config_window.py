@@ -37,14 +37,6 @@ class ConfigWindowTest(unittest.TestCase):
     def controller_log(self):
         return read_text(self.log)
 
-    @staticmethod
-    def attempt(action):
-        """The action's answer, or None when it timed out."""
-        try:
-            return action()
-        except AssertionError:
-            return None
-
     def show_connected_window(self, program):
         program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
         program.watch('ConfigForm')
@@ -62,15 +54,9 @@ class ConfigWindowTest(unittest.TestCase):
         self.assertEqual(program.controls['ConfigForm.EcuIFaceCB']['text'], self.sim.path)
 
         self.assertIsNone(FUEL_SWITCH.search(self.controller_log()))
-        # A key goes to the active window, and the window shown by F2 becomes active a little later
-        # than the probe can tell; F12 is typed again until the write shows (the main window does
-        # nothing on F12 while connected, the configuration window writes the same byte again).
-        def fuel_switch_written():
-            program.key('F12')
-            return program.wait_for(lambda: FUEL_SWITCH.search(self.controller_log()), 'the fuel-switch write',
-                                    timeout=1)
-
-        program.wait_for(lambda: self.attempt(fuel_switch_written), 'the fuel-switch write', timeout=15)
+        # The main window does nothing on F12 while connected, the configuration window writes the
+        # same byte again.
+        program.key_until('F12', lambda: FUEL_SWITCH.search(self.controller_log()), 'the fuel-switch write')
 
     def test_three_refused_identifications_bring_the_message_and_no_further_attempt(self):
         program = self.start('--refuse-ident')
