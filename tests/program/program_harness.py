@@ -266,6 +266,21 @@ def folder_with_simulator(test, binary, *sim_args):
     return folder, sim, log
 
 
+def start_connected(test, folder, sim, version_text, **program_args):
+    """Starts the program in `folder` with the simulator's port as its only port and returns once the
+    controller's version (a pattern) shows, that is once the connection is up. Closed with the test."""
+    program = Program(folder, ports=[sim.path], **program_args)
+    test.addCleanup(program.close)
+    program.wait_shown()
+    program.wait_label('EcuVersionLL', version_text, timeout=60)
+    return program
+
+
+def written(element, data):
+    """The pattern of the simulator log's line for a write of `data` (hex) to `element`."""
+    return re.compile(r'^write \S+ \S+ %s %s -> ' % (re.escape(element), data), re.MULTILINE)
+
+
 def read_text(path):
     """The text of a file a peer writes, such as the simulator's --log; '' while it does not exist."""
     try:

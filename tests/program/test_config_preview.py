@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, folder_with_simulator, read_text, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, folder_with_simulator, read_text, start_connected, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -30,10 +30,7 @@ class ConfigPreviewTest(unittest.TestCase):
     def start(self, **program_args):
         self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, '--firmware', str(FIRMWARE),
                                                                 '--set', 'controller.id=4')
-        program = Program(self.folder, ports=[self.sim.path], **program_args)
-        self.addCleanup(program.close)
-        program.wait_shown()
-        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, **program_args)
         return program
 
     def controller_log(self):

@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, folder_with_simulator, read_text, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, folder_with_simulator, read_text, start_connected, written, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -35,19 +35,12 @@ RAIL_2_NO_NOZZLE = curve('0@0-2,-111,-222,-333,-444,-555,-666,-777,-888,-1000@11
 RAIL_2_NOZZLE_18 = curve('0@0-2,-142,-285,-428,-571,-714,-857,-1000,-1142,-1285,-1400@12-18,-1399@19-40')
 
 
-def write(element, data):
-    return re.compile(r'^write d\d \S+ %s %s -> ' % (re.escape(element), data), re.M)
-
-
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class ConfigSettingsTest(unittest.TestCase):
     def start(self, **program_args):
         self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, '--firmware', str(FIRMWARE),
                                                                 '--set', 'controller.id=4')
-        program = Program(self.folder, ports=[self.sim.path], **program_args)
-        self.addCleanup(program.close)
-        program.wait_shown()
-        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, **program_args)
         program.watch('ConfigForm')
         program.key('F2')
         program.wait_control('ConfigForm.RailTypeCB', lambda s: s['text'] == 'Matrix', 'showing the stored rail')
@@ -57,7 +50,7 @@ class ConfigSettingsTest(unittest.TestCase):
         return read_text(self.log)
 
     def wait_written(self, program, element, data, since=0):
-        pattern = write(element, data)
+        pattern = written(element, data)
         program.wait_for(lambda: pattern.search(self.controller_log(), since), '%s %s written' % (element, data),
                          timeout=20)
 

@@ -6,23 +6,17 @@ saves a picture of the diagnostics window into the build folder. What the window
 notification, key and tick is pinned in-process by Gui_diagnostics_test."""
 
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, folder_with_simulator, start_connected, written, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
-
-
-def written(element, data):
-    """The simulator's log line of an acknowledged write of `element` with `data` (hex)."""
-    return re.compile(r'^write \S+ \S+ %s %s -> ' % (re.escape(element), data), re.MULTILINE)
 
 
 PETROL_MASK_ALL = written('config.injector.enableMaskOnPet', 'ff')
@@ -35,21 +29,12 @@ CAPTURE = written('controller.control', '04')
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class DiagnosticsProgramTest(unittest.TestCase):
     def setUp(self):
-        self.folder = ProgramFolder(BINARY)
-        self.addCleanup(self.folder.cleanup)
-        self.log = os.path.join(self.folder.path, 'controller.log')
-        self.sim = Simulator('--firmware', str(FIRMWARE), '--set', 'config.engine.cylCount=4',
-                             '--set', 'controller.hardwareVer=5', '--log', self.log)
-        self.addCleanup(self.sim.stop)
-        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
-            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+        self.folder, self.sim, self.log = folder_with_simulator(
+            self, BINARY, '--firmware', str(FIRMWARE), '--set', 'config.engine.cylCount=4',
+            '--set', 'controller.hardwareVer=5')
 
     def run_program(self, **kwargs):
-        program = Program(self.folder, ports=[self.sim.path], **kwargs)
-        self.addCleanup(program.close)
-        program.wait_shown()
-        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
-        return program
+        return start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, **kwargs)
 
     def log_text(self):
         with open(self.log, encoding='utf-8') as f:

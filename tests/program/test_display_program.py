@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
+from program_harness import PNG_SIGNATURE, folder_with_simulator, start_connected, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -27,20 +27,11 @@ class ConnectedProgram:
     OBD adapter; run_program returns once the controller's version shows."""
 
     def setUp(self):
-        self.folder = ProgramFolder(BINARY)
-        self.addCleanup(self.folder.cleanup)
-        self.log = os.path.join(self.folder.path, 'controller.log')
-        self.sim = Simulator('--firmware', str(FIRMWARE), '--baud', '9600', '--log', self.log)
-        self.addCleanup(self.sim.stop)
-        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
-            f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % self.sim.path)
+        self.folder, self.sim, self.log = folder_with_simulator(self, BINARY, '--firmware', str(FIRMWARE),
+                                                                '--baud', '9600')
 
     def run_program(self, **kwargs):
-        program = Program(self.folder, ports=[self.sim.path], **kwargs)
-        self.addCleanup(program.close)
-        program.wait_shown()
-        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
-        return program
+        return start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, **kwargs)
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
