@@ -94,15 +94,6 @@ std::unique_ptr<cDevKL790s> snapshotOf(cDevKL790s& shared)
     return snapshot;
 }
 
-double gasInjectionFactor(const sCalibFactorQuery& query)
-{
-    for (const auto& factor : {query.idle, query.drive}) {
-        if (!factor) continue;
-        if (const std::optional<double> value = factor()) return *value;
-    }
-    return 1.0;
-}
-
 sLambdaReading lambda1Reading(std::uint8_t probeType, std::uint8_t probeSteps, sLambdaReading petrolEcu)
 {
     if (probeType != kNoProbe) return {static_cast<float>(probeVolts(probeSteps)), true};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "gui/Gui_calib_factors.h"
 #include "gui/Gui_display_setup.h"
 
 namespace fulmora {
@@ -24,15 +25,6 @@ extern float gLambda2;
 
 // A private copy of the shared tree, taken under its lock and released without the change signal.
 std::unique_ptr<cDevKL790s> snapshotOf(cDevKL790s& shared);
-
-// The factors a running automatic calibration applies to the gas injection time: each query
-// answers none while its procedure does not run; a query that is not set counts as none.
-struct sCalibFactorQuery {
-    std::function<std::optional<double>()> idle;
-    std::function<std::optional<double>()> drive;
-};
-// The idle procedure's factor, else the drive procedure's, else 1.
-double gasInjectionFactor(const sCalibFactorQuery& query);
 
 // The rules of the live refresh as plain values; TDisplayForm::refreshLive applies them.
 // Colours are 0x00BBGGRR.

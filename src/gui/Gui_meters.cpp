@@ -432,6 +432,10 @@ void cShapeWidget::paintEvent(QPaintEvent*)
     if (figure == eShape::RoundRect) {
         const double corner = std::min(box.width(), box.height()) / 4;
         painter.drawRoundedRect(box, corner, corner);
+    } else if (figure == eShape::Circle) {
+        // A circle, not an ellipse: the largest one the widget holds, centred.
+        const double diameter = std::min(box.width(), box.height());
+        painter.drawEllipse(QRectF(0, 0, diameter, diameter).translated(box.center() - QPointF(diameter / 2, diameter / 2)));
     } else {
         painter.drawRect(box);
     }

@@ -198,7 +198,7 @@ class cShapeWidget : public QWidget {
     Q_OBJECT
 
 public:
-    enum class eShape { Rectangle, RoundRect };
+    enum class eShape { Rectangle, RoundRect, Circle };
 
     explicit cShapeWidget(eShape shape = eShape::Rectangle, QWidget* parent = nullptr);
 

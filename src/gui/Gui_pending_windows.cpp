@@ -15,13 +15,6 @@ bool gFlasherRunning = false;
 TLogOptionsForm* LogOptionsForm = nullptr;
 TFormMapEditor* FormMapEditor = nullptr;
 
-TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("CalibForm"));
-}
-
-void TCalibForm::updateForm() {}
-
 TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DataExForm"));

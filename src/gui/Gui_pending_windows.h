@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "gui/Gui_calib.h"
+#include "gui/Gui_calib_precalib.h"
 #include "gui/Gui_config.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
@@ -18,15 +20,6 @@ namespace fulmora {
 // exists and offers only what the main window and the options page call on it; the real window
 // takes its place under the same name and pointer. The calls are virtual so window tests can record
 // them. All start as hidden top-level windows; the program makes them at start-up.
-
-// Stands in until the calibration window exists.
-class TCalibForm : public QWidget, public cWorkerListener {
-    Q_OBJECT
-
-public:
-    explicit TCalibForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-};
 
 // Stands in until the data-transfer window exists.
 class TDataExForm : public QWidget {
@@ -44,12 +37,16 @@ extern bool gFlasherRunning;
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TAutoDriveForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
+class TAutoDriveForm : public QWidget, public cWorkerListener {
+public:
+    using QWidget::QWidget;
+    // Opens the drive calibration in a mode (1 with the petrol ECU's link, 4 the guided drive).
+    virtual void openMode(int mode, int value) { (void)mode, (void)value; }
+};
 class TChooseFileForm : public QWidget { using QWidget::QWidget; };
 class TChooseDirForm : public QWidget { using QWidget::QWidget; };
 class TSetPasswdForm : public QWidget { using QWidget::QWidget; };
 class TSetPasswdProgressForm : public QWidget { using QWidget::QWidget; };
-class TPrecalibForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 

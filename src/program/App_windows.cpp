@@ -128,7 +128,8 @@ std::vector<sWindowStep> laterWindows()
     return {
         screenStep<TDisplayForm>("DisplayForm", DisplayForm,
                                  [](TDisplayForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
-        windowStep<TCalibForm>("CalibForm", CalibForm),
+        screenStep<TCalibForm>("CalibForm", CalibForm,
+                               [](TCalibForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
         windowStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm),
@@ -144,7 +145,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),
         createdStep<TGasInjConfigForm>("GasInjConfigForm", GasInjConfigForm),
         windowStep<TSchForm>("SchForm", SchForm),
-        windowStep<TPrecalibForm>("PrecalibForm", PrecalibForm),
+        screenStep<TPrecalibForm>("PrecalibForm", PrecalibForm),
         windowStep<TWatchForm>("WatchForm", WatchForm),
         windowStep<TWatchEditForm>("WatchEditForm", WatchEditForm),
         windowStep<TLogOptionsForm>("LogOptionsForm", LogOptionsForm),
