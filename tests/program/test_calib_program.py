@@ -77,8 +77,15 @@ class CalibProgramTest(unittest.TestCase):
         server = xvfb_for(self)
         program = self.run_program(platform='xcb', display=server.display)
         self.show_calibration(program)
-        program.wait_label('CalibForm.PreviewPetInjLL', r'3\.20')
-        self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'CalibForm'), PNG_SIGNATURE)
+        # A reconnection on a slow line puts the strip back at rest; the picture is kept only when
+        # the live values still stood once it was taken.
+        for _ in range(3):
+            program.wait_label('CalibForm.PreviewRpmLL', '2500', timeout=30)
+            program.wait_label('CalibForm.PreviewPetInjLL', r'3\.20')
+            self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'CalibForm'), PNG_SIGNATURE)
+            if program.labels.get('CalibForm.PreviewRpmLL') == '2500':
+                break
+        self.assertEqual(program.labels.get('CalibForm.PreviewRpmLL'), '2500')
 
 
 if __name__ == '__main__':
