@@ -3,16 +3,10 @@
 namespace fulmora {
 
 TCalibForm* CalibForm = nullptr;
-TDataExForm* DataExForm = nullptr;
 TAutoIdleForm* AutoIdleForm = nullptr;
 TAutoDriveForm* AutoDriveForm = nullptr;
-TChooseFileForm* ChooseFileForm = nullptr;
-TChooseDirForm* ChooseDirForm = nullptr;
-TSetPasswdForm* SetPasswdForm = nullptr;
-TSetPasswdProgressForm* SetPasswdProgressForm = nullptr;
 TPrecalibForm* PrecalibForm = nullptr;
 TGasInjConfigForm* GasInjConfigForm = nullptr;
-bool gFlasherRunning = false;
 TLogOptionsForm* LogOptionsForm = nullptr;
 TFormMapEditor* FormMapEditor = nullptr;
 TVpowForm* VpowForm = nullptr;
@@ -24,11 +18,5 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
 
 void TCalibForm::updateForm() {}
 
-TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DataExForm"));
-}
-
-void TDataExForm::updateForm() {}
 
 }  // namespace fulmora

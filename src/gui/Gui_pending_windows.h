@@ -7,9 +7,14 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "gui/Gui_choose_dir.h"
+#include "gui/Gui_choose_file.h"
 #include "gui/Gui_config.h"
+#include "gui/Gui_data_ex.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
+#include "gui/Gui_set_passwd.h"
+#include "gui/Gui_set_passwd_progress.h"
 #include "gui/Gui_timer.h"
 
 namespace fulmora {
@@ -28,27 +33,10 @@ public:
     virtual void updateForm();
 };
 
-// Stands in until the data-transfer window exists.
-class TDataExForm : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TDataExForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-};
-
-// Set by the data-transfer window while the flashing program runs; no connection attempt and no
-// OBD start happen meanwhile. User-interface thread only.
-extern bool gFlasherRunning;
-
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TAutoDriveForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TChooseFileForm : public QWidget { using QWidget::QWidget; };
-class TChooseDirForm : public QWidget { using QWidget::QWidget; };
-class TSetPasswdForm : public QWidget { using QWidget::QWidget; };
-class TSetPasswdProgressForm : public QWidget { using QWidget::QWidget; };
 class TPrecalibForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TGasInjConfigForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
@@ -56,13 +44,8 @@ class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 class TVpowForm : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
-extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;
-extern TChooseFileForm* ChooseFileForm;
-extern TChooseDirForm* ChooseDirForm;
-extern TSetPasswdForm* SetPasswdForm;
-extern TSetPasswdProgressForm* SetPasswdProgressForm;
 extern TPrecalibForm* PrecalibForm;
 extern TGasInjConfigForm* GasInjConfigForm;
 extern TLogOptionsForm* LogOptionsForm;

@@ -95,27 +95,27 @@ sCalibFactorQuery calibFactorQuery()
     return {none, none};
 }
 
+// A window with a creation handler of its own; `make` builds it (plain `new T` by default).
+template <typename T>
+sWindowStep createdStep(std::string name, T*& pointer, std::function<T*()> make = {})
+{
+    sWindowStep step = windowStep<T>(std::move(name), pointer, std::move(make));
+    step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
+    return step;
+}
+
 // A screen that asks whether live data flows and has a creation handler of its own (the
 // configuration window's starts the first connection attempt and the OBD adapter); `configure`
 // gives it what else it asks of the program.
 template <typename T>
 sWindowStep screenStep(std::string name, T*& pointer, std::function<void(T&)> configure = {})
 {
-    sWindowStep step = windowStep<T>(std::move(name), pointer, [configure = std::move(configure)] {
+    return createdStep<T>(std::move(name), pointer, [configure = std::move(configure)] {
         auto* form = new T;
         form->setVisActiveQuery(isVisDaemonActive);
         if (configure) configure(*form);
         return form;
     });
-    step.formCreate = [](QWidget* window) { static_cast<T*>(window)->FormCreate(); };
-    return step;
-}
-
-sWindowStep injectorStep()
-{
-    sWindowStep step = windowStep<TFormInjector>("FormInjector", FormInjector);
-    step.formCreate = [](QWidget* window) { static_cast<TFormInjector*>(window)->FormCreate(); };
-    return step;
 }
 
 // The windows after the main window and the simulator panel, in the order the program makes them:
@@ -129,13 +129,13 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
         windowStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm),
-        windowStep<TDataExForm>("DataExForm", DataExForm),
-        windowStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
-        windowStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),
+        createdStep<TDataExForm>("DataExForm", DataExForm),
+        createdStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
+        createdStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),
         windowStep<TInfoForm>("InfoForm", InfoForm),
         windowStep<TConfirmForm>("ConfirmForm", ConfirmForm),
-        windowStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
-        windowStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
+        createdStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
+        createdStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
         windowStep<TGetPasswdForm>("GetPasswdForm", GetPasswdForm, makeGetPasswdForm),
         screenStep<TDiagForm>("DiagForm", DiagForm),
         windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),
@@ -148,7 +148,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TVpowForm>("VpowForm", VpowForm),
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
-        injectorStep(),
+        createdStep<TFormInjector>("FormInjector", FormInjector),
         screenStep<TConfigForm>("ConfigForm", ConfigForm),
     };
 }
