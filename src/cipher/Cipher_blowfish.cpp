@@ -43,11 +43,6 @@ private:
     gcry_cipher_hd_t handle = nullptr;
 };
 
-void requireWholeBlocks(std::span<const std::uint8_t> data)
-{
-    if (data.size() % cBlowfish::kBlockSize != 0) throw std::invalid_argument("cipher data is not whole blocks");
-}
-
 }  // namespace
 
 cBlowfish::cBlowfish(std::span<const std::uint8_t> keyBytes) : key(keyBytes.begin(), keyBytes.end())
@@ -61,22 +56,26 @@ cBlowfish::cBlowfish(std::span<const std::uint8_t> keyBytes) : key(keyBytes.begi
 std::vector<std::uint8_t> cBlowfish::encryptBlocks(std::span<const std::uint8_t, kBlockSize> iv,
                                                    std::span<const std::uint8_t> blocks) const
 {
-    requireWholeBlocks(blocks);
-    std::vector<std::uint8_t> out(blocks.size());
-    const cHandle handle(key, iv);
-    if (!out.empty() && gcry_cipher_encrypt(handle.get(), out.data(), out.size(), blocks.data(), blocks.size()) != 0)
-        throw std::runtime_error("Blowfish encryption failed");
-    return out;
+    return runBlocks(iv, blocks, true);
 }
 
 std::vector<std::uint8_t> cBlowfish::decryptBlocks(std::span<const std::uint8_t, kBlockSize> iv,
                                                    std::span<const std::uint8_t> blocks) const
 {
-    requireWholeBlocks(blocks);
+    return runBlocks(iv, blocks, false);
+}
+
+std::vector<std::uint8_t> cBlowfish::runBlocks(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> blocks,
+                                               bool isEncrypting) const
+{
+    if (blocks.size() % kBlockSize != 0) throw std::invalid_argument("cipher data is not whole blocks");
     std::vector<std::uint8_t> out(blocks.size());
+    if (out.empty()) return out;
     const cHandle handle(key, iv);
-    if (!out.empty() && gcry_cipher_decrypt(handle.get(), out.data(), out.size(), blocks.data(), blocks.size()) != 0)
-        throw std::runtime_error("Blowfish decryption failed");
+    const gcry_error_t error = isEncrypting
+                                   ? gcry_cipher_encrypt(handle.get(), out.data(), out.size(), blocks.data(), blocks.size())
+                                   : gcry_cipher_decrypt(handle.get(), out.data(), out.size(), blocks.data(), blocks.size());
+    if (error != 0) throw std::runtime_error("Blowfish failed on whole blocks");
     return out;
 }
 

@@ -35,6 +35,9 @@ public:
     std::optional<std::vector<std::uint8_t>> decipher(std::span<const std::uint8_t> file) const;
 
 private:
+    std::vector<std::uint8_t> runBlocks(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> blocks,
+                                        bool isEncrypting) const;
+
     std::vector<std::uint8_t> key;
 };
 
