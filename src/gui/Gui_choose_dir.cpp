@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeView>
 
@@ -11,7 +10,6 @@
 #include "app/App_settings.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"
-#include "gui/Gui_rescale.h"
 #include "gui/Gui_shell_look.h"
 
 namespace fulmora {
@@ -29,10 +27,9 @@ bool isListable(const QString& folder)
 
 }  // namespace
 
-TChooseDirForm::TChooseDirForm(QWidget* parent) : TDialogForm(parent)
+TChooseDirForm::TChooseDirForm(QWidget* parent) : TOkCancelForm(parent)
 {
     setObjectName(QStringLiteral("ChooseDirForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(480, 520);
     styleShellForm(this);
 
@@ -46,21 +43,7 @@ TChooseDirForm::TChooseDirForm(QWidget* parent) : TDialogForm(parent)
     DirTV->setGeometry(12, 50, 456, 392);
     DirTV->setHeaderHidden(true);
 
-    OkBtn = new cShadowButton(designText("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setGeometry(100, 456, 130, 48);
-    CancelBtn = new cShadowButton(designText("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(250, 456, 130, 48);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { setModalResult(kMrCancel); });
-}
-
-void TChooseDirForm::FormCreate()
-{
-    translateComponent(this);
-    rescaleDialog(this);
-    centerOnScreen(this);
+    placeButtons({100, 456, 130, 48}, {250, 456, 130, 48});
 }
 
 int TChooseDirForm::execute()
@@ -110,16 +93,6 @@ void TChooseDirForm::confirm()
     }
     if (gIniFile != nullptr) storeDataDir(*gIniFile, folder.toStdString());
     setModalResult(kMrOk);
-}
-
-bool TChooseDirForm::previewKey(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: confirm(); return true;
-    case Qt::Key_Escape: setModalResult(kMrCancel); return true;
-    default: return false;
-    }
 }
 
 }  // namespace fulmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Gui_form.h"
+#include "gui/Gui_ok_cancel.h"
 
 class QFileSystemModel;
 class QLabel;
@@ -12,13 +12,12 @@ namespace fulmora {
 // OK stores the chosen folder as [Config] DataDir (written and flushed, failures ignored) and
 // ends with kMrOk; a folder that cannot be listed is refused with a message and the dialog stays.
 // Cancel and Esc end with kMrCancel. UI thread only; needs gIniFile.
-class TChooseDirForm : public TDialogForm {
+class TChooseDirForm : public TOkCancelForm {
     Q_OBJECT
 
 public:
     explicit TChooseDirForm(QWidget* parent = nullptr);
 
-    void FormCreate();
     int execute();
     // The folder the tree has selected, with a trailing "/"; empty when none.
     QString selectedFolder() const;
@@ -27,14 +26,11 @@ public:
 
     QLabel* TitleLL;
     QTreeView* DirTV;
-    cShadowButton* OkBtn;
-    cShadowButton* CancelBtn;
 
 protected:
-    bool previewKey(QKeyEvent* event) override;
+    void confirm() override;
 
 private:
-    void confirm();
     void makeModel();
 
     QFileSystemModel* model = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,10 +40,9 @@ cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, c
 
 }  // namespace
 
-TChooseFileForm::TChooseFileForm(QWidget* parent) : TDialogForm(parent)
+TChooseFileForm::TChooseFileForm(QWidget* parent) : TOkCancelForm(parent)
 {
     setObjectName(QStringLiteral("ChooseFileForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(1024, 768);
     styleShellForm(this);
 
@@ -69,15 +67,13 @@ TChooseFileForm::TChooseFileForm(QWidget* parent) : TDialogForm(parent)
     FileNameED->setGeometry(20, 640, 984, 36);
     setPixelFont(FileNameED, 20, false);
 
-    OkBtn = makeButton(this, "OkBtn", designText("OK"), {644, 700, 170, 48});
-    CancelBtn = makeButton(this, "CancelBtn", designText("Cancel"), {834, 700, 170, 48});
+    placeButtons({644, 700, 170, 48}, {834, 700, 170, 48});
+    for (QWidget* button : {OkBtn, CancelBtn}) setPixelFont(button, 20, true);
 
     connect(FileLB, &QListWidget::currentTextChanged, this, [this](const QString& name) {
         if (!name.isEmpty()) FileNameED->setText(name);
     });
     connect(FileLB, &QListWidget::itemActivated, this, [this] { confirm(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { setModalResult(kMrCancel); });
     connect(FolderBtn, &QPushButton::clicked, this, [this] { chooseFolder(); });
 }
 
@@ -139,16 +135,6 @@ void TChooseFileForm::chooseFolder()
 {
     if (ChooseDirForm != nullptr) ChooseDirForm->execute();
     readFolder();
-}
-
-bool TChooseFileForm::previewKey(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: confirm(); return true;
-    case Qt::Key_Escape: setModalResult(kMrCancel); return true;
-    default: return false;
-    }
 }
 
 }  // namespace fulmora

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "gui/Gui_form.h"
+#include "gui/Gui_ok_cancel.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,13 +20,13 @@ enum class eFileChoice { save, open };
 // OK, Esc Cancel. Saving adds the extension to a name without it, refuses a name holding "/" and
 // asks before overwriting; opening selects the first file and wants one that is there. Shown
 // modally and maximised. UI thread only; needs gIniFile.
-class TChooseFileForm : public TDialogForm {
+class TChooseFileForm : public TOkCancelForm {
     Q_OBJECT
 
 public:
     explicit TChooseFileForm(QWidget* parent = nullptr);
 
-    void FormCreate();
+    void FormCreate() override;
     // The chosen file's path, or nothing when the user cancelled. `extension` with its dot.
     virtual std::optional<QString> execute(eFileChoice choice, const QString& extension);
 
@@ -34,16 +34,13 @@ public:
     QLabel* FolderLL;
     QListWidget* FileLB;
     QLineEdit* FileNameED;
-    cShadowButton* OkBtn;
-    cShadowButton* CancelBtn;
     cShadowButton* FolderBtn;
 
 protected:
-    bool previewKey(QKeyEvent* event) override;
+    void confirm() override;
 
 private:
     void readFolder();
-    void confirm();
     void chooseFolder();
 
     eFileChoice choice = eFileChoice::open;

@@ -85,6 +85,18 @@ void showText(QLineEdit* edit, const QString& text)
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The file the fitter chooses to open, opened for reading; false when he cancelled or it cannot be
+// read (told).
+bool openChosenFile(const QString& extension, QFile& file)
+{
+    const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::open, extension);
+    if (!path) return false;
+    file.setFileName(*path);
+    if (file.open(QIODevice::ReadOnly)) return true;
+    tell(translate("The file %1 could not be read.").arg(fileName(*path)));
+    return false;
+}
+
 }  // namespace
 
 TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent), devDaemon(&programDevDaemonAccess())
@@ -211,7 +223,9 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         const cTreeLock lock(*gDevice);
         staging.copyFrom(*gDevice);
     }
-    const sSettingsLoad load = text ? parseSettingsText(*text, staging, !isConnected) : sSettingsLoad{eSettingsRefusal::kNoSettings};
+    sSettingsLoad load;
+    if (text) load = parseSettingsText(*text, staging, !isConnected);
+    else load.refusal = eSettingsRefusal::kNoSettings;
     if (load.refusal != eSettingsRefusal::kNone) {
         tell(load.refusal == eSettingsRefusal::kNoSettings
                  ? translate("The file holds no settings of this program.")
@@ -274,13 +288,8 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::open, kSettingsExtension);
-    if (!path) return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tell(translate("The file %1 could not be read.").arg(fileName(*path)));
-        return;
-    }
+    QFile file;
+    if (!openChosenFile(kSettingsExtension, file)) return;
     if (file.size() > kMaxSettingsFileBytes) {
         tell(translate("The file holds no settings of this program."));
         return;
@@ -292,13 +301,8 @@ void TDataExForm::LoadBtnClick()
 void TDataExForm::importCaptureHeader()
 {
     if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
-    const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::open, kCaptureExtension);
-    if (!path) return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tell(translate("The file %1 could not be read.").arg(fileName(*path)));
-        return;
-    }
+    QFile file;
+    if (!openChosenFile(kCaptureExtension, file)) return;
     const QByteArray start = file.read(qint64(kMaxCaptureHeaderBytes) + 1);
     const auto image = decodeCaptureHeader(std::string_view(start.constData(), std::size_t(start.size())));
     if (!image || image->empty()) {

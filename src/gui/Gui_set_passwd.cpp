@@ -2,23 +2,20 @@
 
 #include <algorithm>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"
-#include "gui/Gui_rescale.h"
 #include "gui/Gui_shell_look.h"
 
 namespace fulmora {
 
 TSetPasswdForm* SetPasswdForm = nullptr;
 
-TSetPasswdForm::TSetPasswdForm(QWidget* parent) : TDialogForm(parent)
+TSetPasswdForm::TSetPasswdForm(QWidget* parent) : TOkCancelForm(parent)
 {
     setObjectName(QStringLiteral("SetPasswdForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(330, 150);
     styleShellForm(this);
 
@@ -34,21 +31,7 @@ TSetPasswdForm::TSetPasswdForm(QWidget* parent) : TDialogForm(parent)
     PasswdED->setEchoMode(QLineEdit::Password);
     PasswdED->setMaxLength(kPasswordLength);
 
-    OkBtn = new cShadowButton(designText("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setGeometry(50, 90, 100, 40);
-    CancelBtn = new cShadowButton(designText("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(180, 90, 100, 40);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { setModalResult(kMrCancel); });
-}
-
-void TSetPasswdForm::FormCreate()
-{
-    translateComponent(this);
-    rescaleDialog(this);
-    centerOnScreen(this);
+    placeButtons({50, 90, 100, 40}, {180, 90, 100, 40});
 }
 
 bool TSetPasswdForm::execute()
@@ -80,16 +63,6 @@ void TSetPasswdForm::confirm()
         return;
     }
     if (InfoForm != nullptr) InfoForm->showText(problem);
-}
-
-bool TSetPasswdForm::previewKey(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: confirm(); return true;
-    case Qt::Key_Escape: setModalResult(kMrCancel); return true;
-    default: return false;
-    }
 }
 
 }  // namespace fulmora

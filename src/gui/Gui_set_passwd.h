@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gui/Gui_form.h"
+#include "gui/Gui_ok_cancel.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ namespace fulmora {
 // Asks for the new controller password: exactly 8 of the controller's 8-bit (Latin-1) characters,
 // shown as dots. OK with any other entry shows a message and the dialog stays; Cancel and Esc
 // store nothing. The password is never logged or shown. UI thread only.
-class TSetPasswdForm : public TDialogForm {
+class TSetPasswdForm : public TOkCancelForm {
     Q_OBJECT
 
 public:
@@ -21,21 +21,15 @@ public:
 
     explicit TSetPasswdForm(QWidget* parent = nullptr);
 
-    void FormCreate();
     // Starts with an empty field; true only when OK accepted a password.
     virtual bool execute();
     std::array<std::uint8_t, kPasswordLength> password() const;
 
     QLabel* Label1;
     QLineEdit* PasswdED;
-    cShadowButton* OkBtn;
-    cShadowButton* CancelBtn;
 
 protected:
-    bool previewKey(QKeyEvent* event) override;
-
-private:
-    void confirm();
+    void confirm() override;
 };
 
 extern TSetPasswdForm* SetPasswdForm;
