@@ -15,6 +15,11 @@ constexpr const char* kEcuInterface = "EcuInterface";
 constexpr const char* kObdInterface = "ObdInterface";
 constexpr const char* kObdType = "ObdType";
 constexpr const char* kBaudrate = "Baudrate";
+constexpr const char* kDefaultDataDir = "DefaultDataDir";
+constexpr const char* kSettingsKey = "SettingsKey";
+constexpr const char* kFlasherCommand = "FlasherCommand";
+// Our own key for settings files when the ini names none (16 bytes).
+constexpr const char* kCompiledSettingsKey = "5A3C96E1F04B7D2866C1A9E3B7150D4F";
 
 // A setting that cannot be stored must not stop what the fitter is doing.
 template <typename Write>
@@ -55,6 +60,19 @@ std::string readDataDir(const cIniFile& ini, const std::optional<std::string>& s
 void storeDataDir(cIniFile& ini, std::string_view folder)
 {
     storeAndFlush(ini, [&] { ini.writeString(kIniSection, kDataDir, folder); });
+}
+
+std::optional<std::string> readDefaultDataDir(const cIniFile& ini)
+{
+    if (!ini.hasKey(kIniSection, kDefaultDataDir)) return std::nullopt;
+    return ini.readString(kIniSection, kDefaultDataDir, "");
+}
+
+std::string readSettingsKey(const cIniFile& ini) { return ini.readString(kIniSection, kSettingsKey, kCompiledSettingsKey); }
+
+std::string readFlasherCommand(const cIniFile& ini)
+{
+    return ini.readString(kIniSection, kFlasherCommand, kDefaultFlasherCommand);
 }
 
 std::string readEcuInterface(const cIniFile& ini) { return ini.readString(kIniSection, kEcuInterface, ""); }

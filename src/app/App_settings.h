@@ -30,6 +30,20 @@ void storeLanguage(cIniFile& ini, std::string_view code);
 std::string readDataDir(const cIniFile& ini, const std::optional<std::string>& systemDefault);
 void storeDataDir(cIniFile& ini, std::string_view folder);
 
+// DefaultDataDir: what DataDir defaults to, where the system keeps no data-folder setting of its
+// own. Present, even empty, gives its value; absent gives none. Nothing writes it.
+std::optional<std::string> readDefaultDataDir(const cIniFile& ini);
+
+// SettingsKey: the settings files' cipher key as hexadecimal digits (4 to 56 bytes); the compiled
+// default when missing. The text is not checked here: the settings operations refuse a bad one.
+// Never logged or shown.
+std::string readSettingsKey(const cIniFile& ini);
+
+// FlasherCommand: the maker's flashing program as a command line (program and arguments, split as
+// shell words but never run through a shell); the port name is appended when it is started.
+inline constexpr const char* kDefaultFlasherCommand = "VelmarFlash.exe";
+std::string readFlasherCommand(const cIniFile& ini);
+
 // EcuInterface: the controller-port entry as the configuration window shows it; empty when missing.
 std::string readEcuInterface(const cIniFile& ini);
 void storeEcuInterface(cIniFile& ini, std::string_view port);

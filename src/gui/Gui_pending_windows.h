@@ -9,9 +9,14 @@
 
 #include "gui/Gui_calib.h"
 #include "gui/Gui_calib_precalib.h"
+#include "gui/Gui_choose_dir.h"
+#include "gui/Gui_choose_file.h"
 #include "gui/Gui_config.h"
+#include "gui/Gui_data_ex.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
+#include "gui/Gui_set_passwd.h"
+#include "gui/Gui_set_passwd_progress.h"
 #include "gui/Gui_timer.h"
 
 namespace fulmora {
@@ -20,19 +25,6 @@ namespace fulmora {
 // exists and offers only what the main window and the options page call on it; the real window
 // takes its place under the same name and pointer. The calls are virtual so window tests can record
 // them. All start as hidden top-level windows; the program makes them at start-up.
-
-// Stands in until the data-transfer window exists.
-class TDataExForm : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TDataExForm(QWidget* parent = nullptr);
-    virtual void updateForm();
-};
-
-// Set by the data-transfer window while the flashing program runs; no connection attempt and no
-// OBD start happen meanwhile. User-interface thread only.
-extern bool gFlasherRunning;
 
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
@@ -43,21 +35,12 @@ public:
     // Opens the drive calibration in a mode (1 with the petrol ECU's link, 4 the guided drive).
     virtual void openMode(int mode, int value) { (void)mode, (void)value; }
 };
-class TChooseFileForm : public QWidget { using QWidget::QWidget; };
-class TChooseDirForm : public QWidget { using QWidget::QWidget; };
-class TSetPasswdForm : public QWidget { using QWidget::QWidget; };
-class TSetPasswdProgressForm : public QWidget { using QWidget::QWidget; };
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
-extern TDataExForm* DataExForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;
-extern TChooseFileForm* ChooseFileForm;
-extern TChooseDirForm* ChooseDirForm;
-extern TSetPasswdForm* SetPasswdForm;
-extern TSetPasswdProgressForm* SetPasswdProgressForm;
 extern TPrecalibForm* PrecalibForm;
 extern TLogOptionsForm* LogOptionsForm;
 extern TFormMapEditor* FormMapEditor;

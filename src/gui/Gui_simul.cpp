@@ -1,5 +1,7 @@
 #include "gui/Gui_simul.h"
 
+#include <array>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include "device/Dev_kl790s_ds.h"
+#include "device/Dev_settings_store.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_i18n.h"
@@ -34,7 +37,6 @@ constexpr int kKnobModeBit = 1;      // ModeKnobCK: speed and injection time fro
 constexpr int kRpmWaveModeBit = 2;   // RpmWaveCK
 constexpr int kCycleSetKeyStep = 101;   // the bar's own arrow step of 1 the other way follows
 // The controller's "no password" in its password field; a protocol value, not a secret.
-constexpr unsigned char kNoPasswordByte = 0xFF;
 
 constexpr const char* kTestTypes[kTestTypeCount] = {
     designText("Wyłączony"),          designText("Wtryskiwacz 1"),           designText("Wtryskiwacz 2"),
@@ -125,16 +127,6 @@ QString millisecondsText(int ms)
 }
 
 }  // namespace
-
-void storeSettingsWithoutPassword(cDevKL790s& device)
-{
-    cTreeEdit edit(device);
-    auto& password = device.controller.passwdCmp;
-    std::fill_n(password.items(), password.kItemCount, kNoPasswordByte);
-    *device.controller.eepromMemSet.value() = 1;
-    password.setWriteRequest(kWindowRequest);
-    device.controller.eepromMemSet.setWriteRequest(kWindowRequest);
-}
 
 void storeModeFlag(cDevKL790s& device, int modeByte, std::uint8_t mask, bool isSet)
 {
@@ -536,7 +528,10 @@ void TSimulForm::Button_StopClick()
 
 void TSimulForm::Button_StroreClick()
 {
-    if (device != nullptr) storeSettingsWithoutPassword(*device);
+    // The "no password" value: the controller stores its settings and drops its protection.
+    std::array<std::uint8_t, kPasswordBytes> noPassword;
+    noPassword.fill(kNoPasswordByte);
+    if (device != nullptr) storeSettingsInController(*device, noPassword);
 }
 
 void TSimulForm::CB_TestTypeChange(int index)

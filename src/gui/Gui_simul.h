@@ -25,10 +25,6 @@ class cScrollBar;
 // The bench-simulator panel's writes on a tree, without widgets. Each takes the tree's lock and
 // ends with unlockAndSignal.
 
-// The store command with the "no password" protocol value: the controller stores its settings and
-// drops its password protection. Both variables carry an explicit request, so they travel even
-// when unchanged, the password before the command.
-void storeSettingsWithoutPassword(cDevKL790s& device);
 // A mode flag of simul.mode1..3 set or cleared, the other seven kept, and the byte marked for
 // writing whether or not it changed.
 void storeModeFlag(cDevKL790s& device, int modeByte, std::uint8_t mask, bool isSet);

@@ -1,9 +1,10 @@
 #include "platform/Pf_ini_file.h"
 
+#include "platform/Pf_replace_file.h"
+
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // Debian's library carries the wide-character converters in the shared library; the narrow,
@@ -84,41 +85,6 @@ eRead readWholeFile(const std::filesystem::path& path, std::string& text)
     return result;
 }
 
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Temporary file beside the target, synced, then renamed over it: readers see the old file or the
-// new one, never a part.
-bool replaceFile(const std::filesystem::path& path, std::string_view text)
-{
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing written
-        ::close(dirFd);
-    }
-    return true;
-}
-
 }  // namespace
 
 struct cIniFile::sData {
@@ -152,6 +118,13 @@ void cIniFile::load() const
         data->isWritable = false;  // never replace a file we could not read with our few keys
         break;
     }
+}
+
+bool cIniFile::hasKey(std::string_view section, std::string_view key) const
+{
+    load();
+    const std::string s = trimmed(section), k = trimmed(key);
+    return data->ini.GetValue(s.c_str(), k.c_str(), nullptr) != nullptr;
 }
 
 std::string cIniFile::readString(std::string_view section, std::string_view key,
@@ -201,7 +174,7 @@ bool cIniFile::save()
 {
     if (!data->isWritable) return false;
     std::string text;
-    if (data->ini.Save(text, false) < 0 || !replaceFile(path, text)) return false;
+    if (data->ini.Save(text, false) < 0 || replaceFile(path, text)) return false;
     data->isDirty = false;
     return true;
 }

@@ -29,6 +29,8 @@ public:
 
     const std::filesystem::path& fileName() const { return path; }
 
+    // Whether the key is there, even with an empty value.
+    bool hasKey(std::string_view section, std::string_view key) const;
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // The default when the key is missing or its value is not a decimal integer in range.

@@ -98,7 +98,7 @@ sCalibFactorQuery calibFactorQuery()
     return {none, none};
 }
 
-// A window with a creation handler of its own.
+// A window with a creation handler of its own; `make` builds it (plain `new T` by default).
 template <typename T>
 sWindowStep createdStep(std::string name, T*& pointer, std::function<T*()> make = {})
 {
@@ -133,13 +133,13 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
         windowStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm),
-        windowStep<TDataExForm>("DataExForm", DataExForm),
-        windowStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
-        windowStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),
+        createdStep<TDataExForm>("DataExForm", DataExForm),
+        createdStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
+        createdStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),
         windowStep<TInfoForm>("InfoForm", InfoForm),
         windowStep<TConfirmForm>("ConfirmForm", ConfirmForm),
-        windowStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
-        windowStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
+        createdStep<TSetPasswdForm>("SetPasswdForm", SetPasswdForm),
+        createdStep<TSetPasswdProgressForm>("SetPasswdProgressForm", SetPasswdProgressForm),
         windowStep<TGetPasswdForm>("GetPasswdForm", GetPasswdForm, makeGetPasswdForm),
         screenStep<TDiagForm>("DiagForm", DiagForm),
         windowStep<TDebugForm>("DebugForm", DebugForm, makeDebugForm),

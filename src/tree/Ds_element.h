@@ -14,6 +14,16 @@ class cContainer;
 // setByteOrder as the host order of the tree.
 bool isHostLittleEndian();
 
+// The controller's integer types a leaf holds its items in.
+enum class eItemType { kNone, kU8, kS8, kU16, kS16, kU32 };
+
+// What a leaf holds: its item type and how many items (1 for a scalar, rows times columns for a
+// table). A container holds no items of its own.
+struct sLeafShape {
+    eItemType type = eItemType::kNone;
+    unsigned count = 0;
+};
+
 // One node of the parameter tree. A node is a member object of its parent's class and registers with
 // the parent when it is constructed, so the order in which a container class declares its members is
 // the tree order used by every walk, by the memory image and by the protocol addresses.
@@ -65,6 +75,8 @@ public:
     virtual void storeRaw(unsigned char* dst) const = 0;
     // Whether the value differs from what store() would find at image.
     virtual bool differs(const unsigned char* image) const = 0;
+    // A container, or a leaf of a type the controller does not use, answers kNone and 0.
+    virtual sLeafShape leafShape() const { return {}; }
 
     cContainer* parent() const { return parentNode; }
     const cElementVersions& versions() const { return versionList; }

@@ -8,6 +8,17 @@
 
 namespace fulmora {
 
+template <typename Item>
+constexpr eItemType itemTypeOf()
+{
+    if constexpr (std::is_same_v<Item, unsigned char>) return eItemType::kU8;
+    if constexpr (std::is_same_v<Item, signed char>) return eItemType::kS8;
+    if constexpr (std::is_same_v<Item, unsigned short>) return eItemType::kU16;
+    if constexpr (std::is_same_v<Item, short>) return eItemType::kS16;
+    if constexpr (std::is_same_v<Item, unsigned int>) return eItemType::kU32;
+    return eItemType::kNone;
+}
+
 // A leaf holding one value of type T, the controller's raw integer (scalars; arrays are cArray).
 // The value starts at zero and is read and changed through value() under the tree's lock.
 //
@@ -64,6 +75,13 @@ public:
         for (std::size_t i = 0; i < sizeof(T); ++i)
             if (image[sizeof(T) - 1 - i] != bytes()[i]) return true;
         return false;
+    }
+
+    sLeafShape leafShape() const override
+    {
+        using tItem = std::remove_all_extents_t<T>;
+        constexpr eItemType type = itemTypeOf<tItem>();
+        return {type, type == eItemType::kNone ? 0u : unsigned(sizeof(T) / sizeof(tItem))};
     }
 
     T* value() { return &stored; }

@@ -54,6 +54,9 @@ TEST_F(AppSettings, MissingKeysGiveTheirDefaults)
         EXPECT_EQ(readObdInterface(ini), "");
         EXPECT_EQ(readObdType(ini), 0);
         EXPECT_EQ(readBaudrate(ini), 9600);
+        EXPECT_EQ(readDefaultDataDir(ini), std::nullopt);
+        EXPECT_EQ(readFlasherCommand(ini), kDefaultFlasherCommand);
+        EXPECT_EQ(readSettingsKey(ini).size(), 32u);
     }
 }
 
@@ -67,8 +70,27 @@ TEST_F(AppSettings, StoredValuesAreReadWhateverTheirCase)
     EXPECT_EQ(readObdInterface(ini), "/dev/rfcomm0");
     EXPECT_EQ(readObdType(ini), 3);
     EXPECT_EQ(readDataDir(ini, std::nullopt), "/home/fitter/kx9/");
+    EXPECT_EQ(readDefaultDataDir(ini), std::nullopt);
     // The configuration window reads it and then talks at 9600 anyway.
     EXPECT_EQ(readBaudrate(ini), 19200);
+}
+
+TEST_F(AppSettings, DataTransferKeysAsStored)
+{
+    const struct {
+        const char* text;
+        std::optional<std::string> defaultDataDir;
+    } cases[] = {{"[Config]\nDefaultDataDir=/srv/kx9/\n", "/srv/kx9/"}, {"[Config]\nDefaultDataDir=\n", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.write("Fulmora.ini", c.text);
+        const cIniFile ini(iniFilePath());
+        EXPECT_EQ(readDefaultDataDir(ini), c.defaultDataDir);
+    }
+    folder.write("Fulmora.ini", "[Config]\nFlasherCommand=flash --fast\nSettingsKey=00112233\n");
+    const cIniFile ini(iniFilePath());
+    EXPECT_EQ(readFlasherCommand(ini), "flash --fast");
+    EXPECT_EQ(readSettingsKey(ini), "00112233");
 }
 
 TEST_F(AppSettings, EveryWriterReachesTheFileAtOnce)

@@ -66,6 +66,8 @@ TEST_F(IniFile, NamesIgnoreCaseAndValuesAreTrimmed)
     EXPECT_EQ(ini.readString("CONFIG", "baudrate", ""), "19200");
     EXPECT_EQ(ini.readInteger("config", "BAUDRATE", 9600), 19200);
     EXPECT_EQ(ini.readString("Config", "Key", "none"), "none");  // another section's key
+    EXPECT_TRUE(ini.hasKey("CONFIG", "ecuinterface"));
+    EXPECT_FALSE(ini.hasKey("Config", "Key"));
 }
 
 TEST_F(IniFile, WriteUpdatesInPlaceAppendsAndKeepsTheRest)

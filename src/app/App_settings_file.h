@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fulmora {
+
+class cDevKL790s;
+
+// The settings file (".kx9"): the tree's present values as INI text, enciphered whole with
+// Blowfish (cBlowfish's file form) under the key of [Config] SettingsKey. Files of other programs
+// cannot be read: their key, cipher mode and padding are not ours.
+//
+// The text: one section per container path ("[config.engine]"; the root's own leaves under
+// "[root]"), one key per present leaf named as the tree names it, the value its items as decimal
+// integers separated by commas, in row order. The passwords are never written. Two keys carry
+// other names: controller.dummy2 is "Tgwzm" and simul.dummy "Dummy". Lines end with CR LF; names
+// compare without regard to case, as in the program's ini file.
+//
+// Loading takes the settings only: everything under config, calib (but calib.autoCalib.step),
+// algorithm and passport, the three drive records, controller.about, Tgwzm and Dummy; with no
+// controller connected also the file's software version, identifier and hardware version. Command
+// bytes and live values are never loaded: the device daemon sends every value that changed, so a
+// loaded command would reach the controller as a command.
+//
+// No Qt, no lock: the caller hands in private trees and copies into the shared one under its lock.
+
+// [Config] SettingsKey as bytes: nothing for an odd count of digits, a character that is no
+// hexadecimal digit, or a length outside 4 to 56 bytes.
+std::optional<std::vector<std::uint8_t>> settingsKeyBytes(std::string_view hexDigits);
+
+// The INI text of every present leaf of `tree`, the passwords left out.
+std::string settingsText(const cDevKL790s& tree);
+
+enum class eSettingsRefusal {
+    kNone,
+    kNoSettings,   // not a settings text: no [controller] softwareVer that is a number
+    kBadValue,     // a loadable key whose value is not its leaf's count of in-range integers
+    kRepeatedKey,  // a loadable key given twice
+};
+
+struct sSettingsLoad {
+    eSettingsRefusal refusal = eSettingsRefusal::kNone;
+    // "section.key" of the refused value.
+    std::string badKey;
+    unsigned softwareVer = 0;
+    // Positions among every leaf of the tree in tree order, absent ones too, of the values the file
+    // gave; a load copies exactly these.
+    std::vector<std::size_t> leaves;
+};
+
+// Reads a settings text into `staging`, a private copy of the tree. With `takeIdentity` the copy
+// first takes the file's software version as its layout, and the identity is loaded too. Keys of
+// absent leaves and unknown sections and keys are passed over (files of other firmware). A refused
+// text may leave `staging` half written; the caller drops it then.
+sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool takeIdentity);
+
+// Copies the values a load gave from `staging` into `target` (the caller holds target's lock).
+void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std::vector<std::size_t>& leaves);
+
+// The file forms under a key of settingsKeyBytes; decipher answers nothing for a file that does
+// not decipher.
+std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key);
+std::optional<std::string> decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
+
+// A capture log's first line holds a settings file: "; " and then each byte as two characters,
+// the low nibble first, each nibble plus 0x20. This reads `start`, the beginning of the file, up to
+// the first CR or LF or its end. Nothing when it does not begin with "; ", when a line end or the
+// end falls in place of a pair's second character, or when no line end comes within
+// kMaxCaptureHeaderBytes though the file goes on.
+inline constexpr std::size_t kMaxCaptureHeaderBytes = 1024 * 1024;
+std::optional<std::vector<std::uint8_t>> decodeCaptureHeader(std::string_view start);
+
+}  // namespace fulmora

@@ -1,0 +1,266 @@
+// The settings file's text both ways, what a load takes and what it refuses, its cipher form, the
+// key setting's check and the capture-header decoding. The cipher's own known answers are in
+// tests/cipher; the window that drives all this is pinned in tests/gui.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/App_settings_file.h"
+#include "device/Dev_kl790s_ds.h"
+
+using namespace fulmora;
+
+namespace {
+
+using tBytes = std::vector<std::uint8_t>;
+
+constexpr unsigned kFirmware = 1220300;
+
+void collectAll(cElement& element, std::vector<cElement*>& out)
+{
+    auto* container = dynamic_cast<cContainer*>(&element);
+    if (container == nullptr) {
+        out.push_back(&element);
+        return;
+    }
+    for (cElement* child : container->children()) collectAll(*child, out);
+}
+
+std::vector<cElement*> leavesOf(cDevKL790s& tree)
+{
+    std::vector<cElement*> out;
+    collectAll(tree, out);
+    return out;
+}
+
+tBytes rawOf(const cElement& leaf)
+{
+    const sLeafShape shape = leaf.leafShape();
+    const std::size_t itemBytes = shape.type == eItemType::kU8 || shape.type == eItemType::kS8    ? 1
+                                  : shape.type == eItemType::kU16 || shape.type == eItemType::kS16 ? 2
+                                                                                                  : 4;
+    tBytes raw(itemBytes * shape.count);
+    leaf.storeRaw(raw.data());
+    return raw;
+}
+
+// Every leaf, absent ones too, a value of its own: no two leaves alike, no leaf at zero.
+void fillDistinct(cDevKL790s& tree)
+{
+    std::size_t position = 0;
+    for (cElement* leaf : leavesOf(tree)) {
+        tBytes raw = rawOf(*leaf);
+        for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = std::uint8_t((position * 37 + i * 11 + 1) % 251 + 1);
+        leaf->loadRaw(raw.data());
+        ++position;
+    }
+}
+
+bool isLoadable(const std::string& path)
+{
+    for (const char* prefix : {"config.", "calib.", "algorithm.", "passport."})
+        if (path.rfind(prefix, 0) == 0) return path != "calib.autoCalib.step";
+    for (const char* leaf : {"drivePetrol", "driveGas", "driveRpm", "controller.about", "controller.dummy2",
+                             "simul.dummy", "controller.softwareVer", "controller.id", "controller.hardwareVer"})
+        if (path == leaf) return true;
+    return false;
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    SettingsFile()
+    {
+        source.setVersion(kFirmware);
+        fillDistinct(source);
+        *source.controller.softwareVer.value() = kFirmware;
+    }
+
+    // A load into a fresh tree that holds `preset` as the shared tree would.
+    sSettingsLoad load(const std::string& text, bool takeIdentity = true)
+    {
+        staging.copyFrom(target);
+        return parseSettingsText(text, staging, takeIdentity);
+    }
+
+    cDevKL790s source;
+    cDevKL790s staging;
+    cDevKL790s target;
+};
+
+TEST_F(SettingsFile, EveryLoadableValueComesBackAndNothingElse)
+{
+    const sSettingsLoad result = load(settingsText(source));
+    ASSERT_EQ(result.refusal, eSettingsRefusal::kNone) << result.badKey;
+    EXPECT_EQ(result.softwareVer, kFirmware);
+    target.setVersion(result.softwareVer);
+    copyLoadedSettings(staging, target, result.leaves);
+
+    const cDevKL790s fresh;
+    std::vector<cElement*> from = leavesOf(source), to = leavesOf(target);
+    std::vector<cElement*> untouched = leavesOf(const_cast<cDevKL790s&>(fresh));
+    std::size_t loaded = 0;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const std::string path = from[i]->fullName();
+        SCOPED_TRACE(path);
+        ASSERT_NE(from[i]->leafShape().type, eItemType::kNone) << "a leaf type the file cannot carry";
+        if (from[i]->isPresent() && isLoadable(path)) {
+            EXPECT_EQ(rawOf(*to[i]), rawOf(*from[i]));
+            ++loaded;
+        } else {
+            EXPECT_EQ(rawOf(*to[i]), rawOf(*untouched[i]));
+        }
+    }
+    EXPECT_EQ(result.leaves.size(), loaded);
+    EXPECT_GT(loaded, 100u);
+}
+
+TEST_F(SettingsFile, TextCarriesTheNamedKeysAndNoPassword)
+{
+    *source.controller.dummy2.value() = 1234;
+    *source.simul.dummy.value() = 2;
+    const std::string text = settingsText(source);
+    EXPECT_NE(text.find("[controller]\r\nid="), std::string::npos);
+    EXPECT_NE(text.find("\r\nsoftwareVer=1220300\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nTgwzm=1234\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nDummy=2\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[root]\r\ndrivePetrol="), std::string::npos);
+    EXPECT_NE(text.find("[config.engine]\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("passwd"), std::string::npos);
+    const std::size_t controller = text.find("[controller]");
+    const std::string controllerSection = text.substr(controller, text.find('[', controller + 1) - controller);
+    EXPECT_EQ(controllerSection.find("dummy2"), std::string::npos);
+}
+
+TEST_F(SettingsFile, NamesCompareWithoutRegardToCaseAndMissingKeysKeepTheTree)
+{
+    target.setVersion(kFirmware);
+    *target.controller.dummy2.value() = 555;
+    *target.passport.mileage.value() = 4321;
+    const sSettingsLoad result =
+        load("[CONTROLLER]\r\nSOFTWAREVER=1220300\r\n[SIMUL]\nDUMMY=1\n[Passport]\nMake=70,105,97,116,0,0,0,0,0,0\n");
+    ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(*staging.simul.dummy.value(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(staging.passport.make.items())), "Fiat");
+    EXPECT_EQ(*staging.controller.dummy2.value(), 555);
+    EXPECT_EQ(*staging.passport.mileage.value(), 4321);
+}
+
+TEST_F(SettingsFile, CommandsLiveValuesAndTheIdentityOfAConnectedControllerAreNeverLoaded)
+{
+    target.setVersion(1100000);
+    *target.controller.softwareVer.value() = 1100000;
+    const sSettingsLoad result = load(settingsText(source), false);
+    ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+    copyLoadedSettings(staging, target, result.leaves);
+    EXPECT_EQ(*target.controller.softwareVer.value(), 1100000u);
+    EXPECT_EQ(*target.controller.id.value(), 0);
+    EXPECT_EQ(*target.controller.command.value(), 0);
+    EXPECT_EQ(*target.controller.eepromMemSet.value(), 0);
+    EXPECT_EQ(*target.calib.autoCalib.step.value(), 0);
+    EXPECT_EQ(*target.simul.type.value(), 0);
+    EXPECT_EQ(*target.display.rpm.value(), 0);
+    // Present at 1100000 and loaded; controller.dummy2 is absent there and stays.
+    EXPECT_EQ(*target.config.engine.cylCount.value(), *source.config.engine.cylCount.value());
+    EXPECT_EQ(*target.controller.dummy2.value(), 0);
+}
+
+TEST_F(SettingsFile, MalformedValuesRefuseTheWholeFile)
+{
+    const std::string head = "[controller]\r\nsoftwareVer=1220300\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        eSettingsRefusal refusal;
+    } cases[] = {
+        {"256 in a u8", head + "[config.engine]\r\ncylCount=256\r\n", eSettingsRefusal::kBadValue},
+        {"-129 in an s8", head + "[calib.changeOver]\r\nrailTempOn=-129\r\n", eSettingsRefusal::kBadValue},
+        {"an array one item short", head + "[passport]\r\nmake=1,2,3,4,5,6,7,8,9\r\n", eSettingsRefusal::kBadValue},
+        {"an array one item long", head + "[passport]\r\nmake=1,2,3,4,5,6,7,8,9,10,11\r\n", eSettingsRefusal::kBadValue},
+        {"12a", head + "[config.engine]\r\ndisplacement=12a\r\n", eSettingsRefusal::kBadValue},
+        {"an empty value", head + "[config.engine]\r\ndisplacement=\r\n", eSettingsRefusal::kBadValue},
+        {"65536 in Tgwzm", head + "Tgwzm=65536\r\n", eSettingsRefusal::kBadValue},
+        {"a key twice", head + "[config.engine]\r\ncylCount=4\r\nCYLCOUNT=6\r\n", eSettingsRefusal::kRepeatedKey},
+        {"no softwareVer", "[config.engine]\r\ncylCount=4\r\n", eSettingsRefusal::kNoSettings},
+        {"softwareVer not a number", "[controller]\r\nsoftwareVer=x\r\n", eSettingsRefusal::kNoSettings},
+        {"noise", std::string("\x01\xff\x00garbage=", 11), eSettingsRefusal::kNoSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sSettingsLoad result = load(c.text);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_TRUE(result.leaves.empty());
+    }
+}
+
+TEST_F(SettingsFile, UnknownKeysAndKeysOfAbsentElementsArePassedOver)
+{
+    const sSettingsLoad result = load("[controller]\r\nsoftwareVer=10000\r\nfuture=1,2\r\n[newSection]\r\nx=y\r\n"
+                                      "[passport]\r\nmake=not checked at 10000\r\n[config.engine]\r\ncylCount=6\r\n");
+    ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(*staging.config.engine.cylCount.value(), 6);
+    EXPECT_FALSE(staging.passport.make.isPresent());
+}
+
+TEST(SettingsFileCipher, TheFileFormHoldsTheTextUnderItsKeyOnly)
+{
+    const tBytes key = *settingsKeyBytes("00112233445566778899AABBCCDDEEFF");
+    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n";
+    const tBytes file = encipherSettings(text, key);
+    EXPECT_EQ(file.size() % 8, 0u);
+    EXPECT_EQ(decipherSettings(file, key), text);
+    EXPECT_NE(decipherSettings(file, *settingsKeyBytes("0011223344556677")), std::optional<std::string>(text));
+}
+
+TEST(SettingsFileKey, HexadecimalKeysOfFourToFiftySixBytes)
+{
+    EXPECT_EQ(settingsKeyBytes("0aFf00b1"), (tBytes{0x0A, 0xFF, 0x00, 0xB1}));
+    EXPECT_EQ(settingsKeyBytes(std::string(112, 'e'))->size(), 56u);
+    for (const std::string& bad : {std::string("0aFf00b"), std::string("0aFf00"), std::string("0aFf00g1"),
+                                   std::string(114, 'e'), std::string(), std::string("0a Ff00b1")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(settingsKeyBytes(bad).has_value());
+    }
+}
+
+TEST(CaptureHeader, PairsDecodeLowNibbleFirst)
+{
+    const struct {
+        std::string line;
+        tBytes image;
+    } cases[] = {
+        {";   ", {0x00}},       {"; %*", {0xA5}},      {"; //", {0xFF}},         {"; / ", {0x0F}},
+        {";  /", {0xF0}},       {"; \"!$#", {0x12, 0x34}}, {"; ", {}},          {"; %*\r\n; more", {0xA5}},
+        {"; %*\nxx", {0xA5}},   {";   \r", {0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(decodeCaptureHeader(c.line), c.image);
+    }
+}
+
+TEST(CaptureHeader, EveryByteRoundTripsThroughTheCaptureLogsEncoding)
+{
+    std::string line = "; ";
+    tBytes image;
+    for (int b = 0; b < 256; ++b) {
+        image.push_back(std::uint8_t(b));
+        line += char(0x20 + (b & 0x0F));
+        line += char(0x20 + (b >> 4));
+    }
+    EXPECT_EQ(decodeCaptureHeader(line + "\r\n"), image);
+}
+
+TEST(CaptureHeader, NoImageFromOtherStartsOrAHalfPair)
+{
+    for (const std::string& line : {std::string(";x  "), std::string(" ;  "), std::string(";"), std::string(),
+                                    std::string("; %"), std::string("; %\r\n"), std::string(";  \n")}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(decodeCaptureHeader(line).has_value());
+    }
+    // A line with no end within the bound, though the file goes on.
+    EXPECT_FALSE(decodeCaptureHeader("; " + std::string(kMaxCaptureHeaderBytes, ' ')).has_value());
+}
+
+}  // namespace
