@@ -45,14 +45,6 @@ constexpr double kMaxGasTrimMove = 0.25;
 constexpr int kDriveEntries = 75;
 constexpr std::int32_t kFitMinRpm = 1000;
 
-constexpr sRgb kRed{255, 0, 0};
-constexpr sRgb kLime{0, 255, 0};
-constexpr sRgb kYellow{255, 255, 0};
-constexpr sRgb kBlack{0, 0, 0};
-
-constexpr const char* kStartCaption = "F7 Start";
-constexpr const char* kStopCaption = "F7 Stop";
-constexpr const char* kPressStart = "Press Start to begin.";
 constexpr const char* kWaiting = "Waiting for a point...";
 constexpr const char* kAnalyzing = "Analyzing...";
 constexpr const char* kPetrolTime = "Petrol inj. time:";
@@ -310,7 +302,7 @@ void cObsoleteIdleCalib::start()
     page.setRpmVisible(false);
     kMean = 0.0f;
     kCount = 0;
-    form.setStartButton(kStopCaption, kYellow);
+    form.setStartButton(kIdleStopCaption, kIdleYellow);
     form.setStatusText(kWaiting);
     form.setFuelSwitchTimerEnabled(true);
     beginPcRun();
@@ -324,7 +316,7 @@ void cObsoleteIdleCalib::beginControllerRun(unsigned version)
         const cTreeLock lock(device);
         std::fill_n(device.calib.coeffs.items(), decltype(device.calib.coeffs)::kItemCount, kNeutralCoeff);
     }
-    form.setStartButton(kStopCaption, kYellow);
+    form.setStartButton(kIdleStopCaption, kIdleYellow);
     form.setStatusText(kWaiting);
     page.setPetrolTimeVisible(false);
     page.setRpmVisible(false);
@@ -359,8 +351,8 @@ void cObsoleteIdleCalib::endPcRun()
     page.setRpmVisible(false);
     kMean = 0.0f;
     kCount = 0;
-    form.setStartButton(kStartCaption, kBlack);
-    form.setStatusText(kPressStart);
+    form.setStartButton(kIdleStartCaption, kIdleBlack);
+    form.setStatusText(kIdlePressStart);
     clearBandAndProgress();
     finished = true;
 }
@@ -383,11 +375,11 @@ void cObsoleteIdleCalib::requestDriveRecord()
 void cObsoleteIdleCalib::resetWindow()
 {
     form.setProgressPosition(0);
-    form.setStartButton(kStartCaption, kBlack);
+    form.setStartButton(kIdleStartCaption, kIdleBlack);
     page.setAtVisible(false);
     page.setPetrolTimeVisible(false);
     page.setRpmVisible(false);
-    form.setStatusText(kPressStart);
+    form.setStatusText(kIdlePressStart);
 }
 
 void cObsoleteIdleCalib::onElementUpdated(const cElement* element)
@@ -456,7 +448,7 @@ void cObsoleteIdleCalib::beginPcRun()
     pcRunBegun = true;
     wantedFuel = kFuelPetrol;
     page.setProgressRange(0, pointSamples);
-    page.setProgressColor(kRed);
+    page.setProgressColor(kIdleRed);
     filteredRpm = 0.0f;
     stableCount = 0;
     petPetInjTime = petRpm = petLongTermTrim = petShortTermTrim = 0.0f;
@@ -467,7 +459,7 @@ void cObsoleteIdleCalib::beginPcRun()
         pgNomScaled = static_cast<float>(*device.config.engine.pgNom.value() * 0.01);
         *device.calib.autoCalib.bMax.value() = kPcRunBMax;
     }
-    form.setDotColor(kRed);
+    form.setDotColor(kIdleRed);
     form.repaintChart();
     bandRequested = false;
     bandDrawn = false;
@@ -487,7 +479,7 @@ void cObsoleteIdleCalib::pcRunStep()
         form.showFactor(static_cast<float>(*device.calib.autoCalib.k.value() * 0.001));
     }
     const float rpm = takeSnapshot().rpm;
-    form.setDotColor(wantedFuel == kFuelPetrol ? kRed : kLime);
+    form.setDotColor(wantedFuel == kFuelPetrol ? kIdleRed : kIdleGreen);
     filteredRpm = static_cast<float>((10.0 * filteredRpm + rpm) * (1.0 / 11.0));
     updateStability();
     if (rpm < kMinIdleRpm) stableCount = 0;
@@ -497,7 +489,7 @@ void cObsoleteIdleCalib::pcRunStep()
         stableCount = 0;
         wantedFuel = kFuelPetrol;
         form.setProgressPosition(0);
-        page.setProgressColor(kRed);
+        page.setProgressColor(kIdleRed);
         showWaiting();
     }
     if (stableCount >= pointSamples) {
@@ -576,7 +568,7 @@ void cObsoleteIdleCalib::endPetrolPhase()
     stableCount = 0;
     form.setProgressPosition(0);
     wantedFuel = kFuelGas;
-    page.setProgressColor(kLime);
+    page.setProgressColor(kIdleGreen);
     page.showPetrolTime(petPetInjTime);
     page.setRpmText(static_cast<int>(petRpm));
     page.setRpmVisible(true);
@@ -606,7 +598,7 @@ void cObsoleteIdleCalib::endGasPhase()
 void cObsoleteIdleCalib::returnToWaiting()
 {
     form.setProgressPosition(0);
-    page.setProgressColor(kRed);
+    page.setProgressColor(kIdleRed);
     showWaiting();
     wantedFuel = kFuelPetrol;
     stableCount = 0;
@@ -650,7 +642,7 @@ void cObsoleteIdleCalib::onCalibRecordRead()
     form.showFactor(version >= kFirstThousandths ? k / 1000.0f : k / 1024.0f);
     if (*copy.calib.autoCalib.step.value() == 0) {
         form.setProgressPosition(0);
-        form.setDotColor(kYellow);
+        form.setDotColor(kIdleYellow);
         form.repaintChart();
         return;
     }
@@ -676,7 +668,7 @@ void cObsoleteIdleCalib::showControllerPhaseA(unsigned phase, unsigned rpm, floa
     case 1:
         form.setProgressPosition(phase == 0 ? 0 : 15);
         showWaiting();
-        setPointColors(kYellow);
+        setPointColors(kIdleYellow);
         form.repaintChart();
         break;
     case 2: form.setProgressPosition(30); break;
@@ -689,7 +681,7 @@ void cObsoleteIdleCalib::showControllerPhaseA(unsigned phase, unsigned rpm, floa
         page.showPetrolTime(petAvgMs);
         page.setRpmText(static_cast<int>(rpm));
         page.setRpmVisible(true);
-        setPointColors(kRed);
+        setPointColors(kIdleRed);
         break;
     case 5:
         form.setProgressPosition(75);
@@ -702,7 +694,7 @@ void cObsoleteIdleCalib::showControllerPhaseA(unsigned phase, unsigned rpm, floa
     case 6: form.setProgressPosition(90); break;
     case 7:
         form.setProgressPosition(100);
-        setPointColors(kLime);
+        setPointColors(kIdleGreen);
         if (ctrlPointPending) {
             addChartPoint(rpmF, petMs);
             ctrlPointPending = false;
@@ -719,7 +711,7 @@ void cObsoleteIdleCalib::showControllerPhaseB(unsigned phase, unsigned rpm, floa
     case 0:
         form.setProgressPosition(0);
         showWaiting();
-        setPointColors(kYellow);
+        setPointColors(kIdleYellow);
         ctrlBandDrawn = false;
         form.repaintChart();
         break;
@@ -729,7 +721,7 @@ void cObsoleteIdleCalib::showControllerPhaseB(unsigned phase, unsigned rpm, floa
         page.setAtVisible(true);
         page.setPetrolTimeVisible(false);
         page.setRpmVisible(true);
-        setPointColors(kRed);
+        setPointColors(kIdleRed);
         if (!ctrlBandDrawn) {
             // One band per point, from the speed at which the controller began it.
             const int speed = static_cast<int>(rpm);
@@ -754,7 +746,7 @@ void cObsoleteIdleCalib::showControllerPhaseB(unsigned phase, unsigned rpm, floa
             ctrlPointPending = false;
         }
         if (ctrlPointCount > 1) page.setStartButtonVisible(true);
-        setPointColors(kLime);
+        setPointColors(kIdleGreen);
         showWaiting();
         break;
     default: break;
