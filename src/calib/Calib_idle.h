@@ -16,6 +16,16 @@ struct sRgb {
     bool operator==(const sRgb&) const = default;
 };
 
+// The idle window's colours and captions that both generations show: red while a point is awaited or
+// measured on petrol, green on gas, yellow while a procedure runs, black when none does.
+inline constexpr sRgb kIdleRed{255, 0, 0};
+inline constexpr sRgb kIdleGreen{0, 255, 0};
+inline constexpr sRgb kIdleYellow{255, 255, 0};
+inline constexpr sRgb kIdleBlack{0, 0, 0};
+inline constexpr const char* kIdleStartCaption = "F7 Start";
+inline constexpr const char* kIdleStopCaption = "F7 Stop";
+inline constexpr const char* kIdlePressStart = "Press Start to begin.";
+
 // Top and height, in pixels, of the background the phase bars grow in (PhaseBgndSH).
 struct sPhaseArea {
     int top = 0;

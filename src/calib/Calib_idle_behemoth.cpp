@@ -34,14 +34,6 @@ constexpr std::uint32_t kGasSettleMs = 10000;
 constexpr std::uint32_t kPostMeasureMs = 15000;
 constexpr int kSlots = cBehemothIdleCalib::kLastSlot + 1;
 
-constexpr sRgb kRed{255, 0, 0};
-constexpr sRgb kGreen{0, 255, 0};
-constexpr sRgb kYellow{255, 255, 0};
-constexpr sRgb kBlack{0, 0, 0};
-
-constexpr const char* kStartCaption = "F7 Start";
-constexpr const char* kStopCaption = "F7 Stop";
-constexpr const char* kPressStart = "Press Start to begin.";
 constexpr const char* kIdlePrompt =
     "Turn the car on the idle condition\nand turn off any internal loads like lights or A.C.";
 
@@ -179,12 +171,12 @@ cBehemothIdleCalib::cBehemothIdleCalib(cIdleCalibView& form, cDevKL790s& device,
 void cBehemothIdleCalib::start()
 {
     form.setPointReadoutVisible(false);
-    form.setStartButton(kStopCaption, kYellow);
+    form.setStartButton(kIdleStopCaption, kIdleYellow);
     form.setStatusText("Waiting for a point...");
     form.setInfoText("Do not move the throttle pedal");
     form.setFuelSwitchTimerEnabled(true);
     selectFuel(kFuelPetrol);
-    form.setDotColor(kRed);
+    form.setDotColor(kIdleRed);
     form.repaintChart();
     calibState = 1;
     if (railChange) railChange();
@@ -205,9 +197,9 @@ void cBehemothIdleCalib::start()
 void cBehemothIdleCalib::stop()
 {
     form.setPointReadoutVisible(false);
-    form.setStartButton(kStartCaption, kBlack);
-    form.setStatusText(kPressStart);
-    form.setInfoText(kPressStart);
+    form.setStartButton(kIdleStartCaption, kIdleBlack);
+    form.setStatusText(kIdlePressStart);
+    form.setInfoText(kIdlePressStart);
     form.setFuelSwitchTimerEnabled(false);
     form.repaintChart();
     form.setProgressPosition(0);
@@ -375,7 +367,7 @@ void cBehemothIdleCalib::fillBar(bool onPetrol)
 {
     const sPhaseArea area = form.phaseArea();
     form.setPhaseBarGeometry(phaseSlot, area.top, area.height);
-    form.setPhaseBarColor(phaseSlot, onPetrol ? kRed : kGreen);
+    form.setPhaseBarColor(phaseSlot, onPetrol ? kIdleRed : kIdleGreen);
 }
 
 void cBehemothIdleCalib::measurePetrol()

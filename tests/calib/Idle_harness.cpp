@@ -156,6 +156,31 @@ int cRecordingIdleView::countEvents(const std::string& prefix) const
     return n;
 }
 
+// ---- recording view, first-generation page ----
+
+void cRecordingObsView::setProgressRange(int minimum, int maximum)
+{
+    progressMin = minimum;
+    progressMax = maximum;
+}
+
+void cRecordingObsView::showPetrolTime(float ms)
+{
+    petrolTimeText = fixed(ms, 2) + " ms";
+    petrolTimeVisible = true;
+}
+
+void cRecordingObsView::placeMarker(int left, int top)
+{
+    markerLeft = left;
+    markerTop = top;
+}
+
+void cRecordingObsView::drawBandLines(float loRpm, float hiRpm)
+{
+    events.push_back("band(" + fixed(loRpm, 0) + "," + fixed(hiRpm, 0) + ")");
+}
+
 // ---- scripted controller ----
 
 unsigned sWrite::value() const

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calib/Calib_idle.h"
+#include "calib/Calib_idle_obsolete.h"
 #include "device/Dev_kl790s_ds.h"
 #include "runtime/Mt_clock.h"
 #include "tree/Dm_tree_map.h"
@@ -78,6 +79,51 @@ public:
     bool postProgressShown = false;
     int postProgress = 50;
     std::vector<std::string> events;
+};
+
+// The same window with its first-generation page: the recorded state of ObsTS's components, a
+// chart whose axes map 10 rpm and 1/30 ms to a pixel, and the bands and points drawn on it.
+class cRecordingObsView : public cRecordingIdleView, public cObsIdleView {
+public:
+    struct sPoint {
+        float rpm;
+        float ms;
+    };
+
+    void showObsoletePage() override { obsoletePageShown = true; }
+    void setStartButtonVisible(bool visible) override { startVisible = visible; }
+    void setFactorVisible(bool visible) override { factorVisible = visible; }
+    void setProgressRange(int minimum, int maximum) override;
+    void setProgressColor(sRgb color) override { progressColor = color; }
+    void showPetrolTime(float ms) override;
+    void setPetrolTimeVisible(bool visible) override { petrolTimeVisible = visible; }
+    void setRpmText(int rpm) override { rpmText = std::to_string(rpm) + " rpm"; }
+    void setRpmVisible(bool visible) override { rpmVisible = visible; }
+    void setAtVisible(bool visible) override { atVisible = visible; }
+    void clearPoints() override { points.clear(); }
+    void addPoint(float rpm, float ms) override { points.push_back({rpm, ms}); }
+    int chartX(float rpm) const override { return static_cast<int>(rpm / 10.0f); }
+    int chartY(float ms) const override { return static_cast<int>(300.0f - ms * 30.0f); }
+    int markerWidth() const override { return markerSize; }
+    int markerHeight() const override { return markerSize; }
+    void placeMarker(int left, int top) override;
+    void drawBandLines(float loRpm, float hiRpm) override;
+
+    bool obsoletePageShown = false;
+    bool startVisible = true;
+    bool factorVisible = true;
+    int progressMin = 0;
+    int progressMax = 100;
+    sRgb progressColor{0, 255, 0};
+    std::string petrolTimeText = "0 ms";
+    bool petrolTimeVisible = false;
+    std::string rpmText = "0 rpm";
+    bool rpmVisible = false;
+    bool atVisible = false;
+    std::vector<sPoint> points;
+    int markerSize = 20;
+    int markerLeft = 0;
+    int markerTop = 0;
 };
 
 // The engine at idle and the controller's answer to a fuel switch. On petrol the ECU's petrol time
