@@ -124,6 +124,11 @@ public:
     long ticks() const { return tickCount; }
 
     sIdlePlant plant;
+    // Called under the tree's lock after the plant's values, before they enter the image: a
+    // script's own frame of display values.
+    std::function<void(cDevKL790s&)> onFrame;
+    // This many fuel-switch requests go unanswered before the next one toggles the fuel.
+    int unansweredSwitches = 0;
     std::vector<sWrite> writes;
     std::function<void(const cElement*)> onRead;
     std::function<void()> onFuelTimer;
