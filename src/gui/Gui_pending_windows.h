@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "gui/Gui_calib_auto_drive.h"
 #include "gui/Gui_config.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
@@ -44,7 +45,6 @@ extern bool gFlasherRunning;
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TAutoDriveForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
 class TChooseFileForm : public QWidget { using QWidget::QWidget; };
 class TChooseDirForm : public QWidget { using QWidget::QWidget; };
 class TSetPasswdForm : public QWidget { using QWidget::QWidget; };
