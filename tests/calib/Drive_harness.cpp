@@ -1,19 +1,10 @@
 #include "Drive_harness.h"
 
-#include <cstdio>
-
 #include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora::testing {
 
 namespace {
-
-std::string fixed(float value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
-    return text;
-}
 
 std::string colorName(sRgb c)
 {

@@ -9,14 +9,14 @@
 
 namespace fulmora::testing {
 
-namespace {
-
 std::string fixed(float value, int decimals)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
     return text;
 }
+
+namespace {
 
 constexpr unsigned char kFuelGas = 2;
 constexpr unsigned char kFuelPetrol = 3;

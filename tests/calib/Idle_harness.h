@@ -15,6 +15,9 @@
 
 namespace fulmora::testing {
 
+// `value` with `decimals` places and a point, as the recording views keep the numbers they show.
+std::string fixed(float value, int decimals);
+
 // The idle calibration window as a procedure sees it: the current state of every component the
 // view names, and a log of the calls that draw ("bar(3,100,273)", "label(0,4.00)", "stage(post)").
 class cRecordingIdleView : public cIdleCalibView {
