@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "gui/Gui_calib.h"
+#include "gui/Gui_calib_auto_drive.h"
 #include "gui/Gui_calib_precalib.h"
 #include "gui/Gui_choose_dir.h"
 #include "gui/Gui_choose_file.h"
@@ -29,12 +30,6 @@ namespace fulmora {
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TAutoDriveForm : public QWidget, public cWorkerListener {
-public:
-    using QWidget::QWidget;
-    // Opens the drive calibration in a mode (1 with the petrol ECU's link, 4 the guided drive).
-    virtual void openMode(int mode, int value) { (void)mode, (void)value; }
-};
 class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 

@@ -34,14 +34,18 @@ struct sWindowStep {
     std::function<cWorkerListener*(QWidget*)> listener;
 };
 
-// A step for the window class T kept in `pointer`; `make` builds it (plain `new T` by default).
+// A step for the window class T kept in `pointer`; `make` builds it (plain `new T` by default,
+// so a window without a default constructor must be given one).
 template <class T>
 sWindowStep windowStep(std::string name, T*& pointer, std::function<T*()> make = {})
 {
     sWindowStep step;
     step.name = std::move(name);
     step.construct = [&pointer, make = std::move(make)]() -> QWidget* {
-        pointer = make ? make() : new T;
+        if constexpr (std::is_default_constructible_v<T>)
+            pointer = make ? make() : new T;
+        else
+            pointer = make();
         return pointer;
     };
     step.forget = [&pointer] { pointer = nullptr; };

@@ -21,7 +21,9 @@
 #include "gui/Gui_simul.h"
 #include "gui/Gui_watch.h"
 #include "gui/Gui_watch_edit.h"
+#include "device/Dev_fulmora.h"
 #include "link/Dd_dev_daemon.h"
+#include "obd/Obd_petrol_ecu.h"
 #include "program/App_entry.h"
 #include "runtime/Bs_result.h"
 
@@ -90,12 +92,32 @@ TServiceAlertForm* makeServiceAlertForm()
     return form;
 }
 
-// The idle and drive calibration windows hold no procedure of their own to ask, so no running
-// calibration scales the shown gas injection time.
+// Feature 0 of the capability object unlocks the drive calibration over the petrol ECU link.
+constexpr unsigned char kObdDriveCalibFeature = 0;
+
+// No procedure generation has a maker yet, so every start is refused.
+TAutoDriveForm* makeAutoDriveForm()
+{
+    sDriveFormLinks links{*gDevice,
+                          *gPetEcu,
+                          [] { return gCapabilities && gCapabilities->hasObdFeature(kObdDriveCalibFeature); },
+                          isVisDaemonActive,
+                          {},
+                          {},
+                          {}};
+    return new TAutoDriveForm(std::move(links), CalibForm);
+}
+
+// The running drive procedure scales the shown gas injection time; the idle calibration window
+// holds no procedure yet.
 sCalibFactorQuery calibFactorQuery()
 {
     const auto none = []() -> std::optional<double> { return std::nullopt; };
-    return {none, none};
+    const auto drive = []() -> std::optional<double> {
+        if (!AutoDriveForm || !AutoDriveForm->calib) return std::nullopt;
+        return AutoDriveForm->calib->factor();
+    };
+    return {none, drive};
 }
 
 // A window with a creation handler of its own; `make` builds it (plain `new T` by default).
@@ -132,7 +154,7 @@ std::vector<sWindowStep> laterWindows()
                                [](TCalibForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
         windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
-        windowStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm),
+        createdStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm, makeAutoDriveForm),
         createdStep<TDataExForm>("DataExForm", DataExForm),
         createdStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),
         createdStep<TChooseDirForm>("ChooseDirForm", ChooseDirForm),

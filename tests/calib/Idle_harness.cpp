@@ -9,14 +9,14 @@
 
 namespace fulmora::testing {
 
-namespace {
-
 std::string fixed(float value, int decimals)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
     return text;
 }
+
+namespace {
 
 constexpr unsigned char kFuelGas = 2;
 constexpr unsigned char kFuelPetrol = 3;
@@ -243,11 +243,13 @@ void cScriptedController::updatePlant()
     const cTreeLock lock(tree);
     auto& display = tree.display;
     unsigned char& fuel = *display.currFuel.value();
-    if (switchRequested) {
+    if (switchRequested && unansweredSwitches > 0) {
+        --unansweredSwitches;
+    } else if (switchRequested) {
         fuel = fuel == kFuelGas ? kFuelPetrol : kFuelGas;
         if (fuel == kFuelGas) ++gasEntries;
-        switchRequested = false;
     }
+    switchRequested = false;
     double petrolUs = plant.petrolUs;
     if (fuel == kFuelGas) {
         const double k = (sentK ? *sentK : *tree.calib.autoCalib.k.value()) / 1000.0;
@@ -259,6 +261,7 @@ void cScriptedController::updatePlant()
     *display.gasPress.value() = static_cast<unsigned char>(plant.gasPress);
     *display.reducerTemp.value() = static_cast<signed char>(plant.reducerTemp);
     *display.lambda.value() = static_cast<unsigned char>(plant.lambda);
+    if (onFrame) onFrame(tree);
     map.findChunk(&display)->store();
 }
 

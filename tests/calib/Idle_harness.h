@@ -16,6 +16,9 @@
 
 namespace fulmora::testing {
 
+// `value` with `decimals` places and a point, as the recording views keep the numbers they show.
+std::string fixed(float value, int decimals);
+
 // The idle calibration window as a procedure sees it: the current state of every component the
 // view names, and a log of the calls that draw ("bar(3,100,273)", "label(0,4.00)", "stage(post)").
 class cRecordingIdleView : public cIdleCalibView {
@@ -170,6 +173,11 @@ public:
     long ticks() const { return tickCount; }
 
     sIdlePlant plant;
+    // Called under the tree's lock after the plant's values, before they enter the image: a
+    // script's own frame of display values.
+    std::function<void(cDevKL790s&)> onFrame;
+    // This many fuel-switch requests go unanswered before the next one toggles the fuel.
+    int unansweredSwitches = 0;
     std::vector<sWrite> writes;
     std::function<void(const cElement*)> onRead;
     std::function<void()> onFuelTimer;

@@ -1,0 +1,434 @@
+#include "gui/Gui_calib_auto_drive.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include "app/App_vis_daemon.h"
+#include "gui/Gui_confirm.h"
+#include "gui/Gui_form.h"
+#include "gui/Gui_i18n.h"
+#include "gui/Gui_lambda_chart.h"
+#include "gui/Gui_meters.h"
+#include "gui/Gui_panel_controls.h"
+#include "gui/Gui_pending_windows.h"
+#include "gui/Gui_rescale.h"
+#include "gui/Gui_timer.h"
+
+namespace fulmora {
+
+namespace {
+
+constexpr std::uint32_t kNavy = 0x800000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kYellowText = 0x00FFFF;
+constexpr std::uint32_t kGrayShape = 0x808080;
+constexpr std::uint32_t kRedShape = 0x0000FF;
+constexpr int kChartSide = 241;
+constexpr int kSwitchFuelMs = 2000;
+
+QColor qColor(sRgb c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect place, std::uint32_t color = kWhite)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(place);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colorFromDesign(color));
+    l->setPalette(palette);
+    return l;
+}
+
+cShapeWidget* shape(QWidget* parent, const char* name, QRect place, std::uint32_t color)
+{
+    auto* s = new cShapeWidget(cShapeWidget::eShape::Rectangle, parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setGeometry(place);
+    s->setBrushColor(colorFromDesign(color));
+    return s;
+}
+
+cShadowButton* startButton(QWidget* parent, const char* name, QRect place)
+{
+    auto* b = new cShadowButton(QStringLiteral("  F7 Start"), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(place);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// ChartPB: shows the point chart's picture and nothing else.
+class cChartBox : public QWidget {
+public:
+    cChartBox(const QImage& picture, QWidget* parent) : QWidget(parent), picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    }
+
+private:
+    const QImage& picture;
+};
+
+}  // namespace
+
+TAutoDriveForm::TAutoDriveForm(sDriveFormLinks links, TCalibForm* calibScreen, QWidget* parent)
+    : QWidget(parent), cDriveForm(std::move(links)), calibScreen(calibScreen)
+{
+    setObjectName(QStringLiteral("AutoDriveForm"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(1016, 561);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorFromDesign(kNavy));
+    setPalette(palette);
+    chartBackground = QImage(kChartSide, kChartSide, QImage::Format_RGB32);
+    chartBackground.fill(Qt::black);
+    chartImage = chartBackground;
+    buildCommon();
+    PhasePC = new QStackedWidget(this);
+    PhasePC->setObjectName(QStringLiteral("PhasePC"));
+    PhasePC->setGeometry(8, 300, 1000, 255);
+    PhasePC->addWidget(buildObdPage());
+    PhasePC->addWidget(buildGuidedPage());
+    SwitchFuelTM = new cTimer(this, kSwitchFuelMs, true);
+    SwitchFuelTM->setOnTimer([this] { SwitchFuelTMTimer(); });
+    keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return formKeyDown(event->key()); });
+}
+
+TAutoDriveForm::~TAutoDriveForm() = default;
+
+void TAutoDriveForm::buildCommon()
+{
+    label(this, "VrLabel1", "AUTOCALIBRATION", {8, 4, 300, 28}, kYellowText);
+    LabelStatus = label(this, "LabelStatus", "CALIBRATION DRIVE", {320, 4, 500, 28}, kYellowText);
+    ExitBtn = new cShadowButton(QStringLiteral("X"), this);
+    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    ExitBtn->setGeometry(976, 4, 32, 28);
+    ExitBtn->setFocusPolicy(Qt::NoFocus);
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+
+    // The rolling lambda trace against the probe's range, with the trim scale on the right.
+    LambdaCH = new cLambdaChart(this);
+    LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
+    LambdaCH->setGeometry(8, 36, 640, 260);
+
+    auto* box = new cChartBox(chartImage, this);
+    ChartPB = box;
+    ChartPB->setObjectName(QStringLiteral("ChartPB"));
+    ChartPB->setGeometry(720, 40, kChartSide, kChartSide);
+    const char* xTexts[] = {"0", "25", "50", "75", "100", "125", "%"};
+    for (int i = 0; i < 7; ++i) {
+        const QByteArray name = "TP" + QByteArray::number(i) + "LL";
+        xAxisLabels[static_cast<std::size_t>(i)] = label(this, name.constData(), xTexts[i], {0, 0, 30, 14});
+    }
+    const char* yTexts[] = {"4", "8", "12", "16", "20", "ms"};
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray name = "TL" + QByteArray::number(i + 1) + "LL";
+        yAxisLabels[static_cast<std::size_t>(i)] = label(this, name.constData(), yTexts[i], {0, 0, 24, 14});
+        yAxisLabels[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignRight);
+    }
+    placeAxisLabels();
+    showPointChart(false);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Lambda "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(660, 0, 150, 36);
+    UseLambdaCB = new QComboBox(GroupBox1);
+    UseLambdaCB->setObjectName(QStringLiteral("UseLambdaCB"));
+    UseLambdaCB->addItems({QStringLiteral("Use"), QStringLiteral("Don't use")});
+    UseLambdaCB->setGeometry(8, 14, 130, 20);
+    connect(UseLambdaCB, &QComboBox::activated, this, [this](int index) { UseLambdaCBChange(index); });
+    GroupBox1->hide();
+}
+
+QWidget* TAutoDriveForm::buildObdPage()
+{
+    ObdCalibTS = new QWidget;
+    ObdCalibTS->setObjectName(QStringLiteral("ObdCalibTS"));
+    StartCDBtn = startButton(ObdCalibTS, "StartCDBtn", {8, 8, 140, 32});
+    connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
+    shape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
+    DBgndSH = shape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
+    label(ObdCalibTS, "Label5", "100 %", {160, 8, 40, 14});
+    label(ObdCalibTS, "Label4", "0 %", {160, 196, 40, 14});
+    for (int i = 0; i < 15; ++i) {
+        const QByteArray name = "Inj" + QByteArray::number(i + 1) + "SH";
+        injBars[static_cast<std::size_t>(i)] = shape(ObdCalibTS, name.constData(), {202 + i * 32, 208, 30, 0}, kRedShape);
+        const QByteArray text = i == 14 ? QByteArray("15 ms") : QByteArray::number(i + 1);
+        label(ObdCalibTS, ("InjLL" + QByteArray::number(i + 1)).constData(), text.constData(),
+              {202 + i * 32, 210, 30, 14});
+    }
+    label(ObdCalibTS, "Label3", "Points found:", {700, 8, 110, 20});
+    PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellowText);
+    label(ObdCalibTS, "Label1", "K: ", {700, 36, 110, 20});
+    CurrentKLL = label(ObdCalibTS, "CurrentKLL", "1,00", {810, 36, 80, 20}, kYellowText);
+    resetInjectionBars();
+    return ObdCalibTS;
+}
+
+QWidget* TAutoDriveForm::buildGuidedPage()
+{
+    TBmaxCalibTS = new QWidget;
+    TBmaxCalibTS->setObjectName(QStringLiteral("TBmaxCalibTS"));
+    Shape11 = shape(TBmaxCalibTS, "Shape11", {160, 4, 600, 36}, kRedShape);
+    Shape11->hide();
+    CommandLL = label(TBmaxCalibTS, "CommandLL", "Press 'Start' to begin", {170, 8, 580, 28});
+    TBmaxCalibStartBtn = startButton(TBmaxCalibTS, "TBmaxCalibStartBtn", {8, 8, 140, 32});
+    connect(TBmaxCalibStartBtn, &QPushButton::clicked, this, [this] { TBmaxCalibStartBtnClick(); });
+    MpowStatsPL = new QWidget(TBmaxCalibTS);
+    MpowStatsPL->setObjectName(QStringLiteral("MpowStatsPL"));
+    MpowStatsPL->setGeometry(8, 48, 760, 200);
+    MpowStatsPL->hide();
+    return TBmaxCalibTS;
+}
+
+// "ms" at the top edge and "4" at five sixths of the height; "%" at the right edge.
+void TAutoDriveForm::placeAxisLabels()
+{
+    const QRect chart = ChartPB->geometry();
+    const double w = chart.width() / 6.0;
+    const double h = chart.height() / 6.0;
+    for (int i = 0; i <= 5; ++i) {
+        QLabel* l = yAxisLabels[static_cast<std::size_t>(5 - i)];
+        l->move(chart.left() - 1 - l->width(), static_cast<int>(i * h - l->height() / 2 + chart.top()));
+    }
+    for (int i = 0; i <= 6; ++i) {
+        QLabel* l = xAxisLabels[static_cast<std::size_t>(i)];
+        l->move(static_cast<int>(i * w - l->width() / 2 + chart.left()), chart.top() + chart.height());
+    }
+}
+
+void TAutoDriveForm::FormCreate()
+{
+    translateComponent(this);
+    rescaleDialog(this);
+    chartBackground = QImage(ChartPB->size(), QImage::Format_RGB32);
+    chartBackground.fill(Qt::black);
+    chartImage = chartBackground;
+    placeAxisLabels();
+    PhasePC->setCurrentWidget(ObdCalibTS);
+}
+
+void TAutoDriveForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    prepareView();
+}
+
+void TAutoDriveForm::onVisMessage(int code)
+{
+    if (code == vdTick) onVisTick();
+}
+
+// F7 and Esc; every other key goes on to the focused control.
+bool TAutoDriveForm::formKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        ExitBtnClick();
+        return true;
+    }
+    if (key == Qt::Key_F7) pressF7();
+    return false;
+}
+
+// ---- control operations ----
+
+eDrivePage TAutoDriveForm::activePage() const
+{
+    return PhasePC->currentWidget() == ObdCalibTS ? eDrivePage::obdCalib : eDrivePage::tBmaxCalib;
+}
+
+void TAutoDriveForm::showPage(eDrivePage page)
+{
+    PhasePC->setCurrentWidget(page == eDrivePage::obdCalib ? ObdCalibTS : TBmaxCalibTS);
+}
+
+void TAutoDriveForm::showOverCalibScreen()
+{
+    show();
+    if (calibScreen) calibScreen->show();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TAutoDriveForm::hideWindow()
+{
+    hide();
+}
+
+void TAutoDriveForm::showPointChart(bool visible)
+{
+    ChartPB->setVisible(visible);
+    for (QLabel* l : xAxisLabels) l->setVisible(visible);
+    for (QLabel* l : yAxisLabels) l->setVisible(visible);
+}
+
+bool TAutoDriveForm::isPointChartVisible() const
+{
+    return !ChartPB->isHidden();
+}
+
+// A filled rectangle and a frame drawn one pixel inside the far edges, so the grey frame lies on
+// the outermost rows and columns exactly.
+void TAutoDriveForm::clearChart()
+{
+    const int w = chartBackground.width();
+    const int h = chartBackground.height();
+    {
+        QPainter painter(&chartBackground);
+        painter.fillRect(0, 0, w, h, Qt::black);
+        painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::SolidLine));
+        painter.drawRect(0, 0, w - 1, h - 1);
+        painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+        for (int x : chartGridLines(w)) painter.drawLine(x, 0, x, h);
+        for (int y : chartGridLines(h)) painter.drawLine(0, y, w, y);
+    }
+    chartImage = chartBackground;
+    ChartPB->update();
+}
+
+void TAutoDriveForm::paintChart()
+{
+    if (isPointChartVisible()) ChartPB->repaint();
+}
+
+void TAutoDriveForm::drawDot(sChartDot centre, sRgb color)
+{
+    {
+        QPainter painter(&chartBackground);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qColor(color));
+        painter.drawEllipse(QRect(centre.x - 4, centre.y - 4, 8, 8));
+    }
+    chartImage = chartBackground;
+    ChartPB->update();
+}
+
+void TAutoDriveForm::setStartButtons(const char* caption, sRgb face)
+{
+    for (cShadowButton* b : {StartCDBtn, TBmaxCalibStartBtn}) {
+        b->setFaceColor(qColor(face));
+        b->setText(translate(caption));
+    }
+}
+
+void TAutoDriveForm::setStartCDCaption(const char* caption)
+{
+    StartCDBtn->setText(translate(caption));
+}
+
+void TAutoDriveForm::setCommandText(const char* text)
+{
+    CommandLL->setText(translate(text));
+}
+
+void TAutoDriveForm::setStatusText(const char* text)
+{
+    LabelStatus->setText(translate(text));
+}
+
+void TAutoDriveForm::setPointCountText(const char* text)
+{
+    PointCountLL->setText(QString::fromUtf8(text));
+}
+
+void TAutoDriveForm::showCurrentK(float k)
+{
+    CurrentKLL->setText(formatNumber(k, 3));
+}
+
+void TAutoDriveForm::setStatsPanelVisible(bool visible)
+{
+    MpowStatsPL->setVisible(visible);
+}
+
+void TAutoDriveForm::setHighlightVisible(bool visible)
+{
+    Shape11->setVisible(visible);
+}
+
+void TAutoDriveForm::resetInjectionBars()
+{
+    const int bottom = DBgndSH->y() + DBgndSH->height();
+    for (cShapeWidget* bar : injBars) bar->setGeometry(bar->x(), bottom, bar->width(), 0);
+}
+
+void TAutoDriveForm::setLambdaAxis(float maximum, float minimum)
+{
+    LambdaCH->setLeftMaximum(maximum);
+    LambdaCH->setLeftMinimum(minimum);
+}
+
+void TAutoDriveForm::setLambdaChoice(int index, bool enabled)
+{
+    const QSignalBlocker block(UseLambdaCB);
+    UseLambdaCB->setCurrentIndex(index);
+    UseLambdaCB->setEnabled(enabled);
+}
+
+void TAutoDriveForm::placeOverCalibScreen()
+{
+    if (!calibScreen) return;
+    const auto* band = calibScreen->findChild<QWidget*>(QStringLiteral("Shape1"));
+    const auto* preview = calibScreen->findChild<QWidget*>(QStringLiteral("PreviewSH"));
+    if (!band || !preview) return;
+    const int top = band->y() + band->height();
+    move(x(), top);
+    resize(width(), preview->y() - top);
+}
+
+void TAutoDriveForm::showCalibScreenK(float k)
+{
+    auto* edit = calibScreen ? calibScreen->findChild<QLineEdit*>(QStringLiteral("KED")) : nullptr;
+    if (edit) edit->setText(formatNumber(k, 2));
+}
+
+QComboBox* TAutoDriveForm::modeCombo() const
+{
+    return calibScreen ? calibScreen->findChild<QComboBox*>(QStringLiteral("ModeCB")) : nullptr;
+}
+
+bool TAutoDriveForm::isModeComboEnabled() const
+{
+    const QComboBox* box = modeCombo();
+    return box && box->isEnabledTo(box->parentWidget());
+}
+
+void TAutoDriveForm::setModeComboEnabled(bool enabled)
+{
+    if (QComboBox* box = modeCombo()) box->setEnabled(enabled);
+}
+
+void TAutoDriveForm::setModeComboIndex(int index)
+{
+    QComboBox* box = modeCombo();
+    if (!box) return;
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(index);
+}
+
+void TAutoDriveForm::updateCalibScreen()
+{
+    if (calibScreen) calibScreen->updateForm();
+}
+
+bool TAutoDriveForm::ask(const char* question)
+{
+    return ConfirmForm && ConfirmForm->ask(translate(question));
+}
+
+}  // namespace fulmora

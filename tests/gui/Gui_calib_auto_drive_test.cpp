@@ -1,0 +1,192 @@
+// The drive calibration window's widgets: the point chart's pixels, F7 and Esc through the key
+// preview, the real stop question with live-data ticks arriving while it is open, and the
+// calibration screen's controls it reaches by name. The logic behind it is pinned in
+// Calib_drive_form_test.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+#include "Gui_test_support.h"
+#include "app/App_vis_daemon.h"
+#include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_calib_auto_drive.h"
+#include "gui/Gui_confirm.h"
+#include "gui/Gui_pending_windows.h"
+#include "obd/Obd_petrol_ecu.h"
+#include "tree/Ds_tree_lock.h"
+
+using namespace fulmora;
+using namespace fulmora::testing;
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+// Runs until the user finishes it; counts its ticks.
+class cCountingProcedure : public cDriveCalib {
+public:
+    cCountingProcedure(cDriveForm& form, int& ticks) : cDriveCalib(form), ticks(ticks) {}
+    void start() override {}
+    void stop() override {}
+    void tick() override { ++ticks; }
+
+private:
+    int& ticks;
+};
+
+class AutoDriveWindow : public ::testing::Test {
+protected:
+    AutoDriveWindow()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        {
+            const cTreeLock lock(tree);
+            *tree.calib.autoCalib.k.value() = 1234;
+            *tree.controller.softwareVer.value() = 1220300;
+        }
+        calibScreen = std::make_unique<TCalibForm>();
+        kEdit = new QLineEdit(calibScreen.get());
+        kEdit->setObjectName(QStringLiteral("KED"));
+        modeBox = new QComboBox(calibScreen.get());
+        modeBox->setObjectName(QStringLiteral("ModeCB"));
+        modeBox->addItems({"disabled", "weak ", "middle", "high"});
+        confirm = std::make_unique<TConfirmForm>();
+        ConfirmForm = confirm.get();
+        sDriveFormLinks links{tree, ecu, [] { return true; }, [this] { return visActive; }, {}, {}, {}};
+        links.guided = [this](cDriveForm& window) { return std::make_unique<cCountingProcedure>(window, ticks); };
+        form = std::make_unique<TAutoDriveForm>(std::move(links), calibScreen.get());
+        form->FormCreate();
+    }
+    ~AutoDriveWindow() override
+    {
+        form.reset();
+        ConfirmForm = nullptr;
+        QLocale::setDefault(QLocale::c());
+    }
+    QColor pixel(int x, int y) const { return form->chartPicture().pixelColor(x, y); }
+    QString caption(const char* name) const { return form->findChild<QPushButton*>(name)->text(); }
+    void press(Qt::Key key) { QTest::keyClick(form->windowHandle(), key); }
+
+    cDevKL790s tree;
+    cPetEcu ecu;
+    bool visActive = true;
+    int ticks = 0;
+    std::unique_ptr<TCalibForm> calibScreen;
+    QLineEdit* kEdit = nullptr;
+    QComboBox* modeBox = nullptr;
+    std::unique_ptr<TConfirmForm> confirm;
+    std::unique_ptr<TAutoDriveForm> form;
+};
+
+TEST_F(AutoDriveWindow, GuidedPageShowsTheClearedGridAndDots)
+{
+    form->openMode(4);
+    ASSERT_TRUE(form->isVisible());
+    const QWidget* chart = form->findChild<QWidget*>("ChartPB");
+    EXPECT_TRUE(chart->isVisible());
+    // The bitmap takes the rescaled paint box's size.
+    const int w = form->chartPicture().width();
+    const int h = form->chartPicture().height();
+    ASSERT_EQ(QSize(w, h), chart->size());
+    for (int y : {0, h - 1}) EXPECT_EQ(pixel(w / 2 + 1, y), kGrey) << "row " << y;
+    for (int x : {0, w - 1}) EXPECT_EQ(pixel(x, h / 2 + 1), kGrey) << "column " << x;
+    EXPECT_EQ(pixel(1, 1), QColor(Qt::black));
+    EXPECT_EQ(pixel(w - 2, h - 2), QColor(Qt::black));
+    const auto columns = chartGridLines(w);
+    const auto rows = chartGridLines(h);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        int onColumn = 0;
+        int onRow = 0;
+        int besideColumn = 0;
+        for (int t = 1; t < std::min(w, h) - 1; ++t) {
+            onColumn += pixel(columns[i], t) == kGrey ? 1 : 0;
+            onRow += pixel(t, rows[i]) == kGrey ? 1 : 0;
+            besideColumn += pixel(columns[i] + 1, t) == kGrey && t != rows[0] && t != rows[1] && t != rows[2] &&
+                                    t != rows[3] && t != rows[4]
+                                ? 1
+                                : 0;
+        }
+        EXPECT_GT(onColumn, h / 10);
+        EXPECT_GT(onRow, w / 10);
+        EXPECT_EQ(besideColumn, 0);
+    }
+
+    const auto centre = chartDotCentre(100.0f, 12.0f, w, h);
+    ASSERT_TRUE(centre);
+    form->plotPoint(100.0f, 12.0f, true);
+    EXPECT_EQ(pixel(centre->x, centre->y), QColor(255, 0, 0));
+    form->plotPoint(100.0f, 12.0f, false);
+    EXPECT_EQ(pixel(centre->x, centre->y), QColor(0, 255, 0)) << "gas covers petrol";
+    form->plotPoint(0.0f, 0.0f, true);
+    EXPECT_EQ(pixel(1, h - 2), QColor(255, 0, 0)) << "the upper right quarter of a dot on the corner";
+    EXPECT_EQ(pixel(6, h - 2), QColor(Qt::black));
+
+    form->openMode(1);
+    EXPECT_TRUE(chart->isHidden());
+    EXPECT_TRUE(form->findChild<QLabel*>("TP6LL")->isHidden());
+}
+
+TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)
+{
+    modeBox->setCurrentIndex(2);
+    {
+        const cTreeLock lock(tree);
+        *tree.calib.advanced.mode.value() = 2;
+    }
+    form->openMode(4);
+    press(Qt::Key_F7);
+    ASSERT_TRUE(form->isRunning());
+    EXPECT_EQ(caption("TBmaxCalibStartBtn"), "  F7  Finish");
+    EXPECT_EQ(caption("StartCDBtn"), "  F7  Finish");
+    EXPECT_FALSE(modeBox->isEnabled());
+    EXPECT_EQ(modeBox->currentIndex(), 0);
+    form->onVisMessage(vdTick);
+    EXPECT_EQ(ticks, 1);
+
+    QString question;
+    onModal([&](QWidget* modal) {
+        question = modal->findChild<QLabel*>("TextLL")->text();
+        for (int i = 0; i < 3; ++i) form->onVisMessage(vdTick);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    press(Qt::Key_F7);
+    EXPECT_EQ(question, "Stopping calibration now\nwill restore previous settings.\nWould you like to continue calibration?");
+    EXPECT_EQ(ticks, 1) << "ticks while the question is open are dropped";
+    EXPECT_FALSE(form->isRunning());
+    EXPECT_EQ(caption("TBmaxCalibStartBtn"), "  F7  Start");
+    EXPECT_TRUE(modeBox->isEnabled());
+    EXPECT_EQ(modeBox->currentIndex(), 2);
+    EXPECT_EQ(form->findChild<QLabel*>("CommandLL")->text(), "Press 'Start' to begin");
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(AutoDriveWindow, FirstPageFinishWritesKIntoTheCalibrationScreen)
+{
+    sDriveFormLinks links{tree, ecu, [] { return true; }, [] { return true; }, {}, {}, {}};
+    links.current = [this](cDriveForm& window) { return std::make_unique<cCountingProcedure>(window, ticks); };
+    form = std::make_unique<TAutoDriveForm>(std::move(links), calibScreen.get());
+    form->FormCreate();
+    ecu.setConnected(true);
+    form->openMode(1);
+    EXPECT_EQ(form->findChild<QLabel*>("CurrentKLL")->text(), "1,234");
+    QTest::mouseClick(form->findChild<QPushButton*>("StartCDBtn"), Qt::LeftButton);
+    ASSERT_TRUE(form->isRunning());
+    form->onVisMessage(vdTick);
+    EXPECT_EQ(ticks, 1);
+    QTest::mouseClick(form->findChild<QPushButton*>("StartCDBtn"), Qt::LeftButton);
+    EXPECT_FALSE(form->isRunning());
+    EXPECT_EQ(kEdit->text(), "1,23");
+}
+
+}  // namespace
