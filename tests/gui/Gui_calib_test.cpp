@@ -64,10 +64,12 @@ public:
     std::vector<std::string> calls;
 };
 
+// The drive window records the mode it is opened in instead of showing itself.
 class cRecordingDriveForm : public TAutoDriveForm {
 public:
-    void openMode(int mode, int value) override { modes.push_back({mode, value}); }
-    std::vector<std::pair<int, int>> modes;
+    explicit cRecordingDriveForm(sDriveFormLinks links) : TAutoDriveForm(std::move(links), nullptr) {}
+    void showOverCalibScreen() override { modes.push_back(mode()); }
+    std::vector<int> modes;
 };
 
 std::uint32_t brushOf(const cShapeWidget* shape)
@@ -132,7 +134,7 @@ protected:
     cDevKL790s device;
     cPetEcu petEcu;
     cFulmora capabilities;
-    cRecordingDriveForm driveForm;
+    cRecordingDriveForm driveForm{{device, petEcu, [] { return true; }, [] { return true; }, {}, {}, {}}};
     TConfigForm configForm;
     bool visActive = true;
     std::unique_ptr<cTestCalibForm> form;
@@ -434,11 +436,11 @@ TEST_F(CalibTest, DriveCalibrationOpensInTheModeTheLinkAllows)
         bool connected;
         int adapter;
         bool feature;
-        std::vector<std::pair<int, int>> modes;
+        std::vector<int> modes;
     } cases[] = {
-        {false, 1, true, {{4, 0}}},
-        {true, 2, true, {{4, 0}}},
-        {true, 1, true, {{1, 0}}},
+        {false, 1, true, {4}},
+        {true, 2, true, {4}},
+        {true, 1, true, {1}},
         {true, 1, false, {}},
     };
     for (const auto& c : cases) {
