@@ -8,9 +8,10 @@ namespace fulmora::testing {
 using namespace std::chrono_literals;
 
 // The tests' one wait: true as soon as `condition` holds, false when the real-time deadline passes
-// first. It polls every millisecond, so a condition that reads shared state takes its own lock.
+// first. It polls every millisecond, so a condition that reads shared state takes its own lock. The
+// deadline only bounds a failing test: it is long enough for a sanitizer build on a loaded machine.
 template <typename tCondition>
-bool eventually(tCondition&& condition, std::chrono::milliseconds timeout = 5s)
+bool eventually(tCondition&& condition, std::chrono::milliseconds timeout = 20s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

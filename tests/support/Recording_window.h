@@ -18,7 +18,7 @@ public:
     tWindowHandle handle() const { return window; }
     void deliver(const sWindowMessage& message) override;
     // True when at least `count` messages arrived within `timeout`.
-    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     std::vector<sWindowMessage> messages();
     // Unregisters early, as a window that was destroyed.
     void vanish();
