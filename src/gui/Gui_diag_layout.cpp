@@ -435,9 +435,9 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     EcuErrorsLL = makeCaption(GroupBox9, "EcuErrorsLL", designText("no errors"), {90, 18, 400, 20}, 14, kWhite);
     EcuErrorsLL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EcuErrorsSG = makeGrid(GroupBox9, "EcuErrorsSG", {10, 42, 760, 224}, 201, {90, 660});
-    makeButton(GroupBox9, "EraseErrorCodesBtn", designText("Delete"), {790, 60, 120, 40});
-    makeButton(GroupBox9, "GetErrorCodesBtn", designText("Get"), {790, 110, 120, 40});
-    makeButton(GroupBox9, "SaveEcuErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    EraseErrorCodesBtn = makeButton(GroupBox9, "EraseErrorCodesBtn", designText("Delete"), {790, 60, 120, 40});
+    GetErrorCodesBtn = makeButton(GroupBox9, "GetErrorCodesBtn", designText("Get"), {790, 110, 120, 40});
+    SaveEcuErrorsBtn = makeButton(GroupBox9, "SaveEcuErrorsBtn", designText("Save"), {790, 160, 120, 40});
 
     gbObd = named(new QGroupBox(QString::fromUtf8(designText("  OBD errors  ")), half), QStringLiteral("gbObd"),
                   {1028, 282, 925, 310});
@@ -451,7 +451,7 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     FrameSG->hide();
     EraseDtcBtn = makeButton(gbObd, "EraseDtcBtn", designText("Delete"), {790, 60, 120, 40});
     RefreshDtcBtn = makeButton(gbObd, "RefreshDtcBtn", designText("Get"), {790, 110, 120, 40});
-    makeButton(gbObd, "SaveObdErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    SaveObdErrorsBtn = makeButton(gbObd, "SaveObdErrorsBtn", designText("Save"), {790, 160, 120, 40});
 }
 
 // Nothing here is ever seen: the panel stays hidden. Its page control decides whether showing the

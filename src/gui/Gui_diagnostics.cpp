@@ -94,6 +94,7 @@ TDiagForm::TDiagForm(QWidget* parent) : QWidget(parent)
     buildLayout();
     keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
     connectHandlers();
+    setUpErrorHalf();
 }
 
 TDiagForm::~TDiagForm()
@@ -312,7 +313,7 @@ void TDiagForm::onElementRead(std::intptr_t value)
     } else if (isElement(value, diagn2.minBatteryVoltage) || isElement(value, diagn2.maxBatteryVoltage) ||
                isElement(value, diagn2.minEcuTemp) || isElement(value, diagn2.maxEcuTemp)) {
         showStatistics();
-    } else if (isElement(value, gDevice->diagn.events)) {
+    } else if (isElement(value, gDevice->diagn.events) || isElement(value, gDevice->diagn.obsEvents)) {
         showEcuErrors();
     } else if (isElement(value, gDevice->display) && shown) {
         const cTreeEdit edit(*gDevice);

@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "gui/Gui_diag_tests.h"
+#include "gui/Gui_ecu_errors.h"
 #include "gui/Gui_listener.h"
+#include "obd/Obd_daemon.h"
 
 class QComboBox;
 class QFrame;
@@ -118,9 +122,36 @@ public:
     // Filled by the window's other parts; they do nothing here.
     virtual void showInjectorStack() {}
     virtual void showStatistics() {}
-    virtual void showEcuErrors() {}
-    virtual void requestEcuErrors() {}
-    virtual void RefreshDtcBtnClick() {}
+
+    // ---- the error half: the controller's error list and the car's trouble codes ----
+    // The report's file name chosen by the user (empty: cancelled), proposed the last one chosen;
+    // the window's save dialog SaveDlg when unset.
+    void setSaveDialog(std::function<QString(const QString&)> dialog) { saveDialog = std::move(dialog); }
+    // A message to the user; the shared message dialog when unset.
+    void setMessage(std::function<void(const QString&)> show) { message = std::move(show); }
+    // Whether a controller is connected; the device daemon's readiness when unset.
+    void setConnectedQuery(std::function<bool()> query) { isConnected = std::move(query); }
+    void onObdMessage(int code, std::intptr_t value) override;
+    QString ecuErrorText(int code) const;
+    const cEcuErrorTexts::tTable& errorTexts() const { return ecuErrorTexts.table(); }
+    // Virtual: the window's tests of the slide and notifications record these calls.
+    virtual void requestEcuErrors();
+    virtual void showEcuErrors();
+    void GetErrorCodesBtnClick();
+    void EraseErrorCodesBtnClick();
+    void ErrorCodesTSShow() {}
+    void SaveEcuErrorsBtnClick();
+    void DtcListSGClick();
+    virtual void RefreshDtcBtnClick();
+    void EraseDtcBtnClick();
+    void Panel2Resize() {}
+    void ObdTSShow() {}
+    void SaveObdErrorsBtnClick();
+    std::vector<cObdDaemon::sDtc> dtcList;
+    QPushButton* GetErrorCodesBtn;
+    QPushButton* EraseErrorCodesBtn;
+    QPushButton* SaveEcuErrorsBtn;
+    QPushButton* SaveObdErrorsBtn;
 
     // The controls the operations use, under their design names.
     QWidget* Panel1;
@@ -250,6 +281,17 @@ private:
     void onElementRead(std::intptr_t value);
     // Esc and F2 to F6: the window closes before the main window shows the next screen.
     void closeAndShow(void (TMainForm::*show)());
+
+    // The error half's own (Gui_diag_errors.cpp).
+    void setUpErrorHalf();
+    void showDtcs(std::intptr_t result);
+    void saveReport(const std::string& bytes);
+    void inform(const QString& text);
+    cEcuErrorTexts ecuErrorTexts;
+    std::function<QString(const QString&)> saveDialog;
+    std::function<void(const QString&)> message;
+    std::function<bool()> isConnected;
+    QString reportName = QStringLiteral("Errors.txt");
 
     std::function<bool()> visActive;
     std::function<bool(const QString&)> ask;
