@@ -15,6 +15,7 @@
 #include "gui/Gui_data_ex.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
+#include "gui/Gui_log_options.h"
 #include "gui/Gui_set_passwd.h"
 #include "gui/Gui_set_passwd_progress.h"
 #include "gui/Gui_timer.h"
@@ -35,14 +36,12 @@ public:
     // Opens the drive calibration in a mode (1 with the petrol ECU's link, 4 the guided drive).
     virtual void openMode(int mode, int value) { (void)mode, (void)value; }
 };
-class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;
 extern TPrecalibForm* PrecalibForm;
-extern TLogOptionsForm* LogOptionsForm;
 extern TFormMapEditor* FormMapEditor;
 
 }  // namespace fulmora
