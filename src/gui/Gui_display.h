@@ -214,6 +214,7 @@ private:
     static constexpr int csLogging = 1;
     static constexpr int csIdle = 2;
 
+    void startCapture();
     QString proposedCaptureName() const;
     std::optional<std::string> captureHeader(QString& error);
     bool openCapture(const QString& path);

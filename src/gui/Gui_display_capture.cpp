@@ -218,6 +218,14 @@ bool TDisplayForm::openCapture(const QString& path)
 void TDisplayForm::btnCaptureClick(QObject*)
 {
     if (captureState != csIdle) return;
+    startCapture();
+    // The dialogs leave the keys with whichever window the platform activates; F7 and Space
+    // belong to the display while it is shown.
+    if (isVisible()) activateWindow();
+}
+
+void TDisplayForm::startCapture()
+{
     const auto chooseFile = captureHooks.chooseFile ? captureHooks.chooseFile : chooseCaptureFile;
     const QString path = chooseFile(proposedCaptureName());
     if (path.isEmpty() || LogOptionsForm == nullptr) return;

@@ -51,12 +51,14 @@ TLogOptionsForm::TLogOptionsForm(QWidget* parent) : TDialogForm(parent)
     LogIntED = new QLineEdit(this);
     LogIntED->setObjectName(QStringLiteral("LogIntED"));
     LogIntED->setGeometry(232, 24, 120, 30);
+    LogIntED->setStyleSheet(QStringLiteral("font: bold 19px;"));
     Label1 = makeLabel(this, "Label1", designText("sec"), {362, 24, 80, 30});
     Label2 = makeLabel(this, "Label2", designText("Comments:"), {24, 66, 300, 30});
     CommentsMM = new QPlainTextEdit(this);
     CommentsMM->setObjectName(QStringLiteral("CommentsMM"));
     CommentsMM->setGeometry(24, 100, 573, 120);
     CommentsMM->setTabChangesFocus(true);
+    CommentsMM->setStyleSheet(QStringLiteral("font: 17px;"));
     Label4 = makeLabel(this, "Label4", designText("Hint: Use \"SPACE\" to mark events"), {24, 226, 573, 28});
     WarningLL = makeLabel(this, "WarningLL", designText("Warning: vehicle data is incomplete"), {24, 256, 573, 28});
     WarningLL->setStyleSheet(QStringLiteral("color: red; background: transparent; font: bold 19px;"));

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/App_settings_file.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_capture_format.h"
 #include "gui/Gui_display_capture.h"
@@ -120,6 +119,17 @@ TEST(CaptureSettingsLine, EncodesLowNibbleFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(encodeSettingsLine(c.image), c.line);
+    }
+}
+
+// The settings import reads back what the capture wrote, trailing blanks of a last 0x00 included.
+TEST(CaptureSettingsLine, ReadsBackThroughTheImport)
+{
+    std::vector<std::uint8_t> everyByte(256);
+    for (int i = 0; i < 256; ++i) everyByte[std::size_t(i)] = std::uint8_t(255 - i);
+    for (const auto& image : {std::vector<std::uint8_t>{0xA5, 0x00}, everyByte}) {
+        const std::string file = encodeSettingsLine(image) + "\r\n" + noteLines("; Company: ", "x");
+        EXPECT_EQ(decodeCaptureHeader(file), image);
     }
 }
 
@@ -315,14 +325,6 @@ TEST_F(VehicleDataTest, FirmwareWithoutPassportCountsAsComplete)
     }
 }
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::size_t entryCount(const std::filesystem::path& folder)
 {
     return std::size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -335,10 +337,10 @@ TEST(CaptureLogFile, ReplacesTheChosenFileOnlyWithACompleteHeader)
     const QString path = QString::fromStdString((folder / "run.dat").string());
     cCaptureLog log;
     ASSERT_FALSE(log.open(path, "header\r\n").has_value());
-    EXPECT_EQ(fileText(folder / "run.dat"), "header\r\n");
+    EXPECT_EQ(folder.read("run.dat"), "header\r\n");
     EXPECT_TRUE(log.append("line 1\r\n"));
     // Each line is on disk before the next tick, for a reader running alongside.
-    EXPECT_EQ(fileText(folder / "run.dat"), "header\r\nline 1\r\n");
+    EXPECT_EQ(folder.read("run.dat"), "header\r\nline 1\r\n");
     log.close();
     EXPECT_FALSE(log.isOpen());
     EXPECT_EQ(entryCount(folder.path()), 1u);

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +37,6 @@ class cCaptureDisplayForm : public TDisplayForm {
 public:
     using TDisplayForm::refreshLive;
 };
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const std::string kHeader =
     "; %*  //\r\n; Company: \r\n; Mechanic: \r\n; Contact: \r\n; Comment: \r\n;\r\n;\r\n;\r\n"
@@ -134,16 +124,16 @@ TEST_F(DisplayCaptureTest, WritesTheHeaderThenALinePerIntervalUntilStop)
     ASSERT_TRUE(form.isCapturing());
     ASSERT_EQ(proposals.size(), 1u);
     EXPECT_EQ(proposals[0], "-2024-01-02-030405");
-    EXPECT_EQ(fileText(folder / "run.dat"), kHeader);
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
 
     tickAfter(99);
-    EXPECT_EQ(fileText(folder / "run.dat"), kHeader);
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
     EXPECT_EQ(form.DurationLL->text(), "00:00:00");
     gPhaseNumber = 1;
     tickAfter(904);
     EXPECT_EQ(form.DurationLL->text(), "00:00:01");
     EXPECT_EQ(form.PhaseLL->text(), "Phase: 1");
-    EXPECT_EQ(fileText(folder / "run.dat"),
+    EXPECT_EQ(folder.read("run.dat"),
               kHeader + "\"00:00:01\"\t1003\t1\t0\t0\t0\t2500\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t1\t0\t0\t0"
                         "\t0\t0\t\r\n");
 
@@ -153,9 +143,9 @@ TEST_F(DisplayCaptureTest, WritesTheHeaderThenALinePerIntervalUntilStop)
     EXPECT_EQ(form.PhaseLL->text(), "Phase: 0");
     EXPECT_EQ(form.DurationLL->text(), "00:00:00");
     EXPECT_EQ(form.StatsSH->brushColor(), QColor(1, 64, 167));
-    const std::string written = fileText(folder / "run.dat");
+    const std::string written = folder.read("run.dat");
     tickAfter(1000);
-    EXPECT_EQ(fileText(folder / "run.dat"), written);
+    EXPECT_EQ(folder.read("run.dat"), written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
@@ -165,9 +155,9 @@ TEST_F(DisplayCaptureTest, IntervalIsTruncatedFromTheDialogsFloat)
     ASSERT_TRUE(form.isCapturing());
     EXPECT_EQ(form.StatsSH->brushColor(), QColor(255, 0, 0));
     tickAfter(698);
-    EXPECT_EQ(fileText(folder / "run.dat"), kHeader);
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
     tickAfter(1);
-    EXPECT_NE(fileText(folder / "run.dat"), kHeader);
+    EXPECT_NE(folder.read("run.dat"), kHeader);
 }
 
 TEST_F(DisplayCaptureTest, CancelledDialogsAndASecondStartChangeNothing)
@@ -195,7 +185,7 @@ TEST_F(DisplayCaptureTest, FailedStartsLeaveTheChosenFileAndStayIdle)
     start();
     EXPECT_FALSE(form.isCapturing());
     EXPECT_EQ(nextMessage(), "bad settings key");
-    EXPECT_EQ(fileText(folder / "run.dat"), "kept");
+    EXPECT_EQ(folder.read("run.dat"), "kept");
 
     imageFailure.clear();
     chosenPath = QString::fromStdString((folder / "missing" / "run.dat").string());
