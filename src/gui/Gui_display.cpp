@@ -84,10 +84,6 @@ void TDisplayForm::FormCreate()
     resetDisplay();
 }
 
-void TDisplayForm::btnCaptureClick(QObject*) {}
-void TDisplayForm::btnStopClick(QObject*) {}
-void TDisplayForm::writeLogLines(const cDevKL790s&) {}
-
 // ---- show and close ----
 
 void TDisplayForm::showEvent(QShowEvent* event)
@@ -285,7 +281,7 @@ bool TDisplayForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
     case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
     case Qt::Key_F7:
-        if (captureStream.is_open()) btnStopClick(this);
+        if (captureStream.isOpen()) btnStopClick(this);
         else btnCaptureClick(this);
         return false;
     case Qt::Key_F12: ConsoleBtnClick(ConsoleBtn); return false;

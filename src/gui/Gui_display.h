@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <QDateTime>
 #include <QWidget>
 
+#include "gui/Gui_capture_format.h"
+#include "gui/Gui_display_capture.h"
 #include "gui/Gui_display_refresh.h"
 #include "gui/Gui_listener.h"
 
@@ -58,6 +63,17 @@ public:
     void setVisActiveQuery(std::function<bool()> query) { visActive = std::move(query); }
     // The running calibrations' factors for the shown gas injection time.
     void setCalibFactorQuery(sCalibFactorQuery query) { calibFactors = std::move(query); }
+
+    // What a capture start asks of the world; tests replace them. `chooseFile` answers the path the
+    // user chose for the proposed name, empty when cancelled; `settingsImage` throws
+    // std::runtime_error with a translated text when the image cannot be made.
+    struct sCaptureHooks {
+        std::function<QString(const QString& proposal)> chooseFile;
+        std::function<QDateTime()> now;
+        std::function<std::vector<std::uint8_t>()> settingsImage;
+    };
+    void setCaptureHooks(sCaptureHooks hooks) { captureHooks = std::move(hooks); }
+    bool isCapturing() const { return captureStream.isOpen(); }
 
     // Fits zones, regions, the lambda range, the emulation controls and what is shown to the
     // controller's configuration and capabilities; runs at every show, after a configuration read
@@ -164,7 +180,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The capture log; F7 starts a capture while it is closed and stops one while it is open.
-    std::ofstream captureStream;
+    cCaptureLog captureStream;
 
 private:
     void buildLayout();
@@ -194,8 +210,28 @@ private:
     // Esc and F2 to F6: the window closes before the main window shows the next screen.
     void closeAndShow(void (TMainForm::*show)());
 
+    // The capture states.
+    static constexpr int csLogging = 1;
+    static constexpr int csIdle = 2;
+
+    void startCapture();
+    QString proposedCaptureName() const;
+    std::optional<std::string> captureHeader(QString& error);
+    bool openCapture(const QString& path);
+    void showCaptureLabels(const QString& phase, const QString& elapsed);
+    void setCaptureColours(std::uint32_t mainColour, std::uint32_t displayColour);
+    sCaptureInputs captureInputs(std::uint32_t tick) const;
+    // Shows `text` once the tick that met the failure has ended.
+    void reportLater(const QString& text);
+
     std::function<bool()> visActive;
     sCalibFactorQuery calibFactors;
+    sCaptureHooks captureHooks;
+    int captureState = csIdle;
+    std::uint32_t logIntervalMs = 100;
+    std::uint32_t lastLineTick = 0;
+    std::uint32_t startTick = 0;
+    QDateTime startTime;
     // The refresh's memory between ticks; the one window lives as long as the program.
     cRpmHistory rpmHistory;
     cGasLedBlink gasLedBlink;

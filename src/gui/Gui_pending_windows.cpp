@@ -6,7 +6,6 @@ TCalibForm* CalibForm = nullptr;
 TAutoIdleForm* AutoIdleForm = nullptr;
 TAutoDriveForm* AutoDriveForm = nullptr;
 TPrecalibForm* PrecalibForm = nullptr;
-TLogOptionsForm* LogOptionsForm = nullptr;
 TFormMapEditor* FormMapEditor = nullptr;
 
 

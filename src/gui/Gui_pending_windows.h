@@ -16,6 +16,7 @@
 #include "gui/Gui_data_ex.h"
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
+#include "gui/Gui_log_options.h"
 #include "gui/Gui_set_passwd.h"
 #include "gui/Gui_set_passwd_progress.h"
 #include "gui/Gui_timer.h"
@@ -30,14 +31,12 @@ namespace fulmora {
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TLogOptionsForm : public QWidget { using QWidget::QWidget; };
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;
 extern TPrecalibForm* PrecalibForm;
-extern TLogOptionsForm* LogOptionsForm;
 extern TFormMapEditor* FormMapEditor;
 
 }  // namespace fulmora

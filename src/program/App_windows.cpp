@@ -170,7 +170,7 @@ std::vector<sWindowStep> laterWindows()
         screenStep<TPrecalibForm>("PrecalibForm", PrecalibForm),
         windowStep<TWatchForm>("WatchForm", WatchForm),
         windowStep<TWatchEditForm>("WatchEditForm", WatchEditForm),
-        windowStep<TLogOptionsForm>("LogOptionsForm", LogOptionsForm),
+        createdStep<TLogOptionsForm>("LogOptionsForm", LogOptionsForm),
         createdStep<TVpowForm>("VpowForm", VpowForm),
         windowStep<TServiceAlertForm>("ServiceAlertForm", ServiceAlertForm, makeServiceAlertForm),
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),

@@ -1,0 +1,121 @@
+#include "gui/Gui_log_options.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include "gui/Gui_capture_format.h"
+#include "gui/Gui_i18n.h"
+#include "gui/Gui_info.h"
+#include "gui/Gui_rescale.h"
+#include "gui/Gui_shell_look.h"
+
+namespace fulmora {
+
+TLogOptionsForm* LogOptionsForm = nullptr;
+
+std::optional<float> parseLogInterval(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool isNumber = false;
+    const float seconds = locale.toFloat(text, &isNumber);
+    if (!isNumber || !intervalMilliseconds(seconds)) return std::nullopt;
+    return seconds;
+}
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect geometry)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    styleMessageLabel(label, 19);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+TLogOptionsForm::TLogOptionsForm(QWidget* parent) : TDialogForm(parent)
+{
+    setObjectName(QStringLiteral("LogOptionsForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    resize(621, 359);
+    styleShellForm(this);
+
+    TextLL = makeLabel(this, "TextLL", designText("Log interval:"), {24, 24, 200, 30});
+    LogIntED = new QLineEdit(this);
+    LogIntED->setObjectName(QStringLiteral("LogIntED"));
+    LogIntED->setGeometry(232, 24, 120, 30);
+    LogIntED->setStyleSheet(QStringLiteral("font: bold 19px;"));
+    Label1 = makeLabel(this, "Label1", designText("sec"), {362, 24, 80, 30});
+    Label2 = makeLabel(this, "Label2", designText("Comments:"), {24, 66, 300, 30});
+    CommentsMM = new QPlainTextEdit(this);
+    CommentsMM->setObjectName(QStringLiteral("CommentsMM"));
+    CommentsMM->setGeometry(24, 100, 573, 120);
+    CommentsMM->setTabChangesFocus(true);
+    CommentsMM->setStyleSheet(QStringLiteral("font: 17px;"));
+    Label4 = makeLabel(this, "Label4", designText("Hint: Use \"SPACE\" to mark events"), {24, 226, 573, 28});
+    WarningLL = makeLabel(this, "WarningLL", designText("Warning: vehicle data is incomplete"), {24, 256, 573, 28});
+    WarningLL->setStyleSheet(QStringLiteral("color: red; background: transparent; font: bold 19px;"));
+    WarningLL->hide();
+
+    OkBtn = new cShadowButton(designText("OK"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setGeometry(120, 294, 150, 45);
+    CancelBtn = new cShadowButton(designText("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(350, 294, 150, 45);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    centerOnScreen(this);
+}
+
+void TLogOptionsForm::FormCreate()
+{
+    translateComponent(this);
+    rescaleDialog(this);
+    centerOnScreen(this);
+}
+
+bool TLogOptionsForm::run()
+{
+    LogIntED->setText(formatNumber(intervalSeconds, 1));
+    WarningLL->setVisible(showWarning);
+    LogIntED->setFocus();
+    for (;;) {
+        if (showModal() != kMrOk) return false;
+        if (const auto seconds = parseLogInterval(LogIntED->text())) {
+            intervalSeconds = *seconds;
+            return true;
+        }
+        const QString text =
+            LogIntED->text() + QLatin1Char(' ') + translate("is not a valid floating point value");
+        if (InfoForm != nullptr) InfoForm->showText(text);
+    }
+}
+
+QString TLogOptionsForm::comment() const { return CommentsMM->toPlainText(); }
+
+void TLogOptionsForm::OkBtnClick() { setModalResult(kMrOk); }
+
+void TLogOptionsForm::CancelBtnClick() { setModalResult(kMrCancel); }
+
+bool TLogOptionsForm::previewKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusWidget() == CommentsMM) return false;
+        OkBtnClick();
+        return true;
+    case Qt::Key_Escape: CancelBtnClick(); return true;
+    default: return false;
+    }
+}
+
+}  // namespace fulmora

@@ -1,0 +1,139 @@
+// The log options dialog: the interval entry's rules, the message for a refused entry and the keys.
+// What the capture does with its answers lives with the capture tests.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "gui/Gui_capture_format.h"
+#include "gui/Gui_info.h"
+#include "gui/Gui_log_options.h"
+#include "Gui_test_support.h"
+#include "support/Scoped_global.h"
+
+namespace fulmora {
+namespace {
+
+using testing::onModal;
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(previous); }
+
+private:
+    QLocale previous;
+};
+
+TEST(LogInterval, AcceptsOnlyFiniteNonNegativeNumbersThatFit)
+{
+    const LocaleScope english{QLocale(QLocale::English, QLocale::UnitedStates)};
+    const struct {
+        const char* text;
+        std::optional<float> seconds;
+    } cases[] = {
+        {"0.1", 0.1f}, {"0", 0.0f}, {"2.5", 2.5f}, {"abc", std::nullopt}, {"", std::nullopt},
+        {"-0.5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"5000000", std::nullopt},
+        {"1,000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseLogInterval(QString::fromLatin1(c.text)), c.seconds);
+    }
+    const LocaleScope finnish{QLocale(QLocale::Finnish, QLocale::Finland)};
+    EXPECT_EQ(parseLogInterval(QStringLiteral("0,7")), 0.7f);
+}
+
+class LogOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        info = new TInfoForm;
+        form = new TLogOptionsForm;
+        form->FormCreate();
+    }
+    void TearDown() override
+    {
+        delete form;
+        delete info;
+    }
+    // Types `text` into the interval and presses Return in the dialog.
+    static void answer(QWidget* modal, const QString& text)
+    {
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("LogIntED"));
+        edit->setText(text);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    const LocaleScope english{QLocale(QLocale::English, QLocale::UnitedStates)};
+    TInfoForm* info = nullptr;
+    testing::cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, nullptr};
+    TLogOptionsForm* form = nullptr;
+};
+
+TEST_F(LogOptionsTest, RefusedEntryIsReportedAndKeptForTheNextRun)
+{
+    InfoForm = info;
+    form->setInterval(0.1f);
+    form->setWarning(true);
+    QString shownFirst;
+    bool isWarningShown = false;
+    QString message;
+    QString keptEntry;
+    onModal([&](QWidget* modal) {
+        shownFirst = form->LogIntED->text();
+        isWarningShown = form->WarningLL->isVisible();
+        onModal([&](QWidget* infoDialog) {
+            message = infoDialog->findChild<QLabel*>(QStringLiteral("TextLL"))->text();
+            onModal([&](QWidget* again) {
+                keptEntry = form->LogIntED->text();
+                answer(again, QStringLiteral("0.7"));
+            });
+            QTest::keyClick(infoDialog, Qt::Key_Return);
+        });
+        answer(modal, QStringLiteral("abc"));
+    });
+    ASSERT_TRUE(form->run());
+    EXPECT_EQ(shownFirst, "0.1");
+    EXPECT_TRUE(isWarningShown);
+    EXPECT_EQ(message, "abc is not a valid floating point value");
+    EXPECT_EQ(keptEntry, "abc");
+    EXPECT_EQ(intervalMilliseconds(form->interval()), 699u);
+}
+
+TEST_F(LogOptionsTest, EscapeCancelsAndKeepsTheInterval)
+{
+    form->setInterval(0.259f);
+    QString shown;
+    onModal([&](QWidget* modal) {
+        shown = form->LogIntED->text();
+        form->LogIntED->setText(QStringLiteral("3"));
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form->run());
+    EXPECT_EQ(shown, "0.3");
+    EXPECT_EQ(form->interval(), 0.259f);
+    EXPECT_FALSE(form->WarningLL->isVisibleTo(form));
+}
+
+TEST_F(LogOptionsTest, ReturnInTheCommentStartsANewLine)
+{
+    onModal([&](QWidget* modal) {
+        form->CommentsMM->setFocus();
+        QTest::keyClicks(form->CommentsMM, QStringLiteral("a"));
+        QTest::keyClick(form->CommentsMM, Qt::Key_Return);
+        QTest::keyClicks(form->CommentsMM, QStringLiteral("b"));
+        answer(modal, QStringLiteral("0.25"));
+    });
+    ASSERT_TRUE(form->run());
+    EXPECT_EQ(form->comment(), "a\nb");
+    EXPECT_EQ(form->interval(), 0.25f);
+}
+
+}  // namespace
+}  // namespace fulmora

@@ -1,0 +1,92 @@
+"""The capture log in the built program against the controller simulator: F4 shows the live display,
+F7 asks for the file (the proposal from the controller's make) and the options, the main window's
+duration runs while the log fills, Space marks a phase and F7 stops. The file then holds the
+header, the column line and data lines with the simulator's engine speed. One run under Xvfb saves
+the options dialog with its incomplete-vehicle warning and leaves it with Esc, writing no file.
+The file's bytes are pinned in-process by Gui_display_capture_test and Gui_capture_format_test."""
+
+import glob
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import PNG_SIGNATURE, folder_with_simulator, start_connected, xvfb_for  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+FIRMWARE = 1220300
+FIRMWARE_TEXT = r'1\.22\.03'
+COLUMNS = ('TimeStr Time Phase Ster Status1 Status2 RPM TPS Petrol_inj Gas_inj Press Lambda1 T_gas T_redukt '
+           'Battery_Voltage ECU_Temp ShTrim LnTrim K map obdMap raw_gas_press ratio mpow rawGas litCntr cntr1 '
+           'cntr2').split()
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class CaptureProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.folder, self.sim, self.log = folder_with_simulator(
+            self, BINARY, '--firmware', str(FIRMWARE), '--baud', '9600', '--set', 'passport.make=text:Fiat')
+
+    def open_options(self, program):
+        self.sim.set('display.rpm', 2500)
+        program.watch('DisplayForm')
+        program.key('F4')
+        program.wait_label('DisplayForm.RpmLL', '^2500$', timeout=30)
+        program.key('F7')
+        program.wait_for(lambda: program.modal == 'SaveDlg', 'the save dialog')
+        program.key('Return')
+        program.wait_for(lambda: program.modal == 'LogOptionsForm', 'the log options dialog')
+
+    def dat_files(self):
+        return glob.glob(os.path.join(self.folder.path, '*.dat'))
+
+    def test_f7_writes_a_capture_log_until_f7(self):
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT)
+        self.open_options(program)
+        program.key('Return')
+        program.wait_label('DurationLL', r'^00:00:0[2-9]$', timeout=30)
+        program.key('Space')
+        program.wait_label('DurationLL', r'^00:00:0[4-9]$', timeout=30)
+        program.key('F7')
+        program.wait_label('DurationLL', '^00:00:00$')
+        program.wait_label('PhaseLL', '^Phase: 0$')
+
+        files = self.dat_files()
+        self.assertEqual(len(files), 1)
+        self.assertRegex(os.path.basename(files[0]), r'^Fiat-\d{4}-\d\d-\d\d-\d{6}\.dat$')
+        self.assertEqual(sorted(os.listdir(self.folder.path)),
+                         sorted(n for n in os.listdir(self.folder.path) if not n.startswith('.capture-')))
+        with open(files[0], 'rb') as f:
+            data = f.read()
+        self.assertTrue(data.endswith(b'\r\n'))
+        lines = data[:-2].split(b'\r\n')
+        self.assertNotIn(b'\n', b''.join(lines))
+        settings = lines[0]
+        self.assertTrue(settings.startswith(b'; '))
+        self.assertEqual(len(settings) % 2, 0)
+        self.assertTrue(all(0x20 <= c <= 0x2F for c in settings[2:]))
+        for line, prefix in zip(lines[1:5], (b'; Company: ', b'; Mechanic: ', b'; Contact: ', b'; Comment: ')):
+            self.assertTrue(line.startswith(prefix), line)
+        self.assertEqual(lines[5:8], [b';'] * 3)
+        self.assertEqual(lines[8].decode().split('\t'), COLUMNS)
+        rows = [line.decode().split('\t') for line in lines[9:]]
+        self.assertGreater(len(rows), 2)
+        for row in rows:
+            self.assertEqual(len(row), 29)
+            self.assertEqual(row[-1], '')
+            self.assertEqual(row[6], '2500')
+        self.assertEqual(rows[0][2], '0')
+        self.assertEqual(rows[-1][2], '1')
+
+    @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
+    def test_screenshot_of_the_options_dialog_under_xvfb(self):
+        server = xvfb_for(self)
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, platform='xcb',
+                                  display=server.display)
+        self.open_options(program)
+        self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'LogOptionsForm'), PNG_SIGNATURE)
+        program.key('Escape')
+        program.wait_for(lambda: program.modal == '', 'the dialog closed')
+        self.assertEqual(self.dat_files(), [])
