@@ -1,13 +1,12 @@
 #include "gui/Gui_calib_entry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/App_globals.h"
@@ -98,14 +97,7 @@ void cCalibEntry::editExit(QLineEdit* edit, bool isEnter)
 
 void cCalibEntry::reportLater(QLineEdit* edit, const QString& message)
 {
-    QPointer<QLineEdit> target(edit);
-    QMetaObject::invokeMethod(
-        this,
-        [target, message] {
-            if (target) target->setSelection(0, int(target->text().size()));
-            showErrorBox(message);
-        },
-        Qt::QueuedConnection);
+    reportFieldLater(this, edit, message);
 }
 
 void cCalibEntry::commitDecimal(QLineEdit* edit, float low, float high, bool isK)
@@ -146,16 +138,21 @@ void cCalibEntry::edTgwzmExit()
     commitDecimal(form.edTgwzm, 0.1f, 9.0f, false);
 }
 
-void cCalibEntry::commitWord(QLineEdit* edit)
+std::optional<std::uint16_t> cCalibEntry::convertWord(QLineEdit* edit)
 {
-    std::uint16_t value = 0;
     try {
-        value = low16(edit->text());
+        return low16(edit->text());
     } catch (const std::exception& error) {
         reportLater(edit, exceptionMessage(error));
-        return;
+        return std::nullopt;
     }
-    if (gDevice == nullptr) return;
+}
+
+void cCalibEntry::commitWord(QLineEdit* edit)
+{
+    const std::optional<std::uint16_t> converted = convertWord(edit);
+    if (!converted || gDevice == nullptr) return;
+    const std::uint16_t value = *converted;
     const cTreeEdit lock(*gDevice);
     if (edit == form.KbED) *gDevice->calib.autoCalib.kB.value() = value;
     else *gDevice->calib.autoCalib.bMax.value() = value;
@@ -248,14 +245,9 @@ void cCalibEntry::ModeCBChange()
 // Written with a request on every commit, also when the number did not change.
 void cCalibEntry::advancedEDExit(QLineEdit* edit)
 {
-    std::uint16_t value = 0;
-    try {
-        value = low16(edit->text());
-    } catch (const std::exception& error) {
-        reportLater(edit, exceptionMessage(error));
-        return;
-    }
-    if (gDevice == nullptr) return;
+    const std::optional<std::uint16_t> converted = convertWord(edit);
+    if (!converted || gDevice == nullptr) return;
+    const std::uint16_t value = *converted;
     const cTreeEdit lock(*gDevice);
     cAdvanced& advanced = gDevice->calib.advanced;
     cVariable<unsigned short>& element = edit == form.TemperatureED ? advanced.temperature

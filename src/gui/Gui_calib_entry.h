@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QObject>
 #include <QString>
 
@@ -44,6 +47,8 @@ protected:
 private:
     void typingFilter(QLineEdit* edit, bool allowMinus);
     void commitDecimal(QLineEdit* edit, float low, float high, bool isK);
+    // The integer of a field, or nothing after reporting the refusal.
+    std::optional<std::uint16_t> convertWord(QLineEdit* edit);
     void commitWord(QLineEdit* edit);
     void editExit(QLineEdit* edit, bool isEnter);
     void reportLater(QLineEdit* edit, const QString& message);
