@@ -29,6 +29,7 @@ class QTableWidget;
 
 namespace fulmora {
 
+class cCalibEntry;
 class cDemoButton;
 class cKeyPreview;
 class cShadowButton;
@@ -101,6 +102,8 @@ public:
     bool isChangeOverPageShown() const { return changeOverPageShown; }
     QChar decimalSeparator() const { return separator; }
     cLineMapModel& lineMap() { return lineMapModel; }
+    // The handlers of the coefficients, the memo, the press-off table and the smooth change-over.
+    cCalibEntry& entry() { return *entryHandlers; }
     // The map value editor's preset text and whether it was last opened for the line map.
     QString mapEditorText;
     bool isMapEditorForLineMap = false;
@@ -251,6 +254,7 @@ private:
     std::function<bool()> visActive;
     sCalibFactorQuery calibFactors;
     cKeyPreview* keyPreview;
+    cCalibEntry* entryHandlers;
     cLineMapModel lineMapModel;
     sPreviewCounters previewCounters;
     // The two columns the line map may show, kept from the last refresh.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/Gui_calib_entry_rules.h"
+
 namespace fulmora {
 
 cLineMapModel::cLineMapModel()
@@ -13,7 +15,56 @@ cLineMapModel::cLineMapModel()
 void cLineMapModel::setSelected(int point, bool isOn)
 {
     selected[point] = isOn;
-    pointColours[point] = isOn ? kYellow : kBlue;
+    recolour(point);
+}
+
+void cLineMapModel::recolour(int point)
+{
+    if (point != current) pointColours[point] = selected[point] ? kYellow : kBlue;
+}
+
+void cLineMapModel::clearSelectionColours()
+{
+    selected.fill(false);
+    for (int point = 0; point < kPoints; ++point) recolour(point);
+}
+
+void cLineMapModel::press(int point, bool isCtrl)
+{
+    if (point < 0) {
+        clearSelectionColours();
+        return;
+    }
+    isDragging = true;
+    dragIndex = point;
+    if (isCtrl) {
+        setSelected(point, !selected[point]);
+        if (!selected[point] && point != current) {
+            isDragging = false;
+            dragIndex = -1;
+        }
+        return;
+    }
+    if (selected[point]) return;
+    clearSelectionColours();
+    setSelected(point, true);
+}
+
+bool cLineMapModel::dragTo(double height)
+{
+    if (!isDragging || dragIndex < 0) return false;
+    const double value = lineMapDragValue(height);
+    if (points[dragIndex] == value) return false;
+    return shiftSelection(value - points[dragIndex]);
+}
+
+bool cLineMapModel::release(double height)
+{
+    const bool isStored = isDragging && dragIndex >= 0;
+    if (isStored) dragTo(height);
+    isDragging = false;
+    dragIndex = -1;
+    return isStored;
 }
 
 int cLineMapModel::lowestSelected() const

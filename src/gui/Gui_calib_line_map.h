@@ -45,6 +45,15 @@ public:
     // when nothing is selected.
     bool shiftSelection(double change);
 
+    // The mouse on the chart. press: the point under the pointer, -1 beside the points; a plain
+    // press on a selected point keeps the selection so that it can be dragged, Ctrl toggles the
+    // point. dragTo: the selection follows the dragged point to the height (see
+    // lineMapDragValue); answers whether a point moved. release: the last drag step; answers
+    // whether the drag ends in a store.
+    void press(int point, bool isCtrl);
+    bool dragTo(double height);
+    bool release(double height);
+
     // Marks the point of the present petrol time red and gives the previous one back its
     // selection colour; answers false when the point is the same (nothing to repaint).
     bool markCurrent(int point);
@@ -60,6 +69,9 @@ private:
     std::array<bool, kPoints> selected{};
     std::array<std::uint32_t, kPoints> pointColours;
     int current = -1;
+
+    void recolour(int point);
+    void clearSelectionColours();
 };
 
 }  // namespace fulmora

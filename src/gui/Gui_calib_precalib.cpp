@@ -15,6 +15,7 @@
 
 #include "app/App_vis_daemon.h"
 #include "gui/Gui_calib.h"
+#include "gui/Gui_calib_entry_rules.h"
 #include "gui/Gui_calib_kit.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
@@ -35,24 +36,12 @@ constexpr std::uint32_t kLime = 0x00FF00;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 
-bool isVpowCharacter(QChar character)
-{
-    return (character >= QLatin1Char('0') && character <= QLatin1Char('9')) || character == QLatin1Char(',');
-}
-
 }  // namespace
 
 sFilteredEntry filterVpowEntry(const QString& text, int caret)
 {
-    sFilteredEntry entry{QString(), caret};
-    for (const QChar character : text) {
-        if (isVpowCharacter(character))
-            entry.text.append(character);
-        else
-            --entry.caret;
-    }
-    if (entry.caret < 0) entry.caret = 0;
-    return entry;
+    const sFilteredText filtered = filterDecimalText(text, caret, QLatin1Char(','), false);
+    return {filtered.text, filtered.caret};
 }
 
 TPrecalibForm::TPrecalibForm(QWidget* parent) : QWidget(parent, Qt::Tool)

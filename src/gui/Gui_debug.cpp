@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -481,19 +480,9 @@ void TDebugForm::editExit(QLineEdit* edit)
     else storeDebugWord(*device, tag, std::uint16_t(value));
 }
 
-// A refused entry is reported once the focus change that raised it has finished: a modal box
-// opened inside a focus-out handler would fight the focus change. The whole text is selected then
-// too, since an edit drops its selection when it loses the focus.
 void TDebugForm::reportLater(QLineEdit* edit, const QString& message)
 {
-    QPointer<QLineEdit> target(edit);
-    QMetaObject::invokeMethod(
-        this,
-        [target, message] {
-            if (target) target->setSelection(0, int(target->text().size()));
-            showErrorBox(message);
-        },
-        Qt::QueuedConnection);
+    reportFieldLater(this, edit, message);
 }
 
 void TDebugForm::flagClick(bool rightColumn)

@@ -2,7 +2,10 @@
 
 #include <exception>
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 
 namespace fulmora {
 
@@ -60,6 +63,18 @@ bool cApplication::notify(QObject* receiver, QEvent* event)
     bool handled = false;
     runGuarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+void reportFieldLater(QObject* context, QLineEdit* edit, const QString& message)
+{
+    QPointer<QLineEdit> target(edit);
+    QMetaObject::invokeMethod(
+        context,
+        [target, message] {
+            if (target) target->setSelection(0, int(target->text().size()));
+            showErrorBox(message);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace fulmora
