@@ -18,6 +18,7 @@ constexpr const char* kBaudrate = "Baudrate";
 constexpr const char* kDefaultDataDir = "DefaultDataDir";
 constexpr const char* kSettingsKey = "SettingsKey";
 constexpr const char* kFlasherCommand = "FlasherCommand";
+constexpr const char* kConverterPath = "ConverterPath";
 // Our own key for settings files when the ini names none (16 bytes).
 constexpr const char* kCompiledSettingsKey = "5A3C96E1F04B7D2866C1A9E3B7150D4F";
 
@@ -73,6 +74,11 @@ std::string readSettingsKey(const cIniFile& ini) { return ini.readString(kIniSec
 std::string readFlasherCommand(const cIniFile& ini)
 {
     return ini.readString(kIniSection, kFlasherCommand, kDefaultFlasherCommand);
+}
+
+std::string readConverterPath(const cIniFile& ini)
+{
+    return ini.readString(kIniSection, kConverterPath, kDefaultConverterPath);
 }
 
 std::string readEcuInterface(const cIniFile& ini) { return ini.readString(kIniSection, kEcuInterface, ""); }

@@ -44,6 +44,11 @@ std::string readSettingsKey(const cIniFile& ini);
 inline constexpr const char* kDefaultFlasherCommand = "VelmarFlash.exe";
 std::string readFlasherCommand(const cIniFile& ini);
 
+// ConverterPath: the program the event-recorder file is handed to after a download, found through
+// PATH when it names no folder (never in the working folder).
+inline constexpr const char* kDefaultConverterPath = "my_macro.exe";
+std::string readConverterPath(const cIniFile& ini);
+
 // EcuInterface: the controller-port entry as the configuration window shows it; empty when missing.
 std::string readEcuInterface(const cIniFile& ini);
 void storeEcuInterface(cIniFile& ini, std::string_view port);

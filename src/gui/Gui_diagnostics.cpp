@@ -42,10 +42,6 @@
 namespace fulmora {
 
 bool gElementsHalfShown = false;
-std::int8_t gRecorderState = rsStopped;
-std::uint32_t gRecorderDownloadStep = 0;
-bool gRecorderStartRequest = false;
-int gRecorderStopTicks = 0;
 TDiagForm* DiagForm = nullptr;
 
 namespace {

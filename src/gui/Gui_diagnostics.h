@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "gui/Gui_diag_recorder.h"
 #include "gui/Gui_diag_tests.h"
 #include "gui/Gui_ecu_errors.h"
 #include "gui/Gui_listener.h"
@@ -38,15 +39,6 @@ struct sDiagLayout;
 // Which half of the diagnostics window's sliding panel is in view: the element tests (true) or the
 // error codes. It outlives closing the window, which opens again on the same half. UI thread only.
 extern bool gElementsHalfShown;
-
-// The event recorder's program-wide state, kept by the recorder's tick on the diagnostics window.
-// The recorder's controls lie on a panel that is never shown, so it stays stopped; a link's end or
-// a new identification attempt puts it back to stopped and drops a pending cycle request.
-enum eRecorderState : std::int8_t { rsStopped, rsStopping, rsResetting, rsStarting, rsRunning, rsDownloading };
-extern std::int8_t gRecorderState;
-extern std::uint32_t gRecorderDownloadStep;
-extern bool gRecorderStartRequest;
-extern int gRecorderStopTicks;
 
 // The diagnostics window (F6): element tests of the controller's outputs and gas injectors, the
 // injector enable masks the window sends while shown, the live preview strip, and a sliding panel

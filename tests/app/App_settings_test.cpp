@@ -56,6 +56,7 @@ TEST_F(AppSettings, MissingKeysGiveTheirDefaults)
         EXPECT_EQ(readBaudrate(ini), 9600);
         EXPECT_EQ(readDefaultDataDir(ini), std::nullopt);
         EXPECT_EQ(readFlasherCommand(ini), kDefaultFlasherCommand);
+        EXPECT_EQ(readConverterPath(ini), kDefaultConverterPath);
         EXPECT_EQ(readSettingsKey(ini).size(), 32u);
     }
 }
@@ -87,9 +88,11 @@ TEST_F(AppSettings, DataTransferKeysAsStored)
         const cIniFile ini(iniFilePath());
         EXPECT_EQ(readDefaultDataDir(ini), c.defaultDataDir);
     }
-    folder.write("Fulmora.ini", "[Config]\nFlasherCommand=flash --fast\nSettingsKey=00112233\n");
+    folder.write("Fulmora.ini",
+                 "[Config]\nFlasherCommand=flash --fast\nSettingsKey=00112233\nConverterPath=/opt/conv dat\n");
     const cIniFile ini(iniFilePath());
     EXPECT_EQ(readFlasherCommand(ini), "flash --fast");
+    EXPECT_EQ(readConverterPath(ini), "/opt/conv dat");
     EXPECT_EQ(readSettingsKey(ini), "00112233");
 }
 
