@@ -7,6 +7,11 @@
 
 namespace fulmora {
 
+// Indexes of hasObdFeature: the drive calibration over the petrol ECU's link, and the petrol ECU's
+// values (trims, OBD lamp) with the OBD controls.
+constexpr unsigned char kObdDriveCalibFeature = 0;
+constexpr unsigned char kObdPetrolValuesFeature = 2;
+
 // What the connected controller can do, derived from four values of the tree: the software version
 // (controller.softwareVer), the identification byte (controller.id), the sensor-emulation byte
 // (config.engine.sensorEmulation, passed as 0 below 1200000) and the hardware version
@@ -44,7 +49,7 @@ public:
     bool isPlus() const { return plus.load(); }
     // Inputs: 0 throttle position, 1 engine speed, 2 gas pressure, 3 rail temperature, 4 lambda probe.
     bool hasInput(char index) const;
-    // OBD features: 0 drive calibration over OBD, 2 petrol-ECU values and OBD controls.
+    // OBD features: kObdDriveCalibFeature, kObdPetrolValuesFeature.
     bool hasObdFeature(unsigned char index) const;
     // Index 4 answers rail type 6's flag and index 6 rail type 4's. The configuration screen asks with
     // the two indexes swapped, so each rail type gets its own flag; neither side may change alone.

@@ -58,8 +58,6 @@ constexpr int kSlideSteps = 12;
 constexpr int kPanelHome = 6;
 constexpr int kSlidePauseMs = 5;
 // Capability features: 0 the drive calibration over the petrol ECU's link, 2 its values shown.
-constexpr unsigned char kObdCalibrationFeature = 0;
-constexpr unsigned char kPetrolEcuFeature = 2;
 constexpr int kVendorUsbAdapter = 1;
 // The drive calibration window's modes: 1 with the petrol ECU over the OBD link, 4 guided drive.
 constexpr int kObdCalibrationMode = 1;
@@ -349,20 +347,13 @@ void TCalibForm::onVisMessage(int code)
 
 void TCalibForm::onObdMessage(int code, std::intptr_t)
 {
-    switch (code) {
-    case dmStarted:
-    case dmFinished:
-    case odConnecting:
-    case odDisconnected:
-    case odProtocol:
+    if (isObdLinkDown(code)) {
         setBrush(ObdSH, kGray);
         ShTermTrimLL->setText(kNoValue);
         LnTermTrimLL->setText(kNoValue);
-        break;
-    case odConnected:
-        if (gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature)) setBrush(ObdSH, kObdLinkUp);
-        break;
-    default: break;
+    } else if (code == odConnected && gCapabilities != nullptr &&
+               gCapabilities->hasObdFeature(kObdPetrolValuesFeature)) {
+        setBrush(ObdSH, kObdLinkUp);
     }
 }
 
@@ -499,7 +490,7 @@ void TCalibForm::updatePreview()
 {
     if (!shown || gDevice == nullptr) return;
     const std::unique_ptr<cDevKL790s> copy = snapshotOf(*gDevice);
-    const bool isPetrolEcuShown = gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature);
+    const bool isPetrolEcuShown = gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature);
     const sPetrolEcuReading ecu = readPetrolEcu(gPetEcu, isPetrolEcuShown);
     const sPreviewTexts texts = previewTexts(*copy, ecu, gasInjectionFactor(calibFactors), previewCounters);
     ShTermTrimLL->setText(texts.shortTermTrim);
@@ -620,7 +611,7 @@ void TCalibForm::DriveCalibBtnClick()
         AutoDriveForm->openMode(kGuidedDriveMode, 0);
         return;
     }
-    if (gPetEcu->isConnected() && gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdCalibrationFeature))
+    if (gPetEcu->isConnected() && gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdDriveCalibFeature))
         AutoDriveForm->openMode(kObdCalibrationMode, 0);
 }
 

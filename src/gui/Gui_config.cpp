@@ -63,7 +63,6 @@ constexpr int kInjectionPage = 1;
 constexpr int kControllerPage = 2;
 constexpr int kIdleFrameWidth = 2;
 // The OBD lamp is lit only when the controller uses the petrol ECU's values.
-constexpr unsigned char kObdFeaturePetrolValues = 2;
 
 void selectPosition(QComboBox* box, int position)
 {
@@ -243,23 +242,12 @@ void TConfigForm::onVisMessage(int code)
 
 void TConfigForm::onObdMessage(int code, std::intptr_t)
 {
-    switch (code) {
-    case dmStarted:
-    case dmFinished:
-    case odConnecting:
-    case odDisconnected:
-    case odProtocol:
+    if (isObdLinkDown(code)) {
         ObdSH->setBrushColor(colorFromDesign(kGrey));
         ShTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
         LnTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
-        break;
-    case odConnected:
-        if (gCapabilities && gCapabilities->hasObdFeature(kObdFeaturePetrolValues)) {
-            ObdSH->setBrushColor(colorFromDesign(kPaleCream));
-        }
-        break;
-    default:
-        break;
+    } else if (code == odConnected && gCapabilities && gCapabilities->hasObdFeature(kObdPetrolValuesFeature)) {
+        ObdSH->setBrushColor(colorFromDesign(kPaleCream));
     }
 }
 

@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kFilterEnable = designText("Enable");
 constexpr const char* kFilterDisable = designText("Disable");
 // Only this feature lets the petrol ECU's trims onto the screen.
-constexpr unsigned char kObdFeaturePetrolValues = 2;
 // The controller waits to switch to gas: the gas lamp blinks.
 constexpr unsigned char kFuelWaiting = 1;
 
@@ -135,7 +134,7 @@ void TConfigForm::refreshPreview()
 {
     if (!shown || gDevice == nullptr) return;
     const std::unique_ptr<cDevKL790s> snapshot = snapshotOf(*gDevice);
-    const bool trimsAllowed = gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdFeaturePetrolValues);
+    const bool trimsAllowed = gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature);
     const sPetrolEcuReading ecu = readPetrolEcu(gPetEcu, trimsAllowed);
     const double factor = gasTimeFactor ? gasTimeFactor() : 1.0;
     const std::uint32_t gasLampNow = designFromColor(ConsGasLedSH->brushColor());

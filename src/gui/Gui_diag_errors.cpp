@@ -155,7 +155,7 @@ void TDiagForm::onObdMessage(int code, std::intptr_t value)
         ObdStatusLL->setText(state->status);
         RefreshDtcBtn->setEnabled(state->isConnected);
         EraseDtcBtn->setEnabled(state->isConnected);
-        if (state->isConnected && gCapabilities != nullptr && gCapabilities->hasObdFeature(2))
+        if (state->isConnected && gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature))
             ObdSH->setBrushColor(QColor(kObdLampOn));
         return;
     }

@@ -52,7 +52,6 @@ constexpr std::uint32_t kSilver = 0xC0C0C0;
 constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr int kPreviewPenWidth = 2;
 constexpr unsigned char kRailTempInputs = 3;
-constexpr unsigned char kPetrolEcuFeature = 2;
 constexpr unsigned char kResetCommand = 1;
 constexpr unsigned char kTerminalCommand = 3;
 constexpr int kDesignTestsLeft = 6;
@@ -367,7 +366,7 @@ void TDiagForm::updateForm()
         for (std::size_t injector = 0; injector < 8; ++injector) input.timeCompensation[injector] = compensation[injector];
     }
     input.hasRailTempInputs = gCapabilities != nullptr && gCapabilities->hasInput(kRailTempInputs);
-    input.hasPetrolEcuFeature = gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature);
+    input.hasPetrolEcuFeature = gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature);
     input.hasObdWorker = gObdDaemon != nullptr;
     input.isPetrolEcuConnected = isPetrolEcuConnected();
 

@@ -39,7 +39,6 @@ constexpr std::uint32_t kSilver = 0xC0C0C0;
 constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kObdLinkUp = 0xCEF1F2;
 // Only this feature lets the petrol ECU's values onto the screen.
-constexpr unsigned char kPetrolEcuFeature = 2;
 // Below this firmware the capability object must not see the emulation byte.
 constexpr unsigned kEmulationCapabilityVersion = 1200000;
 
@@ -143,14 +142,13 @@ void TDisplayForm::onVisMessage(int code)
 
 void TDisplayForm::onObdMessage(int code, std::intptr_t)
 {
+    if (isObdLinkDown(code)) {
+        showNoObdLink();
+        return;
+    }
     switch (code) {
-    case dmStarted:
-    case dmFinished:
-    case odConnecting:
-    case odDisconnected:
-    case odProtocol: showNoObdLink(); break;
     case odConnected:
-        if (gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature))
+        if (gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature))
             ObdSH->setBrushColor(colorFromDesign(kObdLinkUp));
         break;
     case odShortTermTrim: showTrim(ShTermTrimLL, true); break;
@@ -173,7 +171,7 @@ void TDisplayForm::showTrim(QLabel* label, bool isShortTerm)
     if (gPetEcu != nullptr) {
         const cMutexLock lock(gPetEcu->mutex());
         const bool isValid = isShortTerm ? gPetEcu->isShortTermTrimValid() : gPetEcu->isLongTermTrimValid();
-        if (isValid && gCapabilities != nullptr && gCapabilities->hasObdFeature(kPetrolEcuFeature)) {
+        if (isValid && gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature)) {
             trim = isShortTerm ? gPetEcu->shortTermTrim() : gPetEcu->longTermTrim();
             hasTrim = true;
         }

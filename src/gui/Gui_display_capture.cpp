@@ -116,7 +116,6 @@ constexpr std::uint32_t kCaptureRed = 0x0000FF;
 constexpr std::uint32_t kMainIdle = 0x800000;      // navy
 constexpr std::uint32_t kDisplayIdle = 0xA74001;
 // The capability bit of a petrol ECU that reports its fuel trims.
-constexpr unsigned char kPetrolEcuFeature = 2;
 
 std::uint32_t tick32() { return std::uint32_t(tickMs()); }
 
@@ -289,7 +288,7 @@ sCaptureInputs TDisplayForm::captureInputs(std::uint32_t tick) const
     if (gPetEcu != nullptr) {
         const cMutexLock lock(gPetEcu->mutex());
         inputs.petrolEcu.hasTrims = gObdDaemon != nullptr && gCapabilities != nullptr &&
-                                    gCapabilities->hasObdFeature(kPetrolEcuFeature);
+                                    gCapabilities->hasObdFeature(kObdPetrolValuesFeature);
         if (inputs.petrolEcu.hasTrims) {
             inputs.petrolEcu.shortTermTrim = gPetEcu->isShortTermTrimValid() ? gPetEcu->shortTermTrim() : 0;
             inputs.petrolEcu.longTermTrim = gPetEcu->isLongTermTrimValid() ? gPetEcu->longTermTrim() : 0;

@@ -35,6 +35,14 @@ constexpr int odAdapterInfo = 18;      // vendor adapter: adapter information
 constexpr int odAdapterDetect = 19;    // ELM-type: 0 at an attempt, 0x80000000 + version, or a failure
 constexpr int odGaveUp = 20;           // ELM-type: 0; three attempts made, the worker ends
 
+// The notifications after which the petrol ECU's link is down or not yet up: the screens then grey
+// their OBD lamp and show no trims.
+constexpr bool isObdLinkDown(int code)
+{
+    return code == dmStarted || code == dmFinished || code == odConnecting || code == odDisconnected ||
+           code == odProtocol;
+}
+
 // Base of the OBD worker threads (ELM327-type adapter, vendor adapter). Adds to cDaemon the
 // petrol-ECU values the worker writes, the two requests of the trouble-code page, the mutex over the
 // worker's trouble-code data and the optional OBD log.

@@ -93,7 +93,6 @@ TServiceAlertForm* makeServiceAlertForm()
 }
 
 // Feature 0 of the capability object unlocks the drive calibration over the petrol ECU link.
-constexpr unsigned char kObdDriveCalibFeature = 0;
 
 // No procedure generation has a maker yet, so every start is refused.
 TAutoDriveForm* makeAutoDriveForm()
