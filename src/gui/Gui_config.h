@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "gui/Gui_calib_factors.h"
 #include "gui/Gui_config_preview.h"
 #include "gui/Gui_listener.h"
 
@@ -63,9 +64,9 @@ public:
     // Whether the live-data daemon has read the controller's configuration; the preview runs
     // only then. Unset answers false.
     void setVisActiveQuery(std::function<bool()> query) { visActive = std::move(query); }
-    // The factor of the calibration procedure in progress, which the preview's gas injection time
-    // gets. Unset answers 1, as with no procedure.
-    void setGasTimeFactorQuery(std::function<double()> query) { gasTimeFactor = std::move(query); }
+    // The running calibration's factors, which the preview's gas injection time gets; unset
+    // queries answer 1, as with no procedure.
+    void setCalibFactorQuery(sCalibFactorQuery query) { calibFactors = std::move(query); }
 
     void FormCreate();
     void FormShow();
@@ -303,7 +304,7 @@ private:
     std::unique_ptr<cConfigLinks> links;
     cLinkFactory* linkFactory = nullptr;
     std::function<bool()> visActive;
-    std::function<double()> gasTimeFactor;
+    sCalibFactorQuery calibFactors;
     sPreviewState preview;
     cKeyPreview* keyPreview = nullptr;
 };

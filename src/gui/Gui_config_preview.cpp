@@ -136,7 +136,7 @@ void TConfigForm::refreshPreview()
     const std::unique_ptr<cDevKL790s> snapshot = snapshotOf(*gDevice);
     const bool trimsAllowed = gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature);
     const sPetrolEcuReading ecu = readPetrolEcu(gPetEcu, trimsAllowed);
-    const double factor = gasTimeFactor ? gasTimeFactor() : 1.0;
+    const double factor = gasInjectionFactor(calibFactors);
     const std::uint32_t gasLampNow = designFromColor(ConsGasLedSH->brushColor());
     applyPreview(*this, computePreview(*snapshot, ecu, factor, gasLampNow, preview));
 }

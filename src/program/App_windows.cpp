@@ -175,9 +175,7 @@ std::vector<sWindowStep> laterWindows()
         windowStep<TOptionsForm>("OptionsForm", OptionsForm),
         createdStep<TFormInjector>("FormInjector", FormInjector),
         screenStep<TConfigForm>("ConfigForm", ConfigForm,
-                                [](TConfigForm& form) {
-                                    form.setGasTimeFactorQuery([] { return gasInjectionFactor(calibFactorQuery()); });
-                                }),
+                                [](TConfigForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
     };
 }
 

@@ -36,7 +36,7 @@ protected:
         gPetEcu = &ecu;
         setVersion(1220300);
         form = new TConfigForm;
-        form->setGasTimeFactorQuery([this] { return factor; });
+        form->setCalibFactorQuery({[this] { return std::optional<double>(factor); }, {}});
         form->show();
         EXPECT_TRUE(form->isShown());
     }
