@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,7 +139,7 @@ void TConfigForm::FormCreate()
 {
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFileName)));
+    HelpDescLL->setVisible(hasHelpFile());
     CanGB->hide();
     // Texts written after translation, so a language change leaves them to their writers.
     ShTermTrimLL->setText(QString::fromLatin1(kNotAvailable));

@@ -1,7 +1,6 @@
 #include "gui/Gui_data_ex.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #include <QBuffer>
@@ -124,7 +123,7 @@ void TDataExForm::FormCreate()
 {
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
+    HelpDescLL->setVisible(hasHelpFile());
 }
 
 // ---- the refresh and the fields ----

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -142,7 +141,7 @@ void TDiagForm::FormCreate()
     translateComponent(this);
     Panel1->move(kDesignTestsLeft, Panel1->y());
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFileName)));
+    HelpDescLL->setVisible(hasHelpFile());
     DtcListSG->setHorizontalHeaderLabels(
         {translate("Type"), translate("Code"), translate("Module"), translate("Description")});
     // Written once: a language change leaves this header as it was made.

@@ -1,6 +1,5 @@
 #include "gui/Gui_display.h"
 
-#include <filesystem>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -75,7 +74,7 @@ void TDisplayForm::FormCreate()
 {
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
+    HelpDescLL->setVisible(hasHelpFile());
     for (cLineMeter* meter : {TpsLM, PressLM, RailTempLM, ReducerTempLM}) {
         meter->setMinimum(0);
         meter->setRegionFrom(0, 0);

@@ -1,5 +1,8 @@
 #include "gui/Gui_form.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,6 +10,12 @@
 #include <QMouseEvent>
 
 namespace fulmora {
+
+bool hasHelpFile()
+{
+    std::error_code error;
+    return std::filesystem::exists(kHelpFileName, error);
+}
 
 namespace {
 constexpr const char* kTagProperty = "Tag";

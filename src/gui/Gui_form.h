@@ -11,12 +11,13 @@ class QKeyEvent;
 
 namespace fulmora {
 
-// The program's modal results. Callers and tests compare with these and never with
-// QDialog::Accepted/Rejected, whose numbers differ.
 // The help file, looked for in the working folder: windows show their "F1 - Help" hint only when it
 // is there (nothing on Linux shows it).
 inline constexpr const char* kHelpFileName = "Fulmora.hlp";
+bool hasHelpFile();
 
+// The program's modal results. Callers and tests compare with these and never with
+// QDialog::Accepted/Rejected, whose numbers differ.
 constexpr int kMrNone = 0;
 constexpr int kMrOk = 1;
 constexpr int kMrCancel = 2;

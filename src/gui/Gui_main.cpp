@@ -302,7 +302,7 @@ void TMainForm::FormCreate()
     BuildLL->setText(QStringLiteral("build: ") + QString::fromStdString(versionText(true)));
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
+    HelpDescLL->setVisible(hasHelpFile());
     loadSensorTables();
     // Read before the list is built: naming the languages switches the translation layer to each.
     const std::string current = defaultLanguageCode(currentLanguage().toStdString());

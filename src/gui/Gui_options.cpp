@@ -1,7 +1,6 @@
 #include "gui/Gui_options.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -178,7 +177,7 @@ void TOptionsForm::FormCreate()
     VSoftLL->setText(QString::fromStdString(versionText(true)));
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(std::filesystem::exists(kHelpFileName));
+    HelpDescLL->setVisible(hasHelpFile());
     cbObdBaudrate->addItems({QStringLiteral("9600"), QStringLiteral("38400")});
     cbObdBaudrate->setCurrentIndex(1);
 }

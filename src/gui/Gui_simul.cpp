@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -162,7 +161,7 @@ TSimulForm::TSimulForm(cDevKL790s* device, QWidget* parent)
 
     translateComponent(this);
     rescaleFullScreen(this);
-    HelpDescLL->setVisible(QFileInfo::exists(QString::fromLatin1(kHelpFileName)));
+    HelpDescLL->setVisible(hasHelpFile());
 }
 
 TSimulForm::~TSimulForm()
