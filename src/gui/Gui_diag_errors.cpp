@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 
 #include "app/App_globals.h"
@@ -204,6 +205,12 @@ void TDiagForm::DtcListSGClick()
                 widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(each.descriptions[0].text)));
         const int others = DtcListSG->columnWidth(0) + DtcListSG->columnWidth(1) + DtcListSG->columnWidth(2);
         DtcListSG->setColumnWidth(3, std::max(widest + 10, DtcListSG->viewport()->width() - others));
+        DescSB->hide();
+    } else {
+        DescCMLL->setText(dtcCaption(dtc));
+        DescLL->setText(dtcDescriptions(dtc));
+        DescLL->adjustSize();
+        DescSB->show();
     }
     if (!dtc.hasFrozenFrame) {
         FrameSG->hide();
@@ -225,6 +232,7 @@ void TDiagForm::RefreshDtcBtnClick()
     if (gObdDaemon == nullptr) return;
     ObdStatusLL->setText(translate("checking for errors") + QStringLiteral("..."));
     gObdDaemon->requestRefreshDtcs();
+    DescSB->hide();
     FrameSG->hide();
     DtcListSG->setRowCount(1);
     for (int column = 0; column < DtcListSG->columnCount(); ++column) setCell(DtcListSG, 0, column, QString());

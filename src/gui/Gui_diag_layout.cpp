@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -497,6 +498,14 @@ void TDiagForm::buildUnused()
     RegAutoSaveCB->setChecked(true);
     RegConvertCB->setChecked(true);
     for (QWidget* control : std::initializer_list<QWidget*>{RegGetDataBtn, RegSaveBtn, RegMaskED}) control->setEnabled(false);
+
+    DescSB = named(new QScrollArea(panUnused), QStringLiteral("DescSB"), {0, 0, 145, 81});
+    DescSB->hide();
+    QWidget* descriptions = new QWidget;
+    DescCMLL = makeCaption(descriptions, "DescCMLL", "", {4, 0, 137, 30}, 11, kWhite);
+    DescLL = makeCaption(descriptions, "DescLL", "", {4, 32, 137, 200}, 11, kWhite);
+    DescLL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    DescSB->setWidget(descriptions);
 }
 
 void TDiagForm::buildTimers()

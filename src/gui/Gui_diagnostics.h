@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QCheckBox;
 class QTabWidget;
 class QTableWidget;
@@ -214,6 +215,9 @@ public:
     QTableWidget* EcuErrorsSG;
     QTableWidget* DtcListSG;
     QTableWidget* FrameSG;
+    QScrollArea* DescSB;  // on panUnused: a code's several descriptions
+    QLabel* DescCMLL;
+    QLabel* DescLL;
     QPushButton* RefreshDtcBtn;
     QPushButton* EraseDtcBtn;
     QPushButton* ObdBtn;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 
 #include "Main_test_support.h"
@@ -247,6 +248,17 @@ TEST_F(ErrorPageTest, TroubleCodesReadPaths)
     EXPECT_EQ(form->DtcListSG->currentRow(), 0);
     EXPECT_FALSE(form->FrameSG->isHidden()) << "the first code has a frozen frame";
     EXPECT_EQ(row(form->FrameSG, 0), (std::vector<QString>{"RPM", "850", "rpm", "Engine speed"}));
+    EXPECT_TRUE(form->DescSB->isHidden()) << "one description needs no details";
+
+    form->DtcListSG->setCurrentCell(1, 0);
+    form->DtcListSGClick();
+    EXPECT_FALSE(form->DescSB->isHidden()) << "several descriptions are detailed";
+    EXPECT_EQ(form->DescCMLL->text(), " P0171\r\n ");
+    EXPECT_EQ(form->DescLL->text(), "\r\n1.\tLean\r\n\r\n2.\tLeak\r\n\r\n");
+    EXPECT_TRUE(form->FrameSG->isHidden()) << "no frozen frame with this code";
+    form->RefreshDtcBtnClick();
+    EXPECT_TRUE(form->DescSB->isHidden());
+    form->onObdMessage(odDtcsRead, 2);
 
     worker.isAnswering = false;
     form->onObdMessage(odDtcsRead, 0);
