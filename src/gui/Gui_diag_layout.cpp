@@ -496,7 +496,7 @@ void TDiagForm::buildUnused()
     RegGB->hide();
     RegGetDataBtn = makeButton(RegGB, "RegGetDataBtn", designText("Get Data"), {4, 16, 66, 20});
     RegSaveBtn = makeButton(RegGB, "RegSaveBtn", designText("Save to File"), {74, 16, 66, 20});
-    RegMaskED = named(new QLineEdit(RegGB), QStringLiteral("RegMaskED"), {4, 38, 66, 20});
+    RegMaskED = named(new QLineEdit(QStringLiteral("ff"), RegGB), QStringLiteral("RegMaskED"), {4, 38, 66, 20});
     RegProgressCG = named(new QProgressBar(RegGB), QStringLiteral("RegProgressCG"), {74, 38, 66, 20});
     RegAutoGetCB = named(new QCheckBox(QString::fromUtf8(designText("Auto get")), RegGB), QStringLiteral("RegAutoGetCB"),
                          {4, 60, 45, 18});
