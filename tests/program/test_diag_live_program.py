@@ -36,7 +36,9 @@ class DiagLiveProgramTest(unittest.TestCase):
             self, BINARY, '--firmware', str(FIRMWARE), '--set', 'config.engine.cylCount=4',
             '--set', 'controller.hardwareVer=5', '--set', 'display.rpm=900',
             '--set', 'diagn2.minBatteryVoltage=125', '--set', 'diagn2.maxEcuTemp=-5',
-            '--set', 'diagn2.events.events1=7,1,44')
+            '--set', 'diagn2.events.events1=7,1,44',
+            # Five samples for each of the four injectors, for the picture's injector stack.
+            '--set', 'diagn2.cycle=1000', '--set', 'diagn2.injStack=' + ','.join(['100,300,500,700,900'] * 4))
         self.tools = os.path.join(self.folder.path, 'tools')
         os.mkdir(self.tools)
         self.converter = os.path.join(self.tools, 'converter.py')
