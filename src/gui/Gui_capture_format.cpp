@@ -85,7 +85,9 @@ double gasPressure(const cDevKL790s& snapshot)
     }
 }
 
-bool isControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// One byte of UTF-8 text: bytes from 0x80 on belong to longer characters (the C1 controls among
+// them are looked for as pairs).
+bool isControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
@@ -164,7 +166,7 @@ std::string safeFileNamePart(std::string_view utf8Text)
             std::uint8_t(utf8Text[i + 1]) < 0xA0) {
             safe += '_';
             ++i;
-        } else if (byte == '/' || isControlCharacter(byte)) {
+        } else if (byte == '/' || isControlByte(byte)) {
             safe += '_';
         } else {
             safe += char(byte);

@@ -50,20 +50,21 @@ void clearRows(QTableWidget* grid)
             if (QTableWidgetItem* item = grid->item(row, column)) item->setText(QString());
 }
 
-QString askReportName(QWidget* parent, const QString& proposed)
+}  // namespace
+
+// Ours, not the desktop's: the same look everywhere, and the keyboard reaches it. It asks before
+// overwriting a file.
+QString TDiagForm::askFileName(const char* dialogName, const QString& filter, const QString& proposed)
 {
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("SaveDlg"));
-    // Ours, not the desktop's: the same look everywhere, and the keyboard reaches it.
+    QFileDialog dialog(this);
+    dialog.setObjectName(QString::fromLatin1(dialogName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(translate("Text file (*.txt)"));
+    dialog.setNameFilter(filter);
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }
-
-}  // namespace
 
 // The error-text file is looked for in the working folder, where a fitter's tool places it.
 void TDiagForm::setUpErrorHalf()
@@ -257,7 +258,8 @@ void TDiagForm::SaveObdErrorsBtnClick()
 // one is complete.
 void TDiagForm::saveReport(const std::string& bytes)
 {
-    const QString name = saveDialog ? saveDialog(reportName) : askReportName(this, reportName);
+    const QString name = saveDialog ? saveDialog(reportName)
+                                    : askFileName("SaveDlg", translate("Text file (*.txt)"), reportName);
     if (name.isEmpty()) return;
     reportName = name;
     if (replaceFile(name.toStdString(), bytes)) inform(translate("Cannot write the file %1").arg(name));

@@ -2,6 +2,8 @@
 // one. The sliding panel Panel1 carries the element-test half (x below 968), the slide button and
 // the error half (from x 1028). Controls on panUnused are never seen; they exist because operations
 // read or write them. The pictures come from the program's resources (scripts/draw-pictures).
+#include <tuple>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -276,11 +278,14 @@ void TDiagForm::buildConsole()
         cShapeWidget* level = makeShape(Panel13, indexed("ConsGasLev%1SH", lamp + 1), cShapeWidget::eShape::Rectangle,
                                         {4 + 17 * lamp, 6, 15, 6}, lamp == 0 ? kDarkRed : kDarkGreen);
         level->setPenStyle(Qt::NoPen);
+        ConsGasLevSH[std::size_t(lamp)] = level;
     }
-    makeShape(Panel13, QStringLiteral("ConsGasLedSH"), cShapeWidget::eShape::Rectangle, {4, 52, 15, 6}, kDarkGreen)
-        ->setPenStyle(Qt::NoPen);
-    makeShape(Panel13, QStringLiteral("ConsPetLedSH"), cShapeWidget::eShape::Rectangle, {86, 52, 15, 6}, kDarkRed)
-        ->setPenStyle(Qt::NoPen);
+    ConsGasLedSH = makeShape(Panel13, QStringLiteral("ConsGasLedSH"), cShapeWidget::eShape::Rectangle, {4, 52, 15, 6},
+                             kDarkGreen);
+    ConsGasLedSH->setPenStyle(Qt::NoPen);
+    ConsPetLedSH = makeShape(Panel13, QStringLiteral("ConsPetLedSH"), cShapeWidget::eShape::Rectangle, {86, 52, 15, 6},
+                             kDarkRed);
+    ConsPetLedSH->setPenStyle(Qt::NoPen);
     ConsoleBtn = makeSpeedButton(Panel13, QStringLiteral("ConsoleBtn"), QStringLiteral("F12"), {27, 34, 50, 25});
 }
 
@@ -364,15 +369,16 @@ void TDiagForm::buildControllerBox(QWidget* half)
 {
     makePicture(half, QStringLiteral("Image_Comp_1"), {700, 10, 120, 90}, "controller.png");
     makeShape(half, QStringLiteral("Shape18"), cShapeWidget::eShape::RoundRect, {680, 110, 270, 110}, kValueBox);
-    const std::pair<const char*, const char*> rows[] = {{"UptimeLL", designText("Startup time:")},
-                                                        {"StartupCntLL", designText("Startup No.")},
-                                                        {"EcuTempLL", designText("ECU temp:")},
-                                                        {"Out5VLL", designText("Output 5V")}};
+    const std::tuple<const char*, const char*, QLabel**> rows[] = {
+        {"UptimeLL", designText("Startup time:"), &UptimeLL},
+        {"StartupCntLL", designText("Startup No."), &StartupCntLL},
+        {"EcuTempLL", designText("ECU temp:"), &EcuTempLL},
+        {"Out5VLL", designText("Output 5V"), &Out5VLL}};
     int top = 116;
-    for (const auto& [name, caption] : rows) {
+    for (const auto& [name, caption, label] : rows) {
         makeCaption(half, "", caption, {688, top, 140, 22}, 13, kBlack)
             ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        makeLabel(half, QString::fromLatin1(name), QStringLiteral("0"), {830, top, 110, 22}, 13, kBlack);
+        *label = makeLabel(half, QString::fromLatin1(name), QStringLiteral("0"), {830, top, 110, 22}, 13, kBlack);
         top += 25;
     }
     ResetEcuBtn = makeShadowButton(half, "ResetEcuBtn", designText("Reset"), {850, 228, 100, 30}, 15);
@@ -482,12 +488,16 @@ void TDiagForm::buildUnused()
     DiagPC->addTab(DiagTS, QString());
     DiagPC->addTab(ObdTS, QString());
 
+    AccuED = makeField(panUnused, "AccuED", {0, 0, 40, 20});
+    BIgnIM = named(new QLabel(panUnused), QStringLiteral("BIgnIM"), {42, 0, 20, 20});
+    BIgnIM->hide();
+
     RegGB = named(new QGroupBox(QString::fromUtf8(designText(" Register ")), panUnused), QStringLiteral("RegGB"),
                   {0, 0, 145, 81});
     RegGB->hide();
     RegGetDataBtn = makeButton(RegGB, "RegGetDataBtn", designText("Get Data"), {4, 16, 66, 20});
     RegSaveBtn = makeButton(RegGB, "RegSaveBtn", designText("Save to File"), {74, 16, 66, 20});
-    RegMaskED = named(new QLineEdit(RegGB), QStringLiteral("RegMaskED"), {4, 38, 66, 20});
+    RegMaskED = named(new QLineEdit(QStringLiteral("ff"), RegGB), QStringLiteral("RegMaskED"), {4, 38, 66, 20});
     RegProgressCG = named(new QProgressBar(RegGB), QStringLiteral("RegProgressCG"), {74, 38, 66, 20});
     RegAutoGetCB = named(new QCheckBox(QString::fromUtf8(designText("Auto get")), RegGB), QStringLiteral("RegAutoGetCB"),
                          {4, 60, 45, 18});

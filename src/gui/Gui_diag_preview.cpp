@@ -83,10 +83,10 @@ sPreviewInput previewInputOf(const cDevKL790s& tree)
     return in;
 }
 
-sPreviewView formatPreview(const sPreviewInput& in, const sPetEcuReading& petEcu, std::uint32_t gasLedNow,
+sDiagPreviewView formatPreview(const sPreviewInput& in, const sPetEcuReading& petEcu, std::uint32_t gasLedNow,
                            sPreviewHistory& history)
 {
-    sPreviewView view;
+    sDiagPreviewView view;
     view.shortTermTrim = trimText(petEcu.shortTermTrim, petEcu.hasTrimFeature);
     view.longTermTrim = trimText(petEcu.longTermTrim, petEcu.hasTrimFeature);
     view.lambda2 = voltsOrUnknown(petEcu.o2Voltage2);

@@ -63,7 +63,7 @@ struct sPreviewHistory {
 };
 extern sPreviewHistory gPreviewHistory;
 
-struct sPreviewView {
+struct sDiagPreviewView {
     QString rpm, petInjTime, gasInjTime, pressure, lambda1, lambda2, shortTermTrim, longTermTrim;
     bool isIgnitionOn = false;
     QString railTemp, reducerTemp;  // both rail fields show railTemp
@@ -75,7 +75,7 @@ struct sPreviewView {
     std::optional<sFuelLamps> lamps;  // empty: the lamps and frames keep their colours
 };
 // One refresh of a shown window; `gasLedNow` is the gas lamp's colour before it. Advances `history`.
-sPreviewView formatPreview(const sPreviewInput& input, const sPetEcuReading& petEcu, std::uint32_t gasLedNow,
+sDiagPreviewView formatPreview(const sPreviewInput& input, const sPetEcuReading& petEcu, std::uint32_t gasLedNow,
                            sPreviewHistory& history);
 
 // Controller running time in minutes as "dd / hh:nn"; the days keep all their digits.

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "device/Dev_kl790s_ds.h"
+#include "gui/Gui_capture_format.h"
 #include "link/Dd_dev_daemon.h"
 #include "tree/Ds_tree_lock.h"
 
@@ -201,11 +202,7 @@ std::string eventFileText(const cEvents& events)
 
 QString proposedEventFileName(const QString& make, const QDateTime& now)
 {
-    QString safe = make;
-    for (QChar& character : safe) {
-        if (character == u'/' || character.category() == QChar::Other_Control) character = u'_';
-    }
-    return safe + u'-' + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".dat");
+    return QString::fromStdString(safeFileNamePart(make.toStdString())) + u'-' + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".dat");
 }
 
 QStringList converterArguments(const QString& fileName)

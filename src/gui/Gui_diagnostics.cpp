@@ -132,7 +132,9 @@ void TDiagForm::connectHandlers()
     InjCtrlTM->setOnTimer([this] { InjCtrlTMTimer(); });
     CaptInjTM->setOnTimer([this] { CaptInjTMTimer(); });
     GetInjTM->setOnTimer([this] { GetInjTM->setEnabled(false); });
-    RegTM->setOnTimer([] {});
+    RegTM->setOnTimer([this] { RegTMTimer(); });
+    connect(RegGetDataBtn, &QPushButton::clicked, this, [this] { RegGetDataBtnClick(); });
+    connect(RegSaveBtn, &QPushButton::clicked, this, [this] { RegSaveBtnClick(); });
 }
 
 // Reads no tree and no worker: none exists yet when start-up runs it.
@@ -284,7 +286,14 @@ void TDiagForm::onDeviceMessage(int code, std::intptr_t value)
     case ddConnecting: resetPreview(); break;
     // Whatever the result: a controller that asks for its password has answered too.
     case ddIdentified: enableRecorderControls(); break;
-    case ddRead: onElementRead(value); break;
+    case ddWritten:
+        if (gDevice != nullptr) recorder.onWritten(*gDevice, value);
+        break;
+    // The download step first: a block is never one of the elements below.
+    case ddRead:
+        onRecorderRead(value);
+        onElementRead(value);
+        break;
     default: break;
     }
 }

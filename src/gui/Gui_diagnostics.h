@@ -112,9 +112,23 @@ public:
     const cDiagInjectorControl& injectorControl() const { return injectors; }
     QWidget* blinkControl = nullptr;
 
-    // Filled by the window's other parts; they do nothing here.
-    virtual void showInjectorStack() {}
-    virtual void showStatistics() {}
+    // The 40 stack dots from the tree's samples; the dots of a hidden injector stay hidden.
+    // Virtual: the notification tests record the call.
+    virtual void showInjectorStack();
+    // The four supply extremes; an element the controller's version lacks shows "--".
+    virtual void showStatistics();
+
+    // ---- the event recorder (its machine is cDiagRecorder) ----
+    void RegTMTimer();
+    void RegGetDataBtnClick();
+    void RegSaveBtnClick();
+    // The event file's name chosen by the user (empty: cancelled), proposed the given one; the
+    // window's save dialog SaveRegDlg when unset.
+    void setRegSaveDialog(std::function<QString(const QString&)> dialog) { regSaveDialog = std::move(dialog); }
+    // Starts the converter; a detached process when unset.
+    void setConverterLauncher(tProgramLauncher launcher) { converterLauncher = std::move(launcher); }
+    // The name the event file is written under: the save dialog's file name.
+    const QString& eventFileName() const { return regFileName; }
 
     // ---- the error half: the controller's error list and the car's trouble codes ----
     // The report's file name chosen by the user (empty: cancelled), proposed the last one chosen;
@@ -192,6 +206,15 @@ public:
     QLabel* BVcc5IM;
     QLabel* Rail1IM;
     QLabel* Rail2IM;
+    std::array<cShapeWidget*, 6> ConsGasLevSH;
+    cShapeWidget* ConsGasLedSH;
+    cShapeWidget* ConsPetLedSH;
+    QLabel* Out5VLL;
+    QLabel* EcuTempLL;
+    QLabel* StartupCntLL;
+    QLabel* UptimeLL;
+    QLineEdit* AccuED;
+    QLabel* BIgnIM;
     QLineEdit* RailTemp1ED;
     QLineEdit* RailTemp2ED;
     QLineEdit* ReducerTempED;
@@ -245,8 +268,9 @@ public:
     float injBgndTop = 0;
 
 protected:
-    // The preview's refresh on an accepted live-data tick; filled by the live preview.
-    virtual void refreshPreview() {}
+    // The preview's refresh on an accepted live-data tick, only while shown. Virtual: the
+    // notification tests count the calls.
+    virtual void refreshPreview();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -283,11 +307,21 @@ private:
     void showDtcs(std::intptr_t result);
     void saveReport(const std::string& bytes);
     void inform(const QString& text);
+    // The window's save dialog of that object name; the chosen file, empty when cancelled.
+    QString askFileName(const char* dialogName, const QString& filter, const QString& proposed);
     cEcuErrorTexts ecuErrorTexts;
     std::function<QString(const QString&)> saveDialog;
     std::function<void(const QString&)> message;
     std::function<bool()> isConnected;
     QString reportName = QStringLiteral("Errors.txt");
+
+    // The recorder's own (Gui_diag_live.cpp).
+    void onRecorderRead(std::intptr_t value);
+    void writeEventFile();
+    cDiagRecorder recorder;
+    QString regFileName = QString::fromLatin1(kDefaultEventFileName);
+    std::function<QString(const QString&)> regSaveDialog;
+    tProgramLauncher converterLauncher;
 
     std::function<bool()> visActive;
     std::function<bool(const QString&)> ask;

@@ -29,7 +29,8 @@
 //   watch <window>        reports the named top-level window's labels and controls from now on
 //   pick <window>.<name> <item>
 //                         chooses the item of that drop-down list as a user does
-//   click <window>.<name> presses and releases the mouse on the middle of that control
+//   click <window>.<name> presses and releases the mouse on the middle of that control; a button
+//                         on a hidden panel is clicked through its own click()
 //   tree <path>, shot <file> [<window>]
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
@@ -316,6 +317,13 @@ private:
     void clickControl(const QString& dottedName)
     {
         QWidget* control = findControl<QWidget>(dottedName);
+        // A button on a panel that is never shown cannot be reached by a mouse: it is clicked as
+        // the program's own code would click it, still only when enabled.
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (button && !button->isVisibleTo(button->window())) {
+            QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+            return;
+        }
         QWindow* window = control ? control->window()->windowHandle() : nullptr;
         if (!window) return;
         const QPointF local = control->mapTo(control->window(), control->rect().center());

@@ -188,6 +188,8 @@ TEST(CaptureFileName, ReplacesSeparatorsAndControls)
     EXPECT_EQ(safeFileNamePart("Fiat"), "Fiat");
     EXPECT_EQ(safeFileNamePart("a/b\tc\x7f" "d"), "a_b_c_d");
     EXPECT_EQ(safeFileNamePart("\xc2\x85x\xc3\xa9"), "_x\xc3\xa9");
+    // Letters whose second byte lies between 0x80 and 0x9F stay whole: "ł", "Ś", "ő".
+    EXPECT_EQ(safeFileNamePart("\xc5\x82\xc5\x9a\xc5\x91"), "\xc5\x82\xc5\x9a\xc5\x91");
 }
 
 TEST_F(CaptureFormatTest, PressureFollowsTheSensorTypeFromManifoldFirmware)

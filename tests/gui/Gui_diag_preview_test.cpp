@@ -1,6 +1,6 @@
 // The diagnostics window's live figures without widgets: the preview strip's texts and colours, the
 // injector stack's dot placement and the supply statistics. The window's use of them is pinned in
-// Gui_diag_recorder_test.
+// Gui_diag_live_test.
 #include <gtest/gtest.h>
 
 #include "gui/Gui_diag_preview.h"
@@ -63,7 +63,7 @@ TEST(DiagPreview, LambdaTrimsAndInjectionTimes)
     in.gasInjTime = 12340;
     sPreviewHistory history;
     sPetEcuReading petEcu{4.7f, -3.1f, 0.45f, std::nullopt, true};
-    sPreviewView view = formatPreview(in, petEcu, kLampRestRed, history);
+    sDiagPreviewView view = formatPreview(in, petEcu, kLampRestRed, history);
     EXPECT_EQ(view.lambda1, "1.00");
     EXPECT_EQ(view.lambda2, "?");
     EXPECT_EQ(view.shortTermTrim, "4.7%");
@@ -101,7 +101,7 @@ TEST(DiagPreview, IgnitionTemperaturesAndControllerFigures)
         in.railTemp = -5;
         in.reducerTemp = 60;
         sPreviewHistory history;
-        const sPreviewView view = formatPreview(in, {}, kLampRestRed, history);
+        const sDiagPreviewView view = formatPreview(in, {}, kLampRestRed, history);
         EXPECT_EQ(view.isIgnitionOn, c.isOn);
         EXPECT_EQ(view.railTemp, c.isOn ? QString("-5\u00B0C") : QString("--- \u00B0C"));
         EXPECT_EQ(view.reducerTemp, c.isOn ? QString("60\u00B0C") : QString("--- \u00B0C"));
@@ -111,7 +111,7 @@ TEST(DiagPreview, IgnitionTemperaturesAndControllerFigures)
     in.ecuTemp = -12;
     in.ecuStartupCnt = 65535;
     sPreviewHistory history;
-    const sPreviewView view = formatPreview(in, {}, kLampRestRed, history);
+    const sDiagPreviewView view = formatPreview(in, {}, kLampRestRed, history);
     EXPECT_EQ(view.out5V, "5.1V");
     EXPECT_EQ(view.ecuTemp, "-12\u00B0C");
     EXPECT_EQ(view.startupCount, "65535");
@@ -132,7 +132,7 @@ TEST(DiagPreview, CylinderTimesOnlyFromTheirFirmware)
     sPreviewHistory history;
     EXPECT_FALSE(formatPreview(in, {}, kLampRestRed, history).cylinderPetInjTimes);
     in.softwareVer = 1100035;
-    const sPreviewView view = formatPreview(in, {}, kLampRestRed, history);
+    const sDiagPreviewView view = formatPreview(in, {}, kLampRestRed, history);
     ASSERT_TRUE(view.cylinderPetInjTimes && view.cylinderGasInjTimes);
     EXPECT_EQ((*view.cylinderPetInjTimes)[7], "3.21");
     EXPECT_EQ((*view.cylinderGasInjTimes)[0], "0.99");
@@ -151,7 +151,7 @@ TEST(DiagPreview, GasLampBlinksOnEveryFifthWaitingRefresh)
             formatPreview(in, {}, gasLed, history);
             in.currFuel = 1;
         }
-        const sPreviewView view = formatPreview(in, {}, gasLed, history);
+        const sDiagPreviewView view = formatPreview(in, {}, gasLed, history);
         ASSERT_TRUE(view.lamps);
         if (view.lamps->gasLed != gasLed) changes.push_back(refresh);
         gasLed = view.lamps->gasLed;
@@ -159,7 +159,7 @@ TEST(DiagPreview, GasLampBlinksOnEveryFifthWaitingRefresh)
     EXPECT_EQ(changes, (std::vector<int>{5, 10}));
     EXPECT_EQ(gasLed, kLampRestRed);
     in.currFuel = 3;
-    const sPreviewView petrol = formatPreview(in, {}, gasLed, history);
+    const sDiagPreviewView petrol = formatPreview(in, {}, gasLed, history);
     EXPECT_EQ(petrol.lamps->petrolLed, kRed);
     EXPECT_EQ(petrol.lamps->petrolInjector.width, 8);
     in.currFuel = 0;

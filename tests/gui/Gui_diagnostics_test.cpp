@@ -233,6 +233,7 @@ TEST_F(DiagTest, KeysLeaveSlideOrPressTheConsole)
         if (!gElementsHalfShown) form->ErrorCodesBtnClick();
         showForm();
         form->CaptInjTM->setEnabled(false);   // the capture would write controller.control too
+        form->RegTM->setEnabled(false);       // and the recorder's tick would switch it on again
         form->StopTestBtn->setFocus();
         QTest::keySequence(form->windowHandle(), c.key);
         EXPECT_EQ(form->isShown(), c.shownAfter);
