@@ -120,13 +120,14 @@ void TAutoDriveForm::buildCommon()
     ExitBtn->setFocusPolicy(Qt::NoFocus);
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
 
-    // The rolling short-term trim above the rolling lambda trace against the probe's range.
+    // The rolling short-term trim beside the rolling lambda trace against the probe's range, both
+    // of the full height, so the lambda axis keeps the room it has on the live display.
     TrimCH = new cTrimChart(this);
     TrimCH->setObjectName(QStringLiteral("TrimCH"));
-    TrimCH->setGeometry(8, 36, 640, 130);
+    TrimCH->setGeometry(8, 36, 320, 260);
     LambdaCH = new cLambdaChart(this);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
-    LambdaCH->setGeometry(8, 166, 640, 130);
+    LambdaCH->setGeometry(328, 36, 320, 260);
 
     auto* box = new cChartBox(chartImage, this);
     ChartPB = box;

@@ -78,6 +78,8 @@ QChartView* newChartView(QChart* chart, QWidget* owner)
     auto* view = new QChartView(chart, owner);
     view->setFrameShape(QFrame::NoFrame);
     owner->layout()->addWidget(view);
+    // The view is made while its owner is being shown: laid out now, it is in the first picture.
+    owner->layout()->activate();
     return view;
 }
 
