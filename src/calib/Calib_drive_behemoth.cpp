@@ -249,20 +249,6 @@ void cBehemothDriveCalib::start()
     binWeights = {};
 }
 
-void cBehemothDriveCalib::tick()
-{
-    const cPetEcu& ecu = form.petEcu();
-    if (!ecu.isConnected() || !ecu.isShortTermTrimValid() || !ecu.isLongTermTrimValid()) return;
-    if (!std::isfinite(ecu.shortTermTrim()) || !std::isfinite(ecu.longTermTrim())) return;
-    const sSnapshot& now = takeSnapshot();
-    form.scrollStripCharts(now.totalTrim * 100.0f, now.lambdaVoltage);
-    std::optional<float> previous;
-    if (snapshots.count() >= 2) previous = snapshots.get(1).shortTermTrim;
-    if (!turns.advance(previous, now.shortTermTrim)) return;
-    if (turns.isTestable() && checkWindow()) showBins();
-    turns.closeStretch();
-}
-
 const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
 {
     cDevKL790s copy;
@@ -321,8 +307,7 @@ bool cBehemothDriveCalib::checkWindow()
     const float count = static_cast<float>(n);
     const float meanPet = pet / count;
     if (!lambdaAgrees) return false;
-    for (int j = 0; j < n; ++j)
-        if (std::fabs(snapshots.get(j).petInjTime - meanPet) > 0.1f * meanPet) return false;
+    if (!isPetrolTimeSteady(meanPet, n)) return false;
     const float trimFactor = 1.0f + stft / count + ltft / count;
     if (!(trimFactor > 0.0f)) return false;
     sBehemothPoint point;

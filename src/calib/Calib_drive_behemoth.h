@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "calib/Calib_drive.h"
 #include "calib/Calib_drive_stretch.h"
-#include "runtime/Misc_wndbuf.h"
 
 namespace fulmora {
 
@@ -71,6 +69,23 @@ float voltageTerm(unsigned rawAccuVoltage, float coeff);
 // limit; 0 outside 0.5..3.0 bar (both excluded).
 float pressureOffset(float gasPressNom, float offsetLimit);
 
+// One tick of the current procedure.
+struct sBehemothSnapshot {
+    float petInjTime;        // ms
+    float gasInjTimeNet;     // ms, less the injector offset
+    float shortTermTrim;     // fraction
+    float longTermTrim;
+    float totalTrim;
+    float gasTemp;           // °C
+    float gasPressAbs;       // bar
+    float manifoldPressEst;  // bar
+    float rpm;
+    float lambdaVoltage;     // V
+    std::int32_t lambdaState;
+    float psiFactor;
+    float gasOffset;         // ms
+};
+
 // The drive calibration of controllers from firmware 1100000 with the petrol ECU on OBD. Each tick
 // with both trims takes a snapshot; a turn of the short-term trim closes a stretch, and a steady one
 // becomes a point added to the bin of its corrected petrol time. The run writes nothing until the
@@ -84,34 +99,18 @@ float pressureOffset(float gasPressNom, float offsetLimit);
 // UI thread only, stepped by the drive window. The tree is locked only to copy or read it and for
 // the finish's writes; the petrol-ECU values are single atomic reads. The injector curves are the
 // program's set, read in start and kept by reference for nothing else.
-class cBehemothDriveCalib : public cDriveCalib {
+class cBehemothDriveCalib : public cStretchDriveCalib<sBehemothSnapshot> {
 public:
-    struct sSnapshot {
-        float petInjTime;        // ms
-        float gasInjTimeNet;     // ms, less the injector offset
-        float shortTermTrim;     // fraction
-        float longTermTrim;
-        float totalTrim;
-        float gasTemp;           // °C
-        float gasPressAbs;       // bar
-        float manifoldPressEst;  // bar
-        float rpm;
-        float lambdaVoltage;     // V
-        std::int32_t lambdaState;
-        float psiFactor;
-        float gasOffset;         // ms
-    };
-
+    using sSnapshot = sBehemothSnapshot;
     using sCDPoint = sBehemothPoint;
 
     cBehemothDriveCalib(cDriveForm& form, const sSensorTableSet& sensorTables)
-        : cDriveCalib(form), sensorTables(sensorTables)
+        : cStretchDriveCalib(form), sensorTables(sensorTables)
     {
     }
 
     void start() override;
     void stop() override;
-    void tick() override;
 
     const tBehemothBins& bins() const { return binSums; }
     const tBinWeights& weights() const { return binWeights; }
@@ -119,14 +118,13 @@ public:
     float currentK() const { return resultK; }
 
 private:
-    const sSnapshot& takeSnapshot();
-    bool checkWindow();
+    const sSnapshot& takeSnapshot() override;
+    bool checkWindow() override;
+    void showBins() override;
     void addPoint(const sBehemothPoint& point);
-    void showBins();
     void handBackStartValues();
 
     const sSensorTableSet& sensorTables;
-    cWndBuf<sSnapshot> snapshots{kDriveRingSize};
     float resultK = 0;
     float resultKB = 0;
     float resultTau = 0;
@@ -138,7 +136,6 @@ private:
     std::uint16_t startRawKB = 0;
     tBehemothBins binSums{};
     tBinWeights binWeights{};
-    cTrimTurns turns;
     tGasOffsetTable gasOffsetTable{};
     bool voltageCorrection = false;
     float voltageCoeff = 0;

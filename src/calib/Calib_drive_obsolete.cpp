@@ -142,20 +142,6 @@ void cObsoleteDriveCalib::start()
         *device.config.injector.typeOfAlgorithm.value() = kThisAlgorithmType;
 }
 
-void cObsoleteDriveCalib::tick()
-{
-    const cPetEcu& ecu = form.petEcu();
-    if (!ecu.isConnected() || !ecu.isShortTermTrimValid() || !ecu.isLongTermTrimValid()) return;
-    if (!std::isfinite(ecu.shortTermTrim()) || !std::isfinite(ecu.longTermTrim())) return;
-    const sSnapshot& now = takeSnapshot();
-    form.scrollStripCharts(now.totalTrim * 100.0f, now.lambdaVoltage);
-    std::optional<float> previous;
-    if (snapshots.count() >= 2) previous = snapshots.get(1).shortTermTrim;
-    if (!turns.advance(previous, now.shortTermTrim)) return;
-    if (turns.isTestable() && checkWindow()) showBins();
-    turns.closeStretch();
-}
-
 const cObsoleteDriveCalib::sSnapshot& cObsoleteDriveCalib::takeSnapshot()
 {
     cDevKL790s copy;
@@ -206,8 +192,7 @@ bool cObsoleteDriveCalib::checkWindow()
     const float count = static_cast<float>(n);
     const float meanPet = pet / count;
     if (!lambdaAgrees) return false;
-    for (int j = 0; j < n; ++j)
-        if (!(std::fabs(snapshots.get(j).petInjTime - meanPet) <= 0.1f * meanPet)) return false;
+    if (!isPetrolTimeSteady(meanPet, n)) return false;
     const float trimFactor = 1.0f + stft / count + ltft / count;
     const float tempRoot = std::sqrt(temp / count + 273.15f);
     if (!(tempRoot != 0.0f) || trimFactor == 0.0f) return false;

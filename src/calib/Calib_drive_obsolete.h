@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "calib/Calib_drive.h"
 #include "calib/Calib_drive_stretch.h"
-#include "runtime/Misc_wndbuf.h"
 
 namespace fulmora {
 
@@ -45,6 +43,20 @@ bool hasFitSpread(const sObsoleteBins& bins);
 // K 0.5..2.0 and bMax 10..65. A search without a winner keeps the pair it was given.
 sKBMax fitObsoleteModel(const sObsoleteBins& bins, const sObsoleteModel& model, sKBMax previous);
 
+// One tick of the first-generation procedure.
+struct sObsoleteSnapshot {
+    float petInjTime;     // ms
+    float gasInjTime;     // ms
+    float shortTermTrim;  // fraction
+    float longTermTrim;
+    float totalTrim;
+    float gasTemp;        // °C
+    float gasPress;       // bar
+    float rpm;
+    float lambdaVoltage;  // V, 0 without a narrow-band probe
+    std::int32_t lambdaState;
+};
+
 // The drive calibration of controllers below firmware 1100000. Each tick with the petrol ECU's
 // trims takes a snapshot; a turn of the short-term trim closes a stretch, and a steady one becomes a
 // point (x: mean petrol time corrected by the trims, y: mean gas time normalised to 60 °C). Points
@@ -56,20 +68,9 @@ sKBMax fitObsoleteModel(const sObsoleteBins& bins, const sObsoleteModel& model, 
 //
 // UI thread only, stepped by the drive window. The tree is locked only to copy it and in start; the
 // petrol-ECU values are single atomic reads.
-class cObsoleteDriveCalib : public cDriveCalib {
+class cObsoleteDriveCalib : public cStretchDriveCalib<sObsoleteSnapshot> {
 public:
-    struct sSnapshot {
-        float petInjTime;     // ms
-        float gasInjTime;     // ms
-        float shortTermTrim;  // fraction
-        float longTermTrim;
-        float totalTrim;
-        float gasTemp;        // °C
-        float gasPress;       // bar
-        float rpm;
-        float lambdaVoltage;  // V, 0 without a narrow-band probe
-        std::int32_t lambdaState;
-    };
+    using sSnapshot = sObsoleteSnapshot;
 
     struct sCDPoint {
         float x;         // ms
@@ -78,23 +79,21 @@ public:
         std::int32_t rpm;
     };
 
-    explicit cObsoleteDriveCalib(cDriveForm& form) : cDriveCalib(form) {}
+    explicit cObsoleteDriveCalib(cDriveForm& form) : cStretchDriveCalib(form) {}
 
     void start() override;
     void stop() override {}
-    void tick() override;
 
     const sObsoleteBins& bins() const { return binSums; }
     float currentK() const { return resultK; }
     float currentBMax() const { return resultBMax; }
 
 private:
-    const sSnapshot& takeSnapshot();
-    bool checkWindow();
+    const sSnapshot& takeSnapshot() override;
+    bool checkWindow() override;
+    void showBins() override;
     void addPoint(const sCDPoint& point);
-    void showBins();
 
-    cWndBuf<sSnapshot> snapshots{kDriveRingSize};
     float maxPress = 0;
     float gasPressNom = 0;
     float nomShare = 0;
@@ -102,7 +101,6 @@ private:
     float resultK = 0;
     float resultBMax = 0;
     sObsoleteBins binSums;
-    cTrimTurns turns;
 };
 
 }  // namespace fulmora

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <optional>
+
+#include "calib/Calib_drive.h"
+#include "calib/Calib_drive_form.h"
+#include "obd/Obd_petrol_ecu.h"
+#include "runtime/Misc_wndbuf.h"
 
 namespace fulmora {
 
@@ -45,6 +51,50 @@ public:
 private:
     int direction = 0;
     int ticksSinceTurn = kDriveRingSize;
+};
+
+// The tick of the first-generation and current procedures. Without the petrol ECU's link or
+// with a trim that is not valid or not a number the tick is skipped whole: no snapshot, no chart
+// movement, no count, and a stretch under way goes on across the gap. Otherwise one snapshot is
+// pushed, both strip charts scroll, and a turn of the short-term trim closes the stretch, which is
+// tested when it is short enough; an accepted one redraws the bars.
+template <typename Snapshot>
+class cStretchDriveCalib : public cDriveCalib {
+public:
+    using cDriveCalib::cDriveCalib;
+
+    void tick() final
+    {
+        const cPetEcu& ecu = form.petEcu();
+        if (!ecu.isConnected() || !ecu.isShortTermTrimValid() || !ecu.isLongTermTrimValid()) return;
+        if (!std::isfinite(ecu.shortTermTrim()) || !std::isfinite(ecu.longTermTrim())) return;
+        const Snapshot& now = takeSnapshot();
+        form.scrollStripCharts(now.totalTrim * 100.0f, now.lambdaVoltage);
+        std::optional<float> previous;
+        if (snapshots.count() >= 2) previous = snapshots.get(1).shortTermTrim;
+        if (!turns.advance(previous, now.shortTermTrim)) return;
+        if (turns.isTestable() && checkWindow()) showBins();
+        turns.closeStretch();
+    }
+
+protected:
+    // Pushes one snapshot and answers the newest.
+    virtual const Snapshot& takeSnapshot() = 0;
+    // Tests the stretch of the turns.ticks() newest snapshots; true when it gave a point.
+    virtual bool checkWindow() = 0;
+    virtual void showBins() = 0;
+
+    // Every petrol time of the `n` newest snapshots lies within 10 % of their mean.
+    bool isPetrolTimeSteady(float meanPetInjTime, int n) const
+    {
+        for (int j = 0; j < n; ++j) {
+            if (!(std::fabs(snapshots.get(j).petInjTime - meanPetInjTime) <= 0.1f * meanPetInjTime)) return false;
+        }
+        return true;
+    }
+
+    cWndBuf<Snapshot> snapshots{kDriveRingSize};
+    cTrimTurns turns;
 };
 
 }  // namespace fulmora

@@ -62,28 +62,7 @@ TEST_F(BehemothDriveTest, SteadyStretchesFillTheirBinAndTheBars)
 
 TEST_F(BehemothDriveTest, TheGateSkipsTicksWholeWithoutBreakingAStretch)
 {
-    struct sCase {
-        const char* name;
-        std::function<void(sDriveFrame&)> cut;
-    };
-    const sCase cases[] = {
-        {"disconnected", [](sDriveFrame& f) { f.connected = false; }},
-        {"trims invalid", [](sDriveFrame& f) { f.trimsValid = false; }},
-        {"trim not a number", [](sDriveFrame& f) { f.longTermTrim = std::nanf(""); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Ticks 20 to 29 of the run are cut off; the trim goes on where it stopped, and the
-        // stretch around the gap joins up.
-        edit = [&c](long k, sDriveFrame& f) {
-            if (k >= 20 && k < 30) c.cut(f);
-            if (k >= 30) f.shortTermTrim = triangleTrim(k - 10);
-        };
-        start();
-        run(90);
-        EXPECT_EQ(form->stripScrolls, 80);
-        EXPECT_EQ(accepted(), 19);
-    }
+    expectGateSkipsTicksWhole();
 }
 
 TEST_F(BehemothDriveTest, AStretchWithOneBadSnapshotYieldsNoPoint)
@@ -150,7 +129,9 @@ TEST_F(BehemothDriveTest, AcceptsOnlyPointsInsideTheCalibratedRange)
         start();
         run(40);
         EXPECT_EQ(accepted() > 0, c.accepted) << accepted();
-        if (c.petInjUs == 14990) EXPECT_GT(calib()->weights()[14], 0.0f);
+        if (c.petInjUs == 14990) {
+            EXPECT_GT(calib()->weights()[14], 0.0f);
+        }
     }
 }
 

@@ -92,26 +92,7 @@ TEST_F(ObsoleteDriveOldFirmwareTest, LeavesTheAlgorithmTypeAloneUpTo10900)
 
 TEST_F(ObsoleteDriveTest, TheGateSkipsTicksWholeWithoutBreakingAStretch)
 {
-    struct sCase {
-        const char* name;
-        std::function<void(sDriveFrame&)> cut;
-    };
-    const sCase cases[] = {
-        {"disconnected", [](sDriveFrame& f) { f.connected = false; }},
-        {"trims invalid", [](sDriveFrame& f) { f.trimsValid = false; }},
-        {"trim not a number", [](sDriveFrame& f) { f.shortTermTrim = std::nanf(""); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        edit = [&c](long k, sDriveFrame& f) {
-            if (k >= 20 && k < 30) c.cut(f);
-            if (k >= 30) f.shortTermTrim = triangleTrim(k - 10);
-        };
-        start();
-        run(90);
-        EXPECT_EQ(form->stripScrolls, 80);
-        EXPECT_EQ(accepted(), 19);
-    }
+    expectGateSkipsTicksWhole();
 }
 
 TEST_F(ObsoleteDriveTest, AStretchOutsideTheLimitsYieldsNoPoint)

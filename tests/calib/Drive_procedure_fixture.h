@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,33 @@ protected:
     }
     // Stretches that yielded a point: each one redraws the bars and the K label.
     int accepted() const { return form->countEvents("fittedK("); }
+    // Ticks 20 to 29 of a run are cut off by the gate, the trim going on where it stopped: the
+    // charts stand still meanwhile and the stretch around the gap joins up, so 90 ticks give what
+    // 80 give without a gap.
+    void expectGateSkipsTicksWhole()
+    {
+        struct sCase {
+            const char* name;
+            std::function<void(sDriveFrame&)> cut;
+        };
+        const sCase cases[] = {
+            {"disconnected", [](sDriveFrame& f) { f.connected = false; }},
+            {"trims invalid", [](sDriveFrame& f) { f.trimsValid = false; }},
+            {"short-term trim not a number", [](sDriveFrame& f) { f.shortTermTrim = std::nanf(""); }},
+            {"long-term trim not a number", [](sDriveFrame& f) { f.longTermTrim = std::nanf(""); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            edit = [&c](long k, sDriveFrame& f) {
+                if (k >= 20 && k < 30) c.cut(f);
+                if (k >= 30) f.shortTermTrim = triangleTrim(k - 10);
+            };
+            start();
+            run(90);
+            EXPECT_EQ(form->stripScrolls, 80);
+            EXPECT_EQ(accepted(), 19);
+        }
+    }
     template <typename T>
     T read(cVariable<T>& element)
     {
