@@ -97,8 +97,8 @@ struct sBehemothSnapshot {
 //   user finish --> stop: sweep (>= 50 points) or start values --> userMap 100 --> deleted
 //
 // UI thread only, stepped by the drive window. The tree is locked only to copy or read it and for
-// the finish's writes; the petrol-ECU values are single atomic reads. The injector curves are the
-// program's set, read in start and kept by reference for nothing else.
+// the finish's writes; the petrol-ECU values are single atomic reads. The injector curves are read
+// in start only and must outlive the procedure.
 class cBehemothDriveCalib : public cStretchDriveCalib<sBehemothSnapshot> {
 public:
     using sSnapshot = sBehemothSnapshot;

@@ -195,7 +195,7 @@ bool cObsoleteDriveCalib::checkWindow()
     if (!isPetrolTimeSteady(meanPet, n)) return false;
     const float trimFactor = 1.0f + stft / count + ltft / count;
     const float tempRoot = std::sqrt(temp / count + 273.15f);
-    if (!(tempRoot != 0.0f) || trimFactor == 0.0f) return false;
+    if (tempRoot == 0.0f || trimFactor == 0.0f) return false;
     static const float kReferenceRoot = std::sqrt(333.15f);
     const float meanRpm = rpm / count;
     sCDPoint point{};
