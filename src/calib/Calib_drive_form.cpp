@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "device/Dev_console.h"
 #include "device/Dev_kl790s_ds.h"
@@ -80,6 +81,15 @@ sLambdaAxis lambdaAxisForSensor(unsigned type)
         {1.0f, 0.0f}, {5.0f, 0.0f}, {1.0f, 0.0f}, {5.0f, 1.0f}, {1.6f, 0.8f}, {5.0f, 0.0f}, {5.0f, 0.0f},
     }};
     return kAxes[std::min<unsigned>(type, 6)];
+}
+
+sBinBar binBar(float points, sBarFrame frame)
+{
+    const float share = std::min(points, 20.0f) * 0.05f;
+    const int fade = static_cast<int>((1.0f - share) * 255);
+    const int height = static_cast<int>(static_cast<float>(frame.upperHeight + frame.lowerHeight) * share);
+    const auto channel = static_cast<unsigned char>(std::clamp(fade, 0, 255));
+    return {sRgb{channel, 255, channel}, frame.lowerTop + frame.lowerHeight - height, height};
 }
 
 cDriveForm::cDriveForm(sDriveFormLinks links) : links(std::move(links)) {}
@@ -337,6 +347,21 @@ float cDriveForm::bMax() const
 }
 
 // ---- view ----
+
+void cDriveForm::showRunStart(float k)
+{
+    resetStripCharts();
+    showCurrentK(k);
+    setPointCountText("0");
+}
+
+void cDriveForm::showBins(const std::array<float, 15>& points, long pointCount, float k)
+{
+    const sBarFrame frame = barFrame();
+    for (int i = 0; i < 15; ++i) setInjectionBar(i, binBar(points[static_cast<std::size_t>(i)], frame));
+    setPointCountText(std::to_string(pointCount).c_str());
+    showFittedK(k);
+}
 
 void cDriveForm::restoreSmoothMode()
 {

@@ -38,6 +38,22 @@ struct sLambdaAxis {
 };
 sLambdaAxis lambdaAxisForSensor(unsigned type);
 
+// The first page's bar background in pixels: UBgndSH's height, DBgndSH's top and height.
+struct sBarFrame {
+    int upperHeight = 0;
+    int lowerTop = 0;
+    int lowerHeight = 0;
+};
+// One bar of the first page: white for an empty bin, greener with each point, full height and pure
+// green from 20 points on, standing on the bottom of DBgndSH.
+struct sBinBar {
+    sRgb brush;
+    int top = 0;
+    int height = 0;
+    bool operator==(const sBinBar&) const = default;
+};
+sBinBar binBar(float points, sBarFrame frame);
+
 // What the drive window asks of the program: the shared tree, the petrol-ECU values, whether OBD
 // feature 0 (drive calibration over the petrol ECU link) is unlocked, whether live data flows,
 // and one maker per procedure generation. A missing maker refuses that start.
@@ -103,6 +119,14 @@ public:
     float kB() const;
     float bMax() const;
 
+    // ---- the first page as its procedures draw it ----
+    // Both strip charts back to 150 points of 0, CurrentKLL with three decimals, PointCountLL "0".
+    void showRunStart(float k);
+    // After an accepted stretch: a bar per bin, the points found and K with five decimals.
+    void showBins(const std::array<float, 15>& points, long pointCount, float k);
+    // ShortTermTrimSR (percent) and LambdaSR each drop their oldest point and gain one at last x + 1.
+    virtual void scrollStripCharts(float trimPercent, float lambdaVolts) = 0;
+
     void restoreSmoothMode();
     void prepareView();
     // Draws one dot of the guided procedure's chart, red for petrol, green for gas.
@@ -159,6 +183,12 @@ protected:
     // Selected from code: the calibration screen's own change handler does not run.
     virtual void setModeComboIndex(int index) = 0;
     virtual void updateCalibScreen() = 0;
+    // ShortTermTrimSR and LambdaSR: 150 points at x 0..149, all 0.
+    virtual void resetStripCharts() = 0;
+    virtual sBarFrame barFrame() const = 0;
+    // Inj1SH..Inj15SH by index 0..14.
+    virtual void setInjectionBar(int index, sBinBar bar) = 0;
+    virtual void showFittedK(float k) = 0;                // CurrentKLL, five decimals
     // ConfirmForm: true for Yes.
     virtual bool ask(const char* question) = 0;
 

@@ -120,10 +120,14 @@ void TAutoDriveForm::buildCommon()
     ExitBtn->setFocusPolicy(Qt::NoFocus);
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
 
-    // The rolling lambda trace against the probe's range, with the trim scale on the right.
+    // The rolling short-term trim beside the rolling lambda trace against the probe's range, both
+    // of the full height, so the lambda axis keeps the room it has on the live display.
+    TrimCH = new cTrimChart(this);
+    TrimCH->setObjectName(QStringLiteral("TrimCH"));
+    TrimCH->setGeometry(8, 36, 320, 260);
     LambdaCH = new cLambdaChart(this);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
-    LambdaCH->setGeometry(8, 36, 640, 260);
+    LambdaCH->setGeometry(328, 36, 320, 260);
 
     auto* box = new cChartBox(chartImage, this);
     ChartPB = box;
@@ -160,7 +164,7 @@ QWidget* TAutoDriveForm::buildObdPage()
     ObdCalibTS->setObjectName(QStringLiteral("ObdCalibTS"));
     StartCDBtn = startButton(ObdCalibTS, "StartCDBtn", {8, 8, 140, 32});
     connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
-    shape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
+    UBgndSH = shape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
     DBgndSH = shape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
     label(ObdCalibTS, "Label5", "100 %", {160, 8, 40, 14});
     label(ObdCalibTS, "Label4", "0 %", {160, 196, 40, 14});
@@ -429,6 +433,35 @@ void TAutoDriveForm::updateCalibScreen()
 bool TAutoDriveForm::ask(const char* question)
 {
     return ConfirmForm && ConfirmForm->ask(translate(question));
+}
+
+void TAutoDriveForm::scrollStripCharts(float trimPercent, float lambdaVolts)
+{
+    TrimCH->pushSample(trimPercent);
+    LambdaCH->pushSample(lambdaVolts);
+}
+
+void TAutoDriveForm::resetStripCharts()
+{
+    TrimCH->resetTrace();
+    LambdaCH->resetTrace();
+}
+
+sBarFrame TAutoDriveForm::barFrame() const
+{
+    return {UBgndSH->height(), DBgndSH->y(), DBgndSH->height()};
+}
+
+void TAutoDriveForm::setInjectionBar(int index, sBinBar bar)
+{
+    cShapeWidget* shape = injBars.at(static_cast<std::size_t>(index));
+    shape->setBrushColor(qColor(bar.brush));
+    shape->setGeometry(shape->x(), bar.top, shape->width(), bar.height);
+}
+
+void TAutoDriveForm::showFittedK(float k)
+{
+    CurrentKLL->setText(formatNumber(k, 5));
 }
 
 }  // namespace fulmora

@@ -17,6 +17,7 @@ namespace fulmora {
 
 class cKeyPreview;
 class cLambdaChart;
+class cTrimChart;
 class cShadowButton;
 class cShapeWidget;
 class cTimer;
@@ -75,6 +76,11 @@ protected:
     void setModeComboIndex(int index) override;
     void updateCalibScreen() override;
     bool ask(const char* question) override;
+    void scrollStripCharts(float trimPercent, float lambdaVolts) override;
+    void resetStripCharts() override;
+    sBarFrame barFrame() const override;
+    void setInjectionBar(int index, sBinBar bar) override;
+    void showFittedK(float k) override;
 
 private:
     void buildCommon();
@@ -89,6 +95,7 @@ private:
     QImage chartImage;
 
     QLabel* LabelStatus = nullptr;
+    cTrimChart* TrimCH = nullptr;
     cLambdaChart* LambdaCH = nullptr;
     cShadowButton* ExitBtn = nullptr;
     QWidget* ChartPB = nullptr;
@@ -100,6 +107,7 @@ private:
     QWidget* ObdCalibTS = nullptr;
     QWidget* TBmaxCalibTS = nullptr;
     cShadowButton* StartCDBtn = nullptr;
+    cShapeWidget* UBgndSH = nullptr;
     cShapeWidget* DBgndSH = nullptr;
     std::array<cShapeWidget*, 15> injBars{};
     QLabel* PointCountLL = nullptr;

@@ -46,10 +46,59 @@ void styleAxis(QValueAxis* axis, std::uint32_t color, const char* title, std::ui
     axis->setGridLineColor(colorFromDesign(grid));
 }
 
+// The chart both strip charts stand on: navy fading to black, no legend, numbers in the locale.
+QChart* newStripChart()
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setMargins(QMargins(1, 10, 5, 10));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale());
+    QLinearGradient background(0, 1, 0, 0);
+    background.setCoordinateMode(QGradient::ObjectBoundingMode);
+    background.setColorAt(0, colorFromDesign(kNavy));
+    background.setColorAt(1, Qt::black);
+    chart->setBackgroundBrush(background);
+    return chart;
+}
+
+QValueAxis* newTimeAxis(QChart* chart)
+{
+    auto* axis = new QValueAxis;
+    axis->setLabelsVisible(false);
+    styleAxis(axis, kAqua, nullptr, kGridColor);
+    chart->addAxis(axis, Qt::AlignBottom);
+    return axis;
+}
+
+QChartView* newChartView(QChart* chart, QWidget* owner)
+{
+    auto* view = new QChartView(chart, owner);
+    view->setFrameShape(QFrame::NoFrame);
+    owner->layout()->addWidget(view);
+    // The view is made while its owner is being shown: laid out now, it is in the first picture.
+    owner->layout()->activate();
+    return view;
+}
+
+void showRolling(QLineSeries* series, QValueAxis* timeAxis, const QList<QPointF>& points)
+{
+    series->replace(points);
+    timeAxis->setRange(points.first().x(), points.last().x());
+}
+
 }  // namespace
 
 cRollingTrace::cRollingTrace()
 {
+    reset();
+}
+
+void cRollingTrace::reset()
+{
+    trace.clear();
     trace.reserve(kPointCount);
     for (int x = 0; x < kPointCount; ++x) trace.append(QPointF(x, 0));
 }
@@ -89,6 +138,12 @@ void cLambdaChart::pushSample(double lambda)
     if (isBuilt()) showTrace();
 }
 
+void cLambdaChart::resetTrace()
+{
+    trace.reset();
+    if (isBuilt()) showTrace();
+}
+
 bool cLambdaChart::setLeftMaximum(double value)
 {
     if (!leftRange.setMaximum(value)) return false;
@@ -117,18 +172,7 @@ void cLambdaChart::showEvent(QShowEvent* event)
 
 void cLambdaChart::build()
 {
-    auto* lambdaChart = new QChart;
-    lambdaChart->legend()->hide();
-    lambdaChart->setMargins(QMargins(1, 10, 5, 10));
-    lambdaChart->layout()->setContentsMargins(0, 0, 0, 0);
-    lambdaChart->setBackgroundRoundness(0);
-    lambdaChart->setLocalizeNumbers(true);
-    lambdaChart->setLocale(QLocale());
-    QLinearGradient background(0, 1, 0, 0);
-    background.setCoordinateMode(QGradient::ObjectBoundingMode);
-    background.setColorAt(0, colorFromDesign(kNavy));
-    background.setColorAt(1, Qt::black);
-    lambdaChart->setBackgroundBrush(background);
+    QChart* lambdaChart = newStripChart();
 
     // Qt formats the labels with the chart's locale: "%.4g" is "#,##0.###" for the probe ranges.
     leftAxis = new QValueAxis;
@@ -145,10 +189,7 @@ void cLambdaChart::build()
     styleAxis(trimAxis, kTeal, designText("Trim"), 0);
     lambdaChart->addAxis(trimAxis, Qt::AlignRight);
 
-    timeAxis = new QValueAxis;
-    timeAxis->setLabelsVisible(false);
-    styleAxis(timeAxis, kAqua, nullptr, kGridColor);
-    lambdaChart->addAxis(timeAxis, Qt::AlignBottom);
+    timeAxis = newTimeAxis(lambdaChart);
 
     series = new QLineSeries;
     series->setPen(QPen(colorFromDesign(kTraceColor), 2));
@@ -156,24 +197,71 @@ void cLambdaChart::build()
     series->attachAxis(leftAxis);
     series->attachAxis(timeAxis);
 
-    view = new QChartView(lambdaChart, this);
-    view->setFrameShape(QFrame::NoFrame);
-    layout()->addWidget(view);
+    view = newChartView(lambdaChart, this);
     showLeftRange();
     showTrace();
 }
 
 void cLambdaChart::showTrace()
 {
-    const QList<QPointF>& points = trace.points();
-    series->replace(points);
-    timeAxis->setRange(points.first().x(), points.last().x());
+    showRolling(series, timeAxis, trace.points());
 }
 
 void cLambdaChart::showLeftRange()
 {
     // Both at once: QValueAxis would move the other end itself when one end passes it.
     leftAxis->setRange(leftRange.minimum(), leftRange.maximum());
+}
+
+// ---- trim chart ----
+
+cTrimChart::cTrimChart(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+cTrimChart::~cTrimChart() = default;
+
+void cTrimChart::pushSample(double percent)
+{
+    trace.push(percent);
+    if (isBuilt()) showTrace();
+}
+
+void cTrimChart::resetTrace()
+{
+    trace.reset();
+    if (isBuilt()) showTrace();
+}
+
+void cTrimChart::showEvent(QShowEvent* event)
+{
+    if (!isBuilt()) build();
+    QWidget::showEvent(event);
+}
+
+void cTrimChart::build()
+{
+    QChart* trimChart = newStripChart();
+    auto* trimAxis = new QValueAxis;
+    trimAxis->setRange(-kTrimLimit, kTrimLimit);
+    trimAxis->setLabelFormat(QStringLiteral("%.4g %"));
+    styleAxis(trimAxis, kAqua, designText("Trim"), kGridColor);
+    trimChart->addAxis(trimAxis, Qt::AlignLeft);
+    timeAxis = newTimeAxis(trimChart);
+    series = new QLineSeries;
+    series->setPen(QPen(colorFromDesign(kTraceColor), 2));
+    trimChart->addSeries(series);
+    series->attachAxis(trimAxis);
+    series->attachAxis(timeAxis);
+    view = newChartView(trimChart, this);
+    showTrace();
+}
+
+void cTrimChart::showTrace()
+{
+    showRolling(series, timeAxis, trace.points());
 }
 
 }  // namespace fulmora

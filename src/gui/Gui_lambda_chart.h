@@ -20,6 +20,8 @@ public:
 
     cRollingTrace();
     void push(double y);
+    // Back to kPointCount zeros at x 0 to 149.
+    void reset();
     const QList<QPointF>& points() const { return trace; }
 
 private:
@@ -58,6 +60,7 @@ public:
     ~cLambdaChart() override;
 
     void pushSample(double lambda);
+    void resetTrace();
     const QList<QPointF>& points() const { return trace.points(); }
 
     // The left axis under cAxisRange's rule.
@@ -83,6 +86,34 @@ private:
     QChartView* view = nullptr;
     QLineSeries* series = nullptr;
     QValueAxis* leftAxis = nullptr;
+    QValueAxis* timeAxis = nullptr;
+};
+
+// The drive calibration window's rolling short-term trim: the trace against a left "Trim" axis from
+// -50 to 50 per cent and a time axis without labels. Built when first shown, like cLambdaChart.
+// UI thread only.
+class cTrimChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit cTrimChart(QWidget* parent = nullptr);
+    ~cTrimChart() override;
+
+    void pushSample(double percent);
+    void resetTrace();
+    const QList<QPointF>& points() const { return trace.points(); }
+    bool isBuilt() const { return view != nullptr; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void showTrace();
+
+    cRollingTrace trace;
+    QChartView* view = nullptr;
+    QLineSeries* series = nullptr;
     QValueAxis* timeAxis = nullptr;
 };
 

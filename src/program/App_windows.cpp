@@ -4,6 +4,9 @@
 
 #include "app/App_direct_vis_daemon.h"
 #include "app/App_globals.h"
+#include "calib/Calib_drive_behemoth.h"
+#include "calib/Calib_drive_obsolete.h"
+#include "calib/Calib_sensor_tables.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
 #include "gui/Gui_display.h"
@@ -94,15 +97,15 @@ TServiceAlertForm* makeServiceAlertForm()
 
 // Feature 0 of the capability object unlocks the drive calibration over the petrol ECU link.
 
-// No procedure generation has a maker yet, so every start is refused.
+// The first page's generations are made here; a generation without a maker refuses its start.
 TAutoDriveForm* makeAutoDriveForm()
 {
     sDriveFormLinks links{*gDevice,
                           *gPetEcu,
                           [] { return gCapabilities && gCapabilities->hasObdFeature(kObdDriveCalibFeature); },
                           isVisDaemonActive,
-                          {},
-                          {},
+                          [](cDriveForm& form) { return std::make_unique<cObsoleteDriveCalib>(form); },
+                          [](cDriveForm& form) { return std::make_unique<cBehemothDriveCalib>(form, gSensorTables); },
                           {}};
     return new TAutoDriveForm(std::move(links), CalibForm);
 }

@@ -189,6 +189,7 @@ TEST_F(DriveFormTest, WritesTruncateTheDoubleProductAndKeepOutOfRangeValuesOffTh
         {"setTau -40 clamps", &cDriveForm::setTau, -40.0f, -32768},
         {"setTau NaN", &cDriveForm::setTau, kNaN, unchanged},
         {"setBMax 2.5", &cDriveForm::setBMax, 2.5f, 2500},
+        {"setBMax 12.3456", &cDriveForm::setBMax, 12.3456f, 12345},
         {"setBMax 0", &cDriveForm::setBMax, 0.0f, unchanged},
         {"setBMax -3", &cDriveForm::setBMax, -3.0f, unchanged},
         {"setBMax NaN", &cDriveForm::setBMax, kNaN, unchanged},

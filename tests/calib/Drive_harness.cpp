@@ -172,6 +172,32 @@ bool cRecordingDriveForm::ask(const char* question)
     return answer;
 }
 
+void cRecordingDriveForm::scrollStripCharts(float trimPercent, float lambdaVolts)
+{
+    lastTrim = trimPercent;
+    lastLambda = lambdaVolts;
+    ++stripScrolls;
+}
+
+void cRecordingDriveForm::resetStripCharts()
+{
+    lastTrim = 0.0f;
+    lastLambda = 0.0f;
+    ++stripResets;
+    events.push_back("strips(reset)");
+}
+
+void cRecordingDriveForm::setInjectionBar(int index, sBinBar bar)
+{
+    bars.at(static_cast<std::size_t>(index)) = bar;
+}
+
+void cRecordingDriveForm::showFittedK(float k)
+{
+    currentKText = fixed(k, 5);
+    events.push_back("fittedK(" + currentKText + ")");
+}
+
 // ---- drive script ----
 
 cDriveScript::cDriveScript(cDevKL790s& tree, cFakeClock& clock, cPetEcu& ecu, unsigned firmware)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -43,6 +44,13 @@ public:
     std::string calibK;
     bool modeEnabled = true;
     int modeIndex = 0;
+    // The strip charts' newest values and how often they scrolled; the bars by bin.
+    float lastTrim = 0.0f;
+    float lastLambda = 0.0f;
+    int stripResets = 0;
+    int stripScrolls = 0;
+    std::array<sBinBar, 15> bars{};
+    sBarFrame frame{100, 108, 100};
     std::deque<bool> answers;
     std::function<void()> duringAsk;
     std::vector<std::string> events;
@@ -77,6 +85,11 @@ protected:
     void setModeComboIndex(int index) override;
     void updateCalibScreen() override;
     bool ask(const char* question) override;
+    void scrollStripCharts(float trimPercent, float lambdaVolts) override;
+    void resetStripCharts() override;
+    sBarFrame barFrame() const override { return frame; }
+    void setInjectionBar(int index, sBinBar bar) override;
+    void showFittedK(float k) override;
 };
 
 // One live-data tick's values: the controller's display elements and the petrol ECU's answers.

@@ -16,9 +16,13 @@
 
 #include "Gui_test_support.h"
 #include "app/App_vis_daemon.h"
+#include "calib/Calib_drive_behemoth.h"
+#include "calib/Calib_sensor_tables.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_calib_auto_drive.h"
 #include "gui/Gui_confirm.h"
+#include "gui/Gui_lambda_chart.h"
+#include "gui/Gui_meters.h"
 #include "gui/Gui_pending_windows.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "tree/Ds_tree_lock.h"
@@ -185,6 +189,57 @@ TEST_F(AutoDriveWindow, FirstPageFinishWritesKIntoTheCalibrationScreen)
     form->onVisMessage(vdTick);
     EXPECT_EQ(ticks, 1);
     QTest::mouseClick(form->findChild<QPushButton*>("StartCDBtn"), Qt::LeftButton);
+    EXPECT_FALSE(form->isRunning());
+    EXPECT_EQ(kEdit->text(), "1,23");
+}
+
+TEST_F(AutoDriveWindow, TheCurrentProcedureFeedsTheTrimChartAndGrowsTheBars)
+{
+    const sSensorTableSet tables = builtInSensorTables();
+    sDriveFormLinks links{tree, ecu, [] { return true; }, [] { return true; }, {}, {}, {}};
+    links.current = [&tables](cDriveForm& window) { return std::make_unique<cBehemothDriveCalib>(window, tables); };
+    form = std::make_unique<TAutoDriveForm>(std::move(links), calibScreen.get());
+    form->FormCreate();
+    {
+        const cTreeLock lock(tree);
+        *tree.config.lambdaSensor.type.value() = 6;        // no probe: every stretch agrees
+        *tree.config.pressSensor.sensorType.value() = 2;   // 1.00 bar over the atmosphere
+        *tree.display.rpm.value() = 2000;
+        *tree.display.petInjTime.value() = 5500;
+        *tree.display.gasInjTime.value() = 5500;
+        *tree.display.reducerTemp.value() = 60;
+        *tree.display.gasPress.value() = 100;
+    }
+    ecu.setConnected(true);
+    ecu.setShortTermTrimValid(true);
+    ecu.setLongTermTrimValid(true);
+    form->openMode(1);
+    press(Qt::Key_F7);
+    ASSERT_TRUE(form->isRunning());
+    // The trim swings by 2 % from its peak: a turn every fourth tick, the first one untested.
+    static constexpr float kWave[] = {2, 1, 0, -1, -2, -1, 0, 1};
+    for (int k = 0; k < 40; ++k) {
+        ecu.setShortTermTrim(kWave[k % 8]);
+        form->onVisMessage(vdTick);
+    }
+    const auto* trim = form->findChild<cTrimChart*>("TrimCH");
+    ASSERT_NE(trim, nullptr);
+    ASSERT_EQ(trim->points().size(), 150);
+    EXPECT_FLOAT_EQ(trim->points().last().y(), 1.0f);
+    EXPECT_EQ(trim->points().last().x(), 189.0);
+    EXPECT_EQ(form->findChild<QLabel*>("PointCountLL")->text(), "9");
+    EXPECT_EQ(form->findChild<QLabel*>("CurrentKLL")->text(), "1,23400");
+    const auto* upper = form->findChild<QWidget*>("UBgndSH");
+    const auto* lower = form->findChild<QWidget*>("DBgndSH");
+    const sBinBar expected = binBar(9.0f, {upper->height(), lower->y(), lower->height()});
+    const auto* bar = form->findChild<cShapeWidget*>("Inj6SH");
+    EXPECT_EQ(bar->geometry().top(), expected.top);
+    EXPECT_EQ(bar->height(), expected.height);
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->brushColor(), QColor(140, 255, 140));
+    EXPECT_EQ(form->findChild<cShapeWidget*>("Inj5SH")->height(), 0);
+
+    press(Qt::Key_F7);  // fewer than 50 points: K stays as it was
     EXPECT_FALSE(form->isRunning());
     EXPECT_EQ(kEdit->text(), "1,23");
 }
