@@ -1,4 +1,5 @@
 #include "gui/Gui_calib.h"
+#include "gui/Gui_calib_change_over.h"
 #include "gui/Gui_calib_entry.h"
 
 #include <memory>
@@ -127,6 +128,7 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
     keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
     connectControls();
     entryHandlers = new cCalibEntry(*this);
+    changeOverHandlers = new cCalibChangeOver(*this);
 }
 
 TCalibForm::~TCalibForm()

@@ -29,9 +29,11 @@ class QTableWidget;
 
 namespace fulmora {
 
+class cCalibChangeOver;
 class cCalibEntry;
 class cDemoButton;
 class cKeyPreview;
+class cMouseUpCheckBox;
 class cShadowButton;
 class cShapeWidget;
 class TMainForm;
@@ -104,6 +106,8 @@ public:
     cLineMapModel& lineMap() { return lineMapModel; }
     // The handlers of the coefficients, the memo, the press-off table and the smooth change-over.
     cCalibEntry& entry() { return *entryHandlers; }
+    // The handlers of the change-over page.
+    cCalibChangeOver& changeOver() { return *changeOverHandlers; }
     // The map value editor's preset text and whether it was last opened for the line map.
     QString mapEditorText;
     bool isMapEditorForLineMap = false;
@@ -143,7 +147,7 @@ public:
     QLabel* PhasePeriodUnitLL;
     QComboBox* MaxGasInjTimeCB;
     QComboBox* ComboBox1;
-    QCheckBox* OffWhenGasLevelLowCK;
+    cMouseUpCheckBox* OffWhenGasLevelLowCK;
     QGroupBox* gbLeadInjectionPhase;
     QComboBox* cbLeadInjectionPhase;
 
@@ -255,6 +259,7 @@ private:
     sCalibFactorQuery calibFactors;
     cKeyPreview* keyPreview;
     cCalibEntry* entryHandlers;
+    cCalibChangeOver* changeOverHandlers;
     cLineMapModel lineMapModel;
     sPreviewCounters previewCounters;
     // The two columns the line map may show, kept from the last refresh.

@@ -23,6 +23,7 @@
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_meters.h"
+#include "gui/Gui_panel_controls.h"
 #include "gui/Gui_shell_look.h"
 
 namespace fulmora {
@@ -243,7 +244,7 @@ void TCalibForm::buildChangeOverPage()
     MaxGasInjTimeCB = makeList(page, "MaxGasInjTimeCB", numbers(1, 30, 1), at(kGasColumn, 10));
     ComboBox1 = makeList(page, "ComboBox1", numbers(0, 600, 100), at(kPetrolColumn, 10));
     OffWhenGasLevelLowCK =
-        named(new QCheckBox(QString::fromUtf8(designText("Automatic fall down to petrol when gas level low")), page),
+        named(new cMouseUpCheckBox(QString::fromUtf8(designText("Automatic fall down to petrol when gas level low")), page),
               "OffWhenGasLevelLowCK", {240, 580, 400, 20});
     gbLeadInjectionPhase = makeGroup(page, "gbLeadInjectionPhase", "", {240, 560, 200, 40});
     cbLeadInjectionPhase = makeList(gbLeadInjectionPhase, "cbLeadInjectionPhase", numbers(0, 2, 1), {8, 8, 60, 24});
