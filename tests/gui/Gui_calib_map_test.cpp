@@ -172,6 +172,21 @@ TEST_F(CalibMapTest, TheEditorsValueGoesIntoTheSelectedPointsAndIsStored)
     }
 }
 
+TEST_F(CalibMapTest, TheRpmButtonsShowTheOtherColumnWithoutStoring)
+{
+    userMap()[3 * 6] = 80;
+    userMap()[3 * 6 + 1] = 120;
+    showLineMap();
+    EXPECT_NEAR(form->lineMap().values()[3], 1.20, 1e-9);
+    form->rbRpmLow->click();
+    EXPECT_NEAR(form->lineMap().values()[3], 0.80, 1e-9);
+    EXPECT_NEAR(form->chserMult->at(3).y(), 0.80, 1e-9);
+    form->rbRpmHigh->click();
+    EXPECT_NEAR(form->chserMult->at(3).y(), 1.20, 1e-9);
+    EXPECT_EQ(device.calib.userMap.writeRequest(), 0);
+    EXPECT_EQ(device.calib.autoCalib.k.writeRequest(), 0);
+}
+
 TEST_F(CalibMapTest, HeldUpKeyStoresOnceOnTheRealRelease)
 {
     showLineMap();
