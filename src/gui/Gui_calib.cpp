@@ -164,6 +164,7 @@ void TCalibForm::connectControls()
     MapSG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MapSG, &QWidget::customContextMenuRequested, this, [this] { MapSGContextPopup(); });
     MapSG->installEventFilter(this);
+    MapSG->viewport()->installEventFilter(this);
     panLineMap->installEventFilter(this);
     onClick(ConsoleBtn, &TCalibForm::ConsoleBtnClick);
     onClick(DriveCalibBtn, &TCalibForm::DriveCalibBtnClick);

@@ -32,6 +32,21 @@ namespace {
 // Half the side of a line-map point's marker: the mouse hits a point within it.
 constexpr double kMarkerHalf = 3;
 
+// A mouse event of the right button: its press, double click or release, or a move while it is held.
+bool isRightButtonEvent(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        return mouse->button() == Qt::RightButton || (mouse->buttons() & Qt::RightButton);
+    }
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void TCalibForm::MapSGContextPopup()
@@ -189,6 +204,9 @@ bool TCalibForm::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) chartMultExit();
     } else if (watched == panLineMap && type == QEvent::MouseButtonRelease && chartMult != nullptr) {
         chartMultClick();
+    } else if (watched == MapSG->viewport() && isRightButtonEvent(event)) {
+        // The right button opens the editor for the selection; it does not select.
+        return true;
     } else if (watched == MapSG && type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

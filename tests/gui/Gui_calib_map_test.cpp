@@ -55,6 +55,13 @@ protected:
 
     unsigned char* userMap() { return device.calib.userMap.items(); }
 
+    // The grid's selection as (column, row) rectangle.
+    QRect selectedCells()
+    {
+        const QTableWidgetSelectionRange range = form->MapSG->selectedRanges().first();
+        return {QPoint(range.leftColumn(), range.topRow()), QPoint(range.rightColumn(), range.bottomRow())};
+    }
+
     void showActive()
     {
         form->show();
@@ -115,6 +122,24 @@ TEST_F(CalibMapTest, EnterOnTheGridEditsTheSelectedCells)
     Q_EMIT form->MapSG->customContextMenuRequested({});
     EXPECT_EQ(editor.asked.back(), (cScriptedEditor::sAsked{QStringLiteral("87"), false}));
     EXPECT_EQ(userMap()[mapIndex(2, 3)], 0);
+}
+
+TEST_F(CalibMapTest, ARightClickLeavesTheSelectionTheEditorIsToEdit)
+{
+    showActive();
+    form->CalibBtnClick();
+    form->MapSG->setCurrentCell(2, 3);
+    form->MapSG->setRangeSelected(QTableWidgetSelectionRange(2, 3, 3, 4), true);
+    const QPoint elsewhere = form->MapSG->visualItemRect(form->MapSG->item(8, 2)).center();
+    // Through the platform window, as the mouse gives it: the press also asks for the context menu.
+    editor.answer = {kMrCancel, {}, true};
+    const QPoint inWindow = form->MapSG->viewport()->mapTo(form.get(), elsewhere);
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, inWindow);
+    EXPECT_EQ(editor.asked.size(), 1u);
+    ASSERT_EQ(form->MapSG->selectedRanges().size(), 1);
+    EXPECT_EQ(selectedCells(), QRect(QPoint(3, 2), QPoint(4, 3)));
+    QTest::mouseClick(form->MapSG->viewport(), Qt::LeftButton, {}, elsewhere);
+    EXPECT_EQ(selectedCells(), QRect(2, 8, 1, 1));
 }
 
 TEST_F(CalibMapTest, CancelRefreshesUnchangedAndAnEntryThatIsNoNumberDoesNothing)
