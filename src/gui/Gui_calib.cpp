@@ -1,4 +1,5 @@
 #include "gui/Gui_calib.h"
+#include "gui/Gui_calib_change_over.h"
 #include "gui/Gui_calib_entry.h"
 
 #include <memory>
@@ -125,8 +126,13 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
     buildLayout();
     for (QComboBox* box : {OnDelayCB, PhasePeriodCB, OnPressCB, OffPressCB}) applyDecimalSeparator(box);
     keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    // A held key's repeats come as presses and releases; only the real release stores.
+    keyPreview->setOnKeyRelease([this](QKeyEvent* event) {
+        if (!event->isAutoRepeat()) FormKeyUp();
+    });
     connectControls();
     entryHandlers = new cCalibEntry(*this);
+    changeOverHandlers = new cCalibChangeOver(*this);
 }
 
 TCalibForm::~TCalibForm()
@@ -152,6 +158,14 @@ void TCalibForm::connectControls()
     onClick(ChangeOverBtn, &TCalibForm::ChangeOverBtnClick);
     onClick(AdvBtn, &TCalibForm::AdvBtnClick);
     onClick(btnMap, &TCalibForm::btnMapClick);
+    onClick(btnAdvMap, &TCalibForm::btnAdvMapClick);
+    onClick(rbRpmLow, &TCalibForm::rbRpmLowClick);
+    onClick(rbRpmHigh, &TCalibForm::rbRpmLowClick);
+    MapSG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MapSG, &QWidget::customContextMenuRequested, this, [this] { MapSGContextPopup(); });
+    MapSG->installEventFilter(this);
+    MapSG->viewport()->installEventFilter(this);
+    panLineMap->installEventFilter(this);
     onClick(ConsoleBtn, &TCalibForm::ConsoleBtnClick);
     onClick(DriveCalibBtn, &TCalibForm::DriveCalibBtnClick);
     onClick(IdleCalibBtn, &TCalibForm::IdleCalibBtnClick);
@@ -216,7 +230,11 @@ void TCalibForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The window system's own show (after a minimise) is no new showing of the screen.
     if (event->spontaneous()) return;
-    if (chartMult == nullptr) buildLineMapChart();
+    if (chartMult == nullptr) {
+        buildLineMapChart();
+        chartMult->installEventFilter(this);
+        chartMult->viewport()->installEventFilter(this);
+    }
     FormShow();
 }
 
@@ -313,7 +331,7 @@ void TCalibForm::btnMapClick()
     if (!panLineMap->isHidden()) {
         if (chartMult != nullptr) {
             chartMult->setFocus();
-            chartMult->chart()->setBackgroundBrush(colorFromDesign(16752543));
+            chartMult->chart()->setBackgroundBrush(colorFromDesign(kLineMapFocusColour));
         }
         btnMap->setText(translate("F7 Array map"));
     } else {
@@ -622,7 +640,5 @@ void TCalibForm::IdleCalibBtnClick()
     AutoIdleForm->show();
     AutoIdleForm->raise();
 }
-
-void TCalibForm::MapSGContextPopup() {}
 
 }  // namespace fulmora

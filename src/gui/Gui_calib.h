@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -29,13 +30,20 @@ class QTableWidget;
 
 namespace fulmora {
 
+class cCalibChangeOver;
 class cCalibEntry;
 class cDemoButton;
 class cKeyPreview;
+class cMouseUpCheckBox;
 class cShadowButton;
 class cShapeWidget;
 class TMainForm;
 struct sCalibScreenState;
+struct sMapEditorAnswer;
+
+// The line map's background ($00BBGGRR) while it has the keyboard focus, and otherwise.
+inline constexpr std::uint32_t kLineMapFocusColour = 16752543;
+inline constexpr std::uint32_t kLineMapRestColour = 16768477;
 
 // The positions of the sliding panel after each of the slide's twelve steps on a screen
 // `screenWidth` pixels wide, from the change-over page to the map page or back. The home position
@@ -92,11 +100,19 @@ public:
     void AdvBtnClick();
     // Grid or line map in the map's place.
     void btnMapClick();
+    void btnAdvMapClick();
     void ConsoleBtnClick();
     void DriveCalibBtnClick();
     void IdleCalibBtnClick();
-    // Opens the map value editor for the selected grid cells or line-map points.
+    // Opens the map value editor for the selected grid cells or line-map points, applies its value
+    // and refreshes; an entry that is no number changes nothing and refreshes nothing.
     virtual void MapSGContextPopup();
+    // A key's release: stores the line map when keys or the editor left it changed.
+    void FormKeyUp();
+    // Writes the selected line-map points into the chosen map columns, then refreshes.
+    void storeLineMap();
+    // Either RPM button: the refresh shows the chosen column.
+    void rbRpmLowClick();
 
     bool isShown() const { return shown; }
     bool isChangeOverPageShown() const { return changeOverPageShown; }
@@ -104,6 +120,8 @@ public:
     cLineMapModel& lineMap() { return lineMapModel; }
     // The handlers of the coefficients, the memo, the press-off table and the smooth change-over.
     cCalibEntry& entry() { return *entryHandlers; }
+    // The handlers of the change-over page.
+    cCalibChangeOver& changeOver() { return *changeOverHandlers; }
     // The map value editor's preset text and whether it was last opened for the line map.
     QString mapEditorText;
     bool isMapEditorForLineMap = false;
@@ -143,7 +161,7 @@ public:
     QLabel* PhasePeriodUnitLL;
     QComboBox* MaxGasInjTimeCB;
     QComboBox* ComboBox1;
-    QCheckBox* OffWhenGasLevelLowCK;
+    cMouseUpCheckBox* OffWhenGasLevelLowCK;
     QGroupBox* gbLeadInjectionPhase;
     QComboBox* cbLeadInjectionPhase;
 
@@ -223,6 +241,7 @@ public:
     QWidget* AdvancedTS;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The screen width the slide moves over.
@@ -250,11 +269,23 @@ private:
     bool isLineMapFocused() const;
     bool lineMapKey(QKeyEvent* event);
     void closeAndShow(void (TMainForm::*show)());
+    bool applyMapEditorAnswer(const sMapEditorAnswer& answer, bool isLineMap);
+    QRect selectedMapCells() const;
+    void chartMultMouseDown(const QPointF& at, bool isCtrl);
+    void chartMultMouseMove(const QPointF& at);
+    void chartMultMouseUp(const QPointF& at);
+    void chartMultClick();
+    void chartMultExit();
+    // The line-map point whose marker is under a position of the chart's viewport, or -1.
+    int lineMapPointAt(const QPointF& at) const;
+    // The multiplier at a position's height on the chart.
+    double lineMapHeightAt(const QPointF& at) const;
 
     std::function<bool()> visActive;
     sCalibFactorQuery calibFactors;
     cKeyPreview* keyPreview;
     cCalibEntry* entryHandlers;
+    cCalibChangeOver* changeOverHandlers;
     cLineMapModel lineMapModel;
     sPreviewCounters previewCounters;
     // The two columns the line map may show, kept from the last refresh.

@@ -16,14 +16,17 @@ namespace {
 constexpr std::uint32_t kThousandthsK = 10900;
 constexpr std::uint32_t kPlusGeneration = 1100000;
 constexpr int kMapColumns = 6;
+constexpr int kMapRows = 15;
 constexpr int kNibbleBias = 7;
 constexpr int kTemperatureGap = 5;
 constexpr const char* kByteRangeText = designText("Value out of range [0, 255]");
 
+// A selection reaching into the headers edits only the map's own cells.
 template <typename T>
-void editCells(T* cells, const QRect& rect, int n, bool isAbsolute)
+void editCells(T* cells, const QRect& selection, int n, bool isAbsolute)
 {
     constexpr long long kMaximum = std::numeric_limits<T>::max();
+    const QRect rect = selection.intersected(QRect(1, 1, kMapColumns, kMapRows));
     for (int row = rect.top(); row <= rect.bottom(); ++row) {
         for (int column = rect.left(); column <= rect.right(); ++column) {
             T& cell = cells[mapIndex(row, column)];

@@ -61,9 +61,9 @@ QString temperatureRefusal(bool isOff, int value, int partner);
 // The correction map cell (row, column) of the grid, both from 1, as the map's index.
 int mapIndex(int row, int column);
 
-// Edits the cells of the grid rectangle (rows and columns from 1) in the tree the caller holds
-// locked: absolute stores n (0 when n is 0 or less), otherwise n is added and the sum floors at 0;
-// both stop at the cell's maximum. From the plus generation the map is calib.userMap, marked for
+// Edits the cells of the grid rectangle (rows and columns from 1; header cells are left out) in
+// the tree the caller holds locked: absolute stores n (0 when n is 0 or less), otherwise n is
+// added and the sum floors at 0; both stop at the cell's maximum. From the plus generation the map is calib.userMap, marked for
 // writing alone; below it calib.coeffs, and the whole calib container is marked.
 void applyMapEdit(cDevKL790s& tree, std::uint32_t version, const QRect& cells, int n, bool isAbsolute);
 

@@ -23,6 +23,7 @@
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
 #include "gui/Gui_meters.h"
+#include "gui/Gui_panel_controls.h"
 #include "gui/Gui_shell_look.h"
 
 namespace fulmora {
@@ -43,7 +44,6 @@ constexpr std::uint32_t kHeaderBlue = 0xA74001;
 constexpr std::uint32_t kTitle = 0x42A0FF;
 constexpr std::uint32_t kValueBox = 0xABE8E9;
 constexpr std::uint32_t kConsoleBody = 0x303030;
-constexpr std::uint32_t kChartBackground = 16768477;
 constexpr std::uint32_t kLineColour = 65408;
 // The change-over page's rows, and its two columns of lists.
 constexpr int kFirstRow = 80;
@@ -242,9 +242,9 @@ void TCalibForm::buildChangeOverPage()
     // Controls no screen shows; the refresh still sets them.
     MaxGasInjTimeCB = makeList(page, "MaxGasInjTimeCB", numbers(1, 30, 1), at(kGasColumn, 10));
     ComboBox1 = makeList(page, "ComboBox1", numbers(0, 600, 100), at(kPetrolColumn, 10));
-    OffWhenGasLevelLowCK =
-        named(new QCheckBox(QString::fromUtf8(designText("Automatic fall down to petrol when gas level low")), page),
-              "OffWhenGasLevelLowCK", {240, 580, 400, 20});
+    OffWhenGasLevelLowCK = named(
+        new cMouseUpCheckBox(QString::fromUtf8(designText("Automatic fall down to petrol when gas level low")), page),
+        "OffWhenGasLevelLowCK", {240, 580, 400, 20});
     gbLeadInjectionPhase = makeGroup(page, "gbLeadInjectionPhase", "", {240, 560, 200, 40});
     cbLeadInjectionPhase = makeList(gbLeadInjectionPhase, "cbLeadInjectionPhase", numbers(0, 2, 1), {8, 8, 60, 24});
     for (QWidget* hidden :
@@ -451,7 +451,7 @@ void TCalibForm::buildLineMapChart()
 {
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setBackgroundBrush(colorFromDesign(kChartBackground));
+    chart->setBackgroundBrush(colorFromDesign(kLineMapRestColour));
     chserMult = new QScatterSeries;
     chserMult->setObjectName(QStringLiteral("chserMult"));
     chserMult->setMarkerShape(QScatterSeries::MarkerShapeCircle);

@@ -278,21 +278,9 @@ bool TConfigForm::DisplacementEDKeyDown(QLineEdit* edit, QKeyEvent* event)
         if (edit == DisplacementED) DisplacementEDExit();
         return true;
     }
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return (event->modifiers() & Qt::KeypadModifier) != 0;
-    switch (key) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
     // Moving the focus on is the window's business, not the field's.
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return false;
-    default:
-        return true;
-    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return false;
+    return !isDigitOrCaretKey(key, event->modifiers());
 }
 
 // Also run when the refresh flips the box: the flag keeps its stored value, but pdMax follows it.

@@ -6,6 +6,20 @@
 
 namespace fulmora {
 
+bool isDigitOrCaretKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return !(modifiers & Qt::KeypadModifier);
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
+}
+
 cKeyPreview::cKeyPreview(QWidget* window, tHandler handler)
     : QObject(window), window(window), handler(std::move(handler))
 {
@@ -23,6 +37,8 @@ bool cKeyPreview::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && watched == window->windowHandle())
         return handler(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyRelease && watched == window->windowHandle() && onRelease)
+        onRelease(static_cast<QKeyEvent*>(event));
     return false;
 }
 

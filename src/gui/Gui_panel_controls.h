@@ -10,6 +10,11 @@ class QKeyEvent;
 
 namespace fulmora {
 
+// Whether a number field takes the key: main-keyboard digits and the keys that move the caret or
+// delete. Keypad digits, signs, separators and letters are refused; a pasted text may still hold
+// them, and the field's reader decides.
+bool isDigitOrCaretKey(int key, Qt::KeyboardModifiers modifiers);
+
 // Key preview for a top-level window that is not a TDialogForm: the handler sees every key
 // pressed in the window once, before the focused control does, and answers true to consume it.
 // It watches the window's platform window, where each key arrives exactly once; a key that is
@@ -20,6 +25,8 @@ class cKeyPreview : public QObject {
 public:
     using tHandler = std::function<bool(QKeyEvent*)>;
     cKeyPreview(QWidget* window, tHandler handler);
+    // Also sees every key released in the window (auto-repeat releases included); it consumes none.
+    void setOnKeyRelease(std::function<void(QKeyEvent*)> handler) { onRelease = std::move(handler); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,6 +34,7 @@ protected:
 private:
     QWidget* window;
     tHandler handler;
+    std::function<void(QKeyEvent*)> onRelease;
 };
 
 // A check box whose handler runs when a mouse button is released over it, after the left

@@ -17,6 +17,7 @@
 #include "gui/Gui_diagnostics.h"
 #include "gui/Gui_listener.h"
 #include "gui/Gui_log_options.h"
+#include "gui/Gui_map_editor.h"
 #include "gui/Gui_set_passwd.h"
 #include "gui/Gui_set_passwd_progress.h"
 #include "gui/Gui_timer.h"
@@ -31,7 +32,6 @@ namespace fulmora {
 // Stand in until these windows exist; the main window only retranslates them. The ones that hear
 // the workers take their place in the listener lists already.
 class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
 extern TAutoIdleForm* AutoIdleForm;

@@ -31,6 +31,7 @@
 //                         chooses the item of that drop-down list as a user does
 //   click <window>.<name> presses and releases the mouse on the middle of that control; a button
 //                         on a hidden panel is clicked through its own click()
+//   focus <window>.<name> gives that control the keyboard focus
 //   tree <path>, shot <file> [<window>]
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
@@ -278,6 +279,7 @@ private:
         if (command == QLatin1String("watch")) watched.insert(argument);
         if (command == QLatin1String("pick")) pickItem(argument);
         if (command == QLatin1String("click")) clickControl(argument);
+        if (command == QLatin1String("focus")) focusControl(argument);
     }
 
     // Keys go to the platform window, as typed keys do: the windows' key previews watch it there.
@@ -310,6 +312,14 @@ private:
             Q_EMIT list->activated(index);
             Q_EMIT list->textActivated(list->itemText(index));
         });
+    }
+
+    // The keyboard focus to the control "Window.Name" as Tab gives it: an edit selects its text.
+    void focusControl(const QString& dottedName)
+    {
+        QWidget* control = findControl<QWidget>(dottedName);
+        if (!control) return;
+        QTimer::singleShot(0, control, [control] { control->setFocus(Qt::TabFocusReason); });
     }
 
     // A press and a release posted to the platform window at the control's middle, as a mouse

@@ -154,7 +154,7 @@ std::vector<sWindowStep> laterWindows()
                                  [](TDisplayForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
         screenStep<TCalibForm>("CalibForm", CalibForm,
                                [](TCalibForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
-        windowStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
+        createdStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
         windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
         createdStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm, makeAutoDriveForm),
         createdStep<TDataExForm>("DataExForm", DataExForm),

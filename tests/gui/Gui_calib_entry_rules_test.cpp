@@ -3,6 +3,8 @@
 // store, the press-off table and the smooth change-over presets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include "device/Dev_kl790s_ds.h"
@@ -217,6 +219,18 @@ TEST_F(CalibMapEdit, AbsoluteAndPercentageEditsFloorAtZeroAndStopAtTheCellMaximu
         EXPECT_EQ(c.isPlus ? userMap[mapIndex(4, 3)] : coeffs[mapIndex(4, 3)], 1);
         EXPECT_EQ(c.isPlus ? coeffs[mapIndex(2, 3)] : userMap[mapIndex(2, 3)], 1);
     }
+}
+
+TEST_F(CalibMapEdit, ASelectionReachingIntoTheHeadersEditsOnlyTheMap)
+{
+    unsigned char* userMap = tree.calib.userMap.items();
+    unsigned short* psiMap = tree.calib.psiMap.items();
+    std::fill(userMap, userMap + 90, 1);
+    std::fill(psiMap, psiMap + 154, 7);
+    // Rows 0..16 and columns 0..7 of the grid: the headers, the map and one beyond each edge.
+    applyMapEdit(tree, 1100000, QRect(0, 0, 8, 17), 9, true);
+    for (int i = 0; i < 90; ++i) ASSERT_EQ(userMap[i], 9) << i;
+    for (int i = 0; i < 154; ++i) ASSERT_EQ(psiMap[i], 7) << i;
 }
 
 TEST_F(CalibMapEdit, PlusGenerationMarksOnlyItsMapOlderFirmwareTheWholeCalibration)

@@ -3,10 +3,6 @@
 // behind them is pinned in Gui_calib_entry_rules_test.cpp.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-#include <thread>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -21,65 +17,12 @@
 #include "gui/Gui_calib_entry.h"
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_timer.h"
-#include "support/Eventually.h"
+#include "Gui_calib_entry_fixture.h"
 
 using namespace fulmora;
+using fulmora::testing::CalibEntryTest;
 
 namespace {
-
-class CalibEntryTest : public ::testing::Test {
-protected:
-    CalibEntryTest()
-    {
-        QLocale::setDefault(QLocale::c());
-        gDevice = &device;
-        *device.controller.softwareVer.value() = 1220300;
-        previous = setErrorBoxHandler([this](const QString& message) { messages.push_back(message); });
-        form = std::make_unique<TCalibForm>();
-        form->FormCreate();
-    }
-
-    ~CalibEntryTest() override
-    {
-        form.reset();
-        setErrorBoxHandler(previous);
-        gDevice = nullptr;
-    }
-
-    // As the user leaves a field: the typed text first, then the focus goes elsewhere.
-    void typeAndLeave(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        edit->setModified(true);
-        leave(edit);
-    }
-
-    void leave(QLineEdit* edit)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(edit, &out);
-        QCoreApplication::sendPostedEvents();
-    }
-
-    void enter(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); QCoreApplication::sendPostedEvents(); }
-
-    // The lock is recursive, so another thread has to try it.
-    bool isTreeFree()
-    {
-        auto taken = std::make_shared<std::atomic<bool>>(false);
-        std::thread([taken, root = &device] {
-            root->lock();
-            root->unlock();
-            *taken = true;
-        }).detach();
-        return fulmora::testing::eventually([&] { return taken->load(); });
-    }
-
-    cDevKL790s device;
-    std::unique_ptr<TCalibForm> form;
-    std::vector<QString> messages;
-    tErrorBoxHandler previous;
-};
 
 TEST_F(CalibEntryTest, CoefficientsStoreTheirScaledValuesAndShowTheLimitedNumber)
 {

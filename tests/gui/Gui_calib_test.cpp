@@ -486,7 +486,9 @@ TEST_F(CalibTest, LineMapKeysActOnlyWhileTheMapPageShowsTheFocusedLineMap)
     for (int repeat = 0; repeat < 10; ++repeat) press(Qt::Key_Up);
     EXPECT_NEAR(calib.lineMap().values()[1], 2.0, 1e-9);
     EXPECT_EQ(calib.lineMap().values()[0], 1.0);
-    EXPECT_TRUE(calib.lineMap().isStorePending);
+    // Each release stored the step; the refresh then showed the stored map.
+    EXPECT_FALSE(calib.lineMap().isStorePending);
+    EXPECT_EQ(device.calib.userMap.items()[1 * 6 + 1], 200);
     press(Qt::Key_Return);
     EXPECT_EQ(calib.calls.back(), "editor 2.00");
     EXPECT_EQ(calib.chserMult->at(1).y(), calib.lineMap().values()[1]);
