@@ -9,6 +9,7 @@
 
 #include "gui/Gui_calib.h"
 #include "gui/Gui_calib_auto_drive.h"
+#include "gui/Gui_calib_auto_idle.h"
 #include "gui/Gui_calib_precalib.h"
 #include "gui/Gui_choose_dir.h"
 #include "gui/Gui_choose_file.h"
@@ -28,9 +29,7 @@ namespace fulmora {
 // takes its place under the same name and pointer. The calls are virtual so window tests can record
 // them. All start as hidden top-level windows; the program makes them at start-up.
 
-// Stand in until these windows exist; the main window only retranslates them. The ones that hear
-// the workers take their place in the listener lists already.
-class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
+// Stands in until this window exists; the main window only retranslates it.
 class TFormMapEditor : public QWidget { using QWidget::QWidget; };
 
 extern TCalibForm* CalibForm;
