@@ -29,7 +29,8 @@
 //   watch <window>        reports the named top-level window's labels and controls from now on
 //   pick <window>.<name> <item>
 //                         chooses the item of that drop-down list as a user does
-//   click <window>.<name> presses and releases the mouse on the middle of that control
+//   click <window>.<name> presses and releases the mouse on the middle of that control; a hidden
+//                         button, which no mouse can reach, is clicked as its own click() does
 //   tree <path>, shot <file> [<window>]
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
@@ -316,6 +317,10 @@ private:
     void clickControl(const QString& dottedName)
     {
         QWidget* control = findControl<QWidget>(dottedName);
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isHidden()) {
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+            return;
+        }
         QWindow* window = control ? control->window()->windowHandle() : nullptr;
         if (!window) return;
         const QPointF local = control->mapTo(control->window(), control->rect().center());
