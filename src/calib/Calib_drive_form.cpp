@@ -27,10 +27,10 @@ constexpr sRgb kYellow{255, 255, 0};
 constexpr sRgb kRed{255, 0, 0};
 constexpr sRgb kLime{0, 255, 0};
 
-constexpr const char* kStartCaption = "  F7  Start";
-constexpr const char* kFinishCaption = "  F7  Finish";
+constexpr const char* kStartCaption = designText("  F7  Start");
+constexpr const char* kFinishCaption = designText("  F7  Finish");
 constexpr const char* kStopQuestion =
-    "Stopping calibration now\nwill restore previous settings.\nWould you like to continue calibration?";
+    designText("Stopping calibration now\nwill restore previous settings.\nWould you like to continue calibration?");
 
 // The truncated product as the element's integer: nothing when it is not finite, the element's
 // bound when it lies beyond it. The product is formed in double, so 1.234f stores 1233.
@@ -263,10 +263,10 @@ void cDriveForm::askStopAndRestore()
     calib.reset();
     restoreCalibration();
     showIdleButtons();
-    setCommandText("Press 'Start' to begin");
+    setCommandText(designText("Press 'Start' to begin"));
     updateCalibScreen();
     setStatsPanelVisible(false);
-    setStatusText("CALIBRATION DRIVE");
+    setStatusText(designText("CALIBRATION DRIVE"));
     setHighlightVisible(false);
     restoreSmoothMode();
 }

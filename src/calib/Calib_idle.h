@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/Bs_design_text.h"
 #include "runtime/Bs_object.h"
 
 namespace fulmora {
@@ -22,9 +23,9 @@ inline constexpr sRgb kIdleRed{255, 0, 0};
 inline constexpr sRgb kIdleGreen{0, 255, 0};
 inline constexpr sRgb kIdleYellow{255, 255, 0};
 inline constexpr sRgb kIdleBlack{0, 0, 0};
-inline constexpr const char* kIdleStartCaption = "F7 Start";
-inline constexpr const char* kIdleStopCaption = "F7 Stop";
-inline constexpr const char* kIdlePressStart = "Press Start to begin.";
+inline constexpr const char* kIdleStartCaption = designText("F7 Start");
+inline constexpr const char* kIdleStopCaption = designText("F7 Stop");
+inline constexpr const char* kIdlePressStart = designText("Press Start to begin.");
 
 // Top and height, in pixels, of the background the phase bars grow in (PhaseBgndSH).
 struct sPhaseArea {

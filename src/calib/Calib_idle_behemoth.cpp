@@ -35,7 +35,7 @@ constexpr std::uint32_t kPostMeasureMs = 15000;
 constexpr int kSlots = cBehemothIdleCalib::kLastSlot + 1;
 
 constexpr const char* kIdlePrompt =
-    "Turn the car on the idle condition\nand turn off any internal loads like lights or A.C.";
+    designText("Turn the car on the idle condition\nand turn off any internal loads like lights or A.C.");
 
 // The manifold pressure a petrol time suggests, against the installation's maximum petrol time.
 float manifoldEstimate(float petTime, float totalTrim, float rpm, std::uint16_t bMaxRaw, bool turbo)
@@ -172,8 +172,8 @@ void cBehemothIdleCalib::start()
 {
     form.setPointReadoutVisible(false);
     form.setStartButton(kIdleStopCaption, kIdleYellow);
-    form.setStatusText("Waiting for a point...");
-    form.setInfoText("Do not move the throttle pedal");
+    form.setStatusText(designText("Waiting for a point..."));
+    form.setInfoText(designText("Do not move the throttle pedal"));
     form.setFuelSwitchTimerEnabled(true);
     selectFuel(kFuelPetrol);
     form.setDotColor(kIdleRed);
@@ -454,7 +454,7 @@ void cBehemothIdleCalib::finish()
 {
     phaseTimer.stop();
     computeFinalK();
-    form.setInfoText("Calibration accomplished");
+    form.setInfoText(designText("Calibration accomplished"));
     std::uint8_t emulation = 0;
     {
         const cTreeLock lock(device);
@@ -505,7 +505,7 @@ void cBehemothIdleCalib::awaitConfirmation()
     form.setOkButtonVisible(false);
     form.setPostProgressVisible(true);
     form.setPostProgressPosition(0);
-    form.setIdleInfoText("Please wait", "...");
+    form.setIdleInfoText(designText("Please wait"), "...");
     calibState = 6;
 }
 

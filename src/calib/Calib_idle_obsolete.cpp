@@ -45,9 +45,9 @@ constexpr double kMaxGasTrimMove = 0.25;
 constexpr int kDriveEntries = 75;
 constexpr std::int32_t kFitMinRpm = 1000;
 
-constexpr const char* kWaiting = "Waiting for a point...";
-constexpr const char* kAnalyzing = "Analyzing...";
-constexpr const char* kPetrolTime = "Petrol inj. time:";
+constexpr const char* kWaiting = designText("Waiting for a point...");
+constexpr const char* kAnalyzing = designText("Analyzing...");
+constexpr const char* kPetrolTime = designText("Petrol inj. time:");
 
 float limitTrim(float trim)
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "runtime/Bs_design_text.h"
+
 class QComboBox;
 class QObject;
 
@@ -19,15 +21,10 @@ namespace fulmora {
 QString localeFolder();
 void setLocaleFolder(const QString& folder);
 
-// Marks a window's design text for the catalogue template without translating it: windows build
-// their controls with the English design texts, and translateComponent translates them. The
-// template is refreshed with this command, given on one line:
+// Window design texts and the texts the calibration procedures show are marked with designText
+// (runtime/Bs_design_text.h). The template is refreshed with this command, given on one line:
 //   xgettext --keyword=translate --keyword=designText --add-comments=TRANSLATORS --from-code=UTF-8
-//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/program/*.cpp
-constexpr const char* designText(const char* text)
-{
-    return text;
-}
+//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/calib/*.{h,cpp} src/program/*.cpp
 
 // The message whose translation is a catalogue's language name, looked up in the domain "".
 // TRANSLATORS: the name of this catalogue's language as its speakers write it ("Polski").

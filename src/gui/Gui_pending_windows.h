@@ -9,6 +9,7 @@
 
 #include "gui/Gui_calib.h"
 #include "gui/Gui_calib_auto_drive.h"
+#include "gui/Gui_calib_auto_idle.h"
 #include "gui/Gui_calib_precalib.h"
 #include "gui/Gui_choose_dir.h"
 #include "gui/Gui_choose_file.h"
@@ -24,15 +25,8 @@
 
 namespace fulmora {
 
-// The windows the main window calls that are not yet built. Each class stands in until its window
-// exists and offers only what the main window and the options page call on it; the real window
-// takes its place under the same name and pointer. The calls are virtual so window tests can record
-// them. All start as hidden top-level windows; the program makes them at start-up.
-
-// Stand in until these windows exist; the main window only retranslates them. The ones that hear
-// the workers take their place in the listener lists already.
-class TAutoIdleForm : public QWidget, public cWorkerListener { using QWidget::QWidget; };
-
+// The calibration screen and the windows it opens, made at start-up like every other window; the
+// main window, the options page and the procedures reach them through these pointers.
 extern TCalibForm* CalibForm;
 extern TAutoIdleForm* AutoIdleForm;
 extern TAutoDriveForm* AutoDriveForm;

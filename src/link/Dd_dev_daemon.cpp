@@ -486,15 +486,20 @@ int cDevDaemon::readPass()
         ++idleCount;
         return kOk;
     }
+    std::vector<unsigned char> before;
     for (cTreeMapChunk* chunk : chunks) {
         if (stopRequested()) break;
         // The transfer fills the image only; a failed or cut one leaves both image and tree alone.
+        // A window may change the element after the last write pass, even while it travels: the
+        // load keeps such an edit (it differs from the image as it stood before), so the reply
+        // does not overwrite a value on its way to the controller.
+        before.assign(chunk->data(), chunk->data() + chunk->length());
         const int r = protocol->readChunk(*chunk);
         if (isStopped(r)) break;
         if (r != kOk) return r;
         {
             cTreeLock lock(*tree);
-            chunk->load();
+            chunk->loadKeepingEdits(before.data());
         }
         notifyElement(ddRead, chunk->element());
     }

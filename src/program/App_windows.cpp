@@ -110,16 +110,30 @@ TAutoDriveForm* makeAutoDriveForm()
     return new TAutoDriveForm(std::move(links), CalibForm);
 }
 
-// The running drive procedure scales the shown gas injection time; the idle calibration window
-// holds no procedure yet.
+// The current idle procedure ends with the configuration window sending the rail's injector
+// characteristic again.
+TAutoIdleForm* makeAutoIdleForm()
+{
+    auto* form = new TAutoIdleForm(CalibForm);
+    form->setVisActiveQuery(isVisDaemonActive);
+    form->setRailChange([] {
+        if (ConfigForm) ConfigForm->RailTypeCBChange(ConfigForm->RailTypeCB);
+    });
+    return form;
+}
+
+// A running idle or drive procedure scales the shown gas injection time.
 sCalibFactorQuery calibFactorQuery()
 {
-    const auto none = []() -> std::optional<double> { return std::nullopt; };
+    const auto idle = []() -> std::optional<double> {
+        if (!AutoIdleForm || !AutoIdleForm->calib) return std::nullopt;
+        return AutoIdleForm->calib->factor();
+    };
     const auto drive = []() -> std::optional<double> {
         if (!AutoDriveForm || !AutoDriveForm->calib) return std::nullopt;
         return AutoDriveForm->calib->factor();
     };
-    return {none, drive};
+    return {idle, drive};
 }
 
 // A window with a creation handler of its own; `make` builds it (plain `new T` by default).
@@ -155,7 +169,7 @@ std::vector<sWindowStep> laterWindows()
         screenStep<TCalibForm>("CalibForm", CalibForm,
                                [](TCalibForm& form) { form.setCalibFactorQuery(calibFactorQuery()); }),
         createdStep<TFormMapEditor>("FormMapEditor", FormMapEditor),
-        windowStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm),
+        createdStep<TAutoIdleForm>("AutoIdleForm", AutoIdleForm, makeAutoIdleForm),
         createdStep<TAutoDriveForm>("AutoDriveForm", AutoDriveForm, makeAutoDriveForm),
         createdStep<TDataExForm>("DataExForm", DataExForm),
         createdStep<TChooseFileForm>("ChooseFileForm", ChooseFileForm),

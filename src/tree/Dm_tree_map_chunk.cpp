@@ -35,6 +35,16 @@ void cTreeMapChunk::markChanges()
     if (leaf->writeRequest() == 0) leaf->setWriteRequest(1);
 }
 
+void cTreeMapChunk::loadKeepingEdits(const unsigned char* before)
+{
+    if (!childChunks.empty()) {
+        for (const auto& child : childChunks) child->loadKeepingEdits(before + (child->data() - data()));
+        return;
+    }
+    if (isStale() || element()->differs(before)) return;
+    load();
+}
+
 void cTreeMapChunk::path(std::vector<unsigned>& out) const
 {
     if (!parentChunk) return;

@@ -23,6 +23,11 @@ public:
     // The first step of a write pass, under the tree's lock: every leaf that differs from its
     // bytes and carries no write request gets request 1; a request already there stays.
     void markChanges() override;
+    // The last step of a read, under the tree's lock, once the transfer has filled the image: each
+    // leaf takes its new bytes unless it differs from `before`, this chunk's bytes as they stood
+    // before the transfer. Such a leaf was changed by a window meanwhile; its value stays, and the
+    // next write pass finds it different from the image and sends it.
+    void loadKeepingEdits(const unsigned char* before);
     // Appends the position path: nothing for the root chunk, [1] for the root's first present child.
     void path(std::vector<unsigned>& out) const;
     // This chunk or the first chunk below it, depth first, that belongs to the element.

@@ -15,6 +15,7 @@
 #include "app/App_direct_vis_daemon.h"
 #include "app/App_globals.h"
 #include "app/App_kl790s.h"
+#include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_config_links.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
@@ -23,6 +24,7 @@
 #include "gui/Gui_error_box.h"
 #include "gui/Gui_gas_inj_config.h"
 #include "gui/Gui_get_passwd.h"
+#include "gui/Gui_i18n.h"
 #include "gui/Gui_info.h"
 #include "gui/Gui_injector.h"
 #include "gui/Gui_listener.h"
@@ -39,6 +41,7 @@
 #include "platform/Pf_program_folder.h"
 #include "program/App_entry.h"
 #include "support/Temp_folder.h"
+#include "tree/Ds_tree_lock.h"
 
 using namespace fulmora;
 using fulmora::testing::cTempFolder;
@@ -144,6 +147,40 @@ TEST_F(ProgramWindows, EveryWindowInItsPlaceAndTheConfigurationWindowStartsBothL
     cIniFile ini(folder.path() / "Fulmora.ini");
     EXPECT_EQ(ini.readString("Config", "ObdInterface", "?"), "No OBD");
     EXPECT_EQ(ini.readInteger("Config", "ObdType", -1), 0);
+}
+
+// The screens scale the gas time they show by the running idle procedure's factor: the program
+// hands them a query that reaches the idle window's procedure.
+TEST_F(ProgramWindows, TheCalibrationScreenScalesTheGasTimeByTheRunningIdleProcedure)
+{
+    class cHalvingProcedure : public cIdleCalib {
+    public:
+        using cIdleCalib::cIdleCalib;
+        void start() override {}
+        void stop() override {}
+        void onElementUpdated(const cElement*) override {}
+        bool fuelStateReached() override { return true; }
+        float factor() const override { return 0.5f; }
+    };
+
+    env.runLoop = [&] {
+        ASSERT_NE(gDevice, nullptr);
+        ASSERT_NE(AutoIdleForm, nullptr);
+        {
+            const cTreeLock lock(*gDevice);
+            *gDevice->display.gasInjTime.value() = 4000;
+        }
+        CalibForm->show();
+        CalibForm->updatePreview();
+        EXPECT_EQ(CalibForm->PreviewGasInjLL->text(), formatNumber(4.0, 2));
+        AutoIdleForm->calib = std::make_unique<cHalvingProcedure>(*AutoIdleForm);
+        CalibForm->updatePreview();
+        EXPECT_EQ(CalibForm->PreviewGasInjLL->text(), formatNumber(2.0, 2));
+        AutoIdleForm->calib.reset();
+        CalibForm->hide();
+    };
+
+    EXPECT_EQ(runProgram(env), 0);
 }
 
 }  // namespace

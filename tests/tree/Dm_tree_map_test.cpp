@@ -170,6 +170,22 @@ TEST_F(TreeMapTest, ChunkStoreAndLoadMoveOneElement)
     EXPECT_FALSE(map.differs());
 }
 
+TEST_F(TreeMapTest, AReadKeepsTheLeavesAWindowChangedWhileItTravelled)
+{
+    buildAt(5);
+    cTreeMapChunk* a = map.findChunk(&tree.a);
+    const std::vector<unsigned char> before(a->data(), a->data() + a->length());
+    // The controller's reply fills the image: every byte of the container is new.
+    for (unsigned i = 0; i < a->length(); ++i) a->data()[i] ^= 0xFF;
+    *tree.a.n.n1.value() = 0x0999;
+    a->loadKeepingEdits(before.data());
+    EXPECT_EQ(*tree.a.n.n1.value(), 0x0999) << "the edit stays for the next write pass";
+    EXPECT_EQ(*tree.a.a1.value(), 0xA1 ^ 0xFF);
+    EXPECT_EQ(*tree.a.a2.value(), 0xA2A3 ^ 0xFFFF);
+    map.markChanges();
+    EXPECT_EQ(writeRequested(tree), (std::vector<std::string>{tree.a.n.n1.fullName()}));
+}
+
 TEST(TreeMap, EmptyTreeGivesAnEmptyImage)
 {
     cRoot bare;
