@@ -14,6 +14,8 @@
 //                         its parents show), "text", and where they apply "checked", "items",
 //                         "index" (-1: no selection) and "value"
 //   modal <name>          whenever another modal dialog opens (its object name; empty: none)
+//   active <name>         whenever another top-level window becomes active, the one a typed key
+//                         goes to (its object name; empty: none)
 //   message <text>        whenever a message box shows, its text
 //   tree <path>=<hex>     in answer to "tree <path>": the element's bytes as the tree holds them
 //                         (none for a path that names no element)
@@ -214,6 +216,12 @@ private:
             modal = modalName;
             write(QStringLiteral("modal %1").arg(modal));
         }
+        const QWidget* window = QApplication::activeWindow();
+        const QString activeName = window ? window->objectName() : QString();
+        if (activeName != active) {
+            active = activeName;
+            write(QStringLiteral("active %1").arg(active));
+        }
         reportLabels(mainWindow(), QString());
         for (const QString& name : watched) {
             QWidget* window = topLevelWindow(name);
@@ -393,6 +401,7 @@ private:
     std::map<QString, QString> controls;
     std::set<QString> watched;
     QString modal;
+    QString active;
     bool isShown = false;
 };
 

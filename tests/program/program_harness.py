@@ -69,6 +69,7 @@ class Program:
         self.controls = {}       # "Window.Name" -> the control's latest state (dict)
         self.messages = []       # the texts of the message boxes shown so far
         self.modal = ''          # object name of the modal dialog open now, '' when none
+        self.active = ''         # object name of the active top-level window, '' when none
         self.seen = []           # every probe line so far
         self._offset = 0
         self._stderr = open(self.stderr_path, 'wb')
@@ -101,6 +102,8 @@ class Program:
                 self.messages.append(line[8:].replace('\\n', '\n'))
             elif line.startswith('modal'):
                 self.modal = line[6:]
+            elif line.startswith('active'):
+                self.active = line[7:]
         return lines
 
     def wait_for(self, condition, what, timeout=20.0):
@@ -136,6 +139,11 @@ class Program:
         line = self.wait_for(lambda: next((l for l in self.seen if l.startswith('shown ')), None),
                              'main window shown', timeout)
         return int(line.split()[1]) / 1000.0
+
+    def wait_active(self, window, timeout=20.0):
+        """Waits until the named top-level window is active: a window shown by a key becomes active
+        a little later, and a key typed before that goes elsewhere."""
+        self.wait_for(lambda: self.active == window, '%s active' % window, timeout)
 
     def wait_label(self, name, pattern, timeout=20.0):
         """Waits until label `name` shows a text matching the regular expression; answers the text."""

@@ -51,6 +51,7 @@ class CalibMapProgramTest(unittest.TestCase):
         program.watch('CalibForm')
         program.key('F3')
         program.wait_control('CalibForm.KED', lambda s: s['text'] == '1.23', 'K from the controller')
+        program.wait_active('CalibForm')
         program.key('F8')
         program.wait_control('CalibForm.btnChange', lambda s: s['text'] == 'F8 Change over', 'the map page')
         return program
