@@ -287,6 +287,28 @@ TEST_F(DisplayCaptureTest, FailedStartsLeaveTheChosenFileAndStayIdle)
     EXPECT_TRUE(form.isCapturing());
 }
 
+TEST_F(DisplayCaptureTest, AWriteFailingAfterTheStartStopsTheCaptureAndSaysSoOnce)
+{
+    start();
+    ASSERT_TRUE(form.isCapturing());
+    fillDeviceUnder(folder / "run.dat");
+    gPhaseNumber = 3;
+    tickAfter(100);
+    EXPECT_FALSE(form.isCapturing());
+    EXPECT_EQ(gPhaseNumber, 0);
+    EXPECT_EQ(form.PhaseLL->text(), "Phase: 0");
+    EXPECT_EQ(form.StatsSH->brushColor(), QColor(1, 64, 167));
+    EXPECT_TRUE(nextMessage().contains(chosenPath));
+    tickAfter(100);
+    tickAfter(100);
+    EXPECT_FALSE(hasQueuedMessage());
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
+
+    // The capture is idle again, so F7 or the button starts a new one.
+    start();
+    EXPECT_TRUE(form.isCapturing());
+}
+
 // ---- the grapher feed ----
 
 const std::string kFeedHeader = "TimeStr\tTime\tPhase\t1-Auto/2-Gas/3-Petrol\t"
