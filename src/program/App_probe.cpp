@@ -30,6 +30,8 @@
 //   pick <window>.<name> <item>
 //                         chooses the item of that drop-down list as a user does
 //   click <window>.<name> presses and releases the mouse on the middle of that control
+//   press <window>.<name> clicks that button from code, as its handler's tests do: the way to a
+//                         button the window keeps hidden
 //   tree <path>, shot <file> [<window>]
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
@@ -277,6 +279,7 @@ private:
         if (command == QLatin1String("watch")) watched.insert(argument);
         if (command == QLatin1String("pick")) pickItem(argument);
         if (command == QLatin1String("click")) clickControl(argument);
+        if (command == QLatin1String("press")) pressButton(argument);
     }
 
     // Keys go to the platform window, as typed keys do: the windows' key previews watch it there.
@@ -325,6 +328,12 @@ private:
             QCoreApplication::postEvent(window, new QMouseEvent(type, local, local, global, Qt::LeftButton, held,
                                                                 Qt::NoModifier));
         }
+    }
+
+    void pressButton(const QString& dottedName)
+    {
+        QAbstractButton* button = findControl<QAbstractButton>(dottedName);
+        if (button) QTimer::singleShot(0, button, [button] { button->click(); });
     }
 
     void reportElement(const QString& path)

@@ -179,6 +179,10 @@ class Program:
         """Presses and releases the mouse on the middle of the control "Window.Name"."""
         self.send('click ' + control)
 
+    def press(self, button):
+        """Clicks the button "Window.Name" from code, also one its window keeps hidden."""
+        self.send('press ' + button)
+
     def wait_control(self, name, condition, what, timeout=20.0):
         """Waits until condition(state) holds for the control "Window.Name"; answers its state."""
         return self.wait_for(lambda: (self.controls[name] if name in self.controls and condition(self.controls[name])
