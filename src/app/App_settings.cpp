@@ -19,6 +19,7 @@ constexpr const char* kDefaultDataDir = "DefaultDataDir";
 constexpr const char* kSettingsKey = "SettingsKey";
 constexpr const char* kFlasherCommand = "FlasherCommand";
 constexpr const char* kConverterPath = "ConverterPath";
+constexpr const char* kGrapherPath = "GrapherPath";
 // Our own key for settings files when the ini names none (16 bytes).
 constexpr const char* kCompiledSettingsKey = "5A3C96E1F04B7D2866C1A9E3B7150D4F";
 
@@ -80,6 +81,8 @@ std::string readConverterPath(const cIniFile& ini)
 {
     return ini.readString(kIniSection, kConverterPath, kDefaultConverterPath);
 }
+
+std::string readGrapherPath(const cIniFile& ini) { return ini.readString(kIniSection, kGrapherPath, kDefaultGrapherPath); }
 
 std::string readEcuInterface(const cIniFile& ini) { return ini.readString(kIniSection, kEcuInterface, ""); }
 

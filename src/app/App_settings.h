@@ -49,6 +49,11 @@ std::string readFlasherCommand(const cIniFile& ini);
 inline constexpr const char* kDefaultConverterPath = "my_macro.exe";
 std::string readConverterPath(const cIniFile& ini);
 
+// GrapherPath: the program the live display hands its grapher feed to, started by this path itself
+// (never searched for, never split) with an argument list.
+inline constexpr const char* kDefaultGrapherPath = "C:/Program files/Korax Software/KXGrapher/KXGrapher.exe";
+std::string readGrapherPath(const cIniFile& ini);
+
 // EcuInterface: the controller-port entry as the configuration window shows it; empty when missing.
 std::string readEcuInterface(const cIniFile& ini);
 void storeEcuInterface(cIniFile& ini, std::string_view port);

@@ -21,6 +21,17 @@ constexpr std::array<std::string_view, 28> kColumnNames{
     "Battery_Voltage", "ECU_Temp", "ShTrim", "LnTrim", "K",         "map",      "obdMap",
     "raw_gas_press", "ratio", "mpow",  "rawGas",   "litCntr",         "cntr1",    "cntr2"};
 
+// The fields this writer puts before the window's captions in the grapher feed's header.
+constexpr std::array<std::string_view, 4> kFeedFixedFields{"TimeStr", "Time", "Phase", "1-Auto/2-Gas/3-Petrol"};
+
+void appendJoined(std::string& line, std::span<const std::string_view> fields)
+{
+    for (const std::string_view field : fields) {
+        if (!line.empty()) line += '\t';
+        line += field;
+    }
+}
+
 void appendTwoDigits(std::string& out, std::int64_t value)
 {
     out += char('0' + value / 10);
@@ -141,9 +152,18 @@ std::string noteLines(std::string_view prefix, std::string_view text)
 std::string captureColumnLine()
 {
     std::string line;
-    for (const std::string_view name : kColumnNames) {
-        if (!line.empty()) line += '\t';
-        line += name;
+    appendJoined(line, kColumnNames);
+    line += kCaptureLineEnd;
+    return line;
+}
+
+std::string feedHeaderLine(const std::array<std::string, kFeedCaptionCount>& captions)
+{
+    std::string line;
+    appendJoined(line, kFeedFixedFields);
+    for (const std::string& caption : captions) {
+        line += '\t';
+        line += caption;
     }
     line += kCaptureLineEnd;
     return line;

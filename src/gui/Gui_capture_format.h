@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +35,14 @@ std::string noteLines(std::string_view prefix, std::string_view text);
 
 // The 28 column names joined by TABs, without a trailing TAB, with a line end.
 std::string captureColumnLine();
+
+// The grapher feed's header: "TimeStr", "Time", "Phase", "1-Auto/2-Gas/3-Petrol", then the
+// window's captions as shown (both status rows, TPS, pressure, gas and reducer temperature, ECU
+// temperature, battery voltage, lambda 1, RPM, petrol, gas, short and long trim), TAB between,
+// none after the last, line end. Captions are copied as they stand, blanks and all; an empty one
+// gives an empty field. The data lines carry ten more values than this header names.
+inline constexpr std::size_t kFeedCaptionCount = 14;
+std::string feedHeaderLine(const std::array<std::string, kFeedCaptionCount>& captions);
 
 // The log interval the options dialog's seconds give, as a whole number of milliseconds truncated
 // from the double of the float (0.7 gives 699, as the float lies below 0.7); none for a value that

@@ -62,10 +62,13 @@ TDisplayForm::TDisplayForm(QWidget* parent) : QWidget(parent)
     connect(btnPrev, &QPushButton::clicked, this, [this] { CalibBtnClick(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { DataExBtnClick(); });
+    connect(GrapherBtn, &QPushButton::clicked, this, [this] { GrapherBtnClick(GrapherBtn); });
 }
 
 TDisplayForm::~TDisplayForm()
 {
+    grapherStream.close();
+    captureStream.close();
     if (DisplayForm == this) DisplayForm = nullptr;
 }
 
@@ -80,6 +83,7 @@ void TDisplayForm::FormCreate()
         meter->setRegionFrom(0, 0);
     }
     resetDisplay();
+    showGrapherButton();
 }
 
 // ---- show and close ----

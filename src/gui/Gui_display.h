@@ -74,6 +74,7 @@ public:
     };
     void setCaptureHooks(sCaptureHooks hooks) { captureHooks = std::move(hooks); }
     bool isCapturing() const { return captureStream.isOpen(); }
+    bool isFeeding() const { return grapherStream.isOpen(); }
 
     // Fits zones, regions, the lambda range, the emulation controls and what is shown to the
     // controller's configuration and capabilities; runs at every show, after a configuration read
@@ -96,6 +97,8 @@ public:
     void ExitBtnClick();
     void CalibBtnClick();
     void DataExBtnClick();
+    // Opens the grapher feed and starts the grapher on it, or closes the feed while it is open.
+    void GrapherBtnClick(QObject* sender);
 
     bool isShown() const { return shown; }
 
@@ -167,6 +170,7 @@ public:
     cShadowButton* btnPrev;
     cShadowButton* ExitBtn;
     cShadowButton* btnNext;
+    cShadowButton* GrapherBtn;
 
 protected:
     // The live refresh of every accepted tick: one snapshot of the tree; the capture writer, the
@@ -181,6 +185,9 @@ protected:
 
     // The capture log; F7 starts a capture while it is closed and stops one while it is open.
     cCaptureLog captureStream;
+    // The grapher feed: a line on every accepted tick while open. The grapher reads the file by its
+    // path, so the feed is kept like a log: header complete before anyone sees it, lines flushed.
+    cCaptureLog grapherStream;
 
 private:
     void buildLayout();
@@ -215,6 +222,13 @@ private:
     static constexpr int csIdle = 2;
 
     void startCapture();
+    // The capture and the feed count time and phase from here; whichever starts second goes on.
+    void startTimeBase();
+    void writeCaptureLine(std::uint32_t tick, const sCaptureRecord& record);
+    void writeFeedLine(const sCaptureRecord& record);
+    void showGrapherButton();
+    std::string feedHeader() const;
+    void closeFeed();
     QString proposedCaptureName() const;
     std::optional<std::string> captureHeader(QString& error);
     bool openCapture(const QString& path);

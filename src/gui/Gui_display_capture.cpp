@@ -235,10 +235,15 @@ void TDisplayForm::startCapture()
     lastLineTick = tick32();
     if (!openCapture(path)) return;
     captureState = csLogging;
+    if (!grapherStream.isOpen()) startTimeBase();
+    setCaptureColours(kCaptureRed, kCaptureRed);
+}
+
+void TDisplayForm::startTimeBase()
+{
     startTime = captureHooks.now ? captureHooks.now() : QDateTime::currentDateTime();
     startTick = tick32();
     gPhaseNumber = 0;
-    setCaptureColours(kCaptureRed, kCaptureRed);
 }
 
 void TDisplayForm::btnStopClick(QObject*)
@@ -301,17 +306,33 @@ sCaptureInputs TDisplayForm::captureInputs(std::uint32_t tick) const
 
 void TDisplayForm::writeLogLines(const cDevKL790s& snapshot)
 {
-    if (!captureStream.isOpen()) return;
+    if (!captureStream.isOpen() && !grapherStream.isOpen()) return;
     const std::uint32_t tick = tick32();
     const sCaptureInputs inputs = captureInputs(tick);
     showCaptureLabels(translate("Phase") + QStringLiteral(": ") + QString::number(gPhaseNumber),
                       QString::fromStdString(inputs.elapsed));
-    if (!isLineDue(tick, lastLineTick, logIntervalMs)) return;
+    const sCaptureRecord record = buildCaptureRecord(snapshot, inputs);
+    writeCaptureLine(tick, record);
+    writeFeedLine(record);
+}
+
+void TDisplayForm::writeCaptureLine(std::uint32_t tick, const sCaptureRecord& record)
+{
+    if (!captureStream.isOpen() || !isLineDue(tick, lastLineTick, logIntervalMs)) return;
     lastLineTick = tick;
-    if (captureStream.append(formatCaptureLine(buildCaptureRecord(snapshot, inputs)))) return;
+    if (captureStream.append(formatCaptureLine(record))) return;
     const QString path = captureStream.path();
     btnStopClick(nullptr);
     reportLater(translate("The capture file cannot be written:") + QLatin1Char(' ') + path);
+}
+
+// Every accepted tick, with no interval of its own.
+void TDisplayForm::writeFeedLine(const sCaptureRecord& record)
+{
+    if (!grapherStream.isOpen() || grapherStream.append(formatFeedLine(record))) return;
+    const QString path = grapherStream.path();
+    closeFeed();
+    reportLater(translate("The grapher feed cannot be written:") + QLatin1Char(' ') + path);
 }
 
 void TDisplayForm::reportLater(const QString& text)

@@ -17,10 +17,10 @@ class cDevKL790s;
 // transfer window's edits.
 bool isVehicleDataComplete(const cDevKL790s& snapshot);
 
-// The open capture log file. The header goes to a private temporary file beside the chosen path,
-// which is renamed into place once the header is complete, so a failed start leaves the chosen path
-// as it was; the data lines are appended to the same open file, each flushed, so other programs
-// can read a running log. UI thread only.
+// The open capture log file, and the grapher feed kept the same way. The header goes to a private
+// temporary file beside the chosen path, which is renamed into place once the header is complete,
+// so a failed start leaves the chosen path as it was; the data lines are appended to the same open
+// file, each flushed, so other programs can read a running log. UI thread only.
 class cCaptureLog {
 public:
     cCaptureLog();

@@ -359,11 +359,14 @@ void TDisplayForm::buildHiddenContainers()
     statusGB->setGeometry(8, 380, 340, 180);
     Fstatus2VrR = makeRaster(statusGB, "Fstatus2VrR", {8, 8, 320, 16}, kRed);
     Fstatus1VrR = makeRaster(statusGB, "Fstatus1VrR", {8, 28, 320, 16}, kLime);
-    status2LL = makeLabel(statusGB, "status2LL", QStringLiteral("GasLev Perr Agent tpFul tgLg KEY RPMmn RPMmx"),
+    // The two status captions keep the runs of blanks that the grapher feed's header copies.
+    status2LL = makeLabel(statusGB, "status2LL",
+                          QStringLiteral("GasLev   Perr    Agent   tpFul    tgLg    KEY RPMmn RPMmx"),
                           {8, 48, 320, 16}, {11, true, kYellow});
     status2VrR = makeRaster(statusGB, "status2VrR", {8, 66, 320, 16}, kRed);
     status1VrR = makeRaster(statusGB, "status1VrR", {8, 86, 320, 16}, kLime);
-    status1LL = makeLabel(statusGB, "status1LL", QStringLiteral("tp Tg Tred Tecu time RPM EZ Starter"),
+    status1LL = makeLabel(statusGB, "status1LL",
+                          QStringLiteral("    tp       Tg      Tred     Tecu    time    RPM     EZ    Starter"),
                           {8, 104, 320, 16}, {11, true, kYellow});
     status2LL->hide();
     status1LL->hide();
@@ -401,6 +404,8 @@ void TDisplayForm::buildHiddenContainers()
     Shape7 = makeShape(panUnused, "Shape7", cShapeWidget::eShape::RoundRect, {756, 4, 208, 48}, kValueBox);
     RailTempLL = makeLabel(panUnused, "RailTempLL", QStringLiteral("000\u00B0C"), {760, 8, 200, 40}, {24, true, kBlack},
                            Qt::AlignRight);
+    GrapherBtn = makeShadowButton(panUnused, "GrapherBtn", designText("   F7  Osciloscope"), {756, 60, 208, 48}, 21);
+    GrapherBtn->setFaceColor(colorFromDesign(kBlack));
     panUnused->hide();
 
     auto* panPids = new QWidget(this);

@@ -57,6 +57,7 @@ TEST_F(AppSettings, MissingKeysGiveTheirDefaults)
         EXPECT_EQ(readDefaultDataDir(ini), std::nullopt);
         EXPECT_EQ(readFlasherCommand(ini), kDefaultFlasherCommand);
         EXPECT_EQ(readConverterPath(ini), kDefaultConverterPath);
+        EXPECT_EQ(readGrapherPath(ini), kDefaultGrapherPath);
         EXPECT_EQ(readSettingsKey(ini).size(), 32u);
     }
 }
@@ -89,10 +90,12 @@ TEST_F(AppSettings, DataTransferKeysAsStored)
         EXPECT_EQ(readDefaultDataDir(ini), c.defaultDataDir);
     }
     folder.write("Fulmora.ini",
-                 "[Config]\nFlasherCommand=flash --fast\nSettingsKey=00112233\nConverterPath=/opt/conv dat\n");
+                 "[Config]\nFlasherCommand=flash --fast\nSettingsKey=00112233\nConverterPath=/opt/conv dat\n"
+                 "GrapherPath=/opt/my grapher/run\n");
     const cIniFile ini(iniFilePath());
     EXPECT_EQ(readFlasherCommand(ini), "flash --fast");
     EXPECT_EQ(readConverterPath(ini), "/opt/conv dat");
+    EXPECT_EQ(readGrapherPath(ini), "/opt/my grapher/run");
     EXPECT_EQ(readSettingsKey(ini), "00112233");
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,25 @@ TEST_F(CaptureFormatTest, FeedLineSwapsEcuTemperatureAndBattery)
     EXPECT_EQ(formatFeedLine(buildCaptureRecord(device, inputs)),
               "\"00:00:01\"\t1003\t0\t2\t5\t4\t2.5098\t1.45\t35\t60\t-5\t138\t1\t850\t3.456\t4\t2.34375\t-1.5625\t"
               "1000\t0.95\t35\t1.5\t1\t3.21\t117\t0\t123456\t-2147483648\t\r\n");
+}
+
+TEST(CaptureFeedHeader, NamesTheFixedFieldsThenTheCaptionsAsShown)
+{
+    const std::string status1 = "    tp       Tg      Tred     Tecu    time    RPM     EZ    Starter";
+    const std::string status2 = "GasLev   Perr    Agent   tpFul    tgLg    KEY RPMmn RPMmx";
+    ASSERT_EQ(status1.size(), 67u);
+    ASSERT_EQ(status2.size(), 57u);
+    std::array<std::string, kFeedCaptionCount> captions{
+        status1, status2, "TPS [V]", "Pressure [bar]", "T.gas [\u00B0C]", "T.reducer [\u00B0C]",
+        "ECU temperature [?C]", "Battery voltage [V]", "Lambda", "RPM", "Petrol", "Gas", "ShTrim", "LnTrim"};
+    EXPECT_EQ(feedHeaderLine(captions),
+              "TimeStr\tTime\tPhase\t1-Auto/2-Gas/3-Petrol\t" + status1 + "\t" + status2 +
+                  "\tTPS [V]\tPressure [bar]\tT.gas [\xC2\xB0" "C]\tT.reducer [\xC2\xB0" "C]\tECU temperature [?C]\t"
+                  "Battery voltage [V]\tLambda\tRPM\tPetrol\tGas\tShTrim\tLnTrim\r\n");
+
+    // Every empty caption still opens its field.
+    captions.fill("");
+    EXPECT_EQ(feedHeaderLine(captions), "TimeStr\tTime\tPhase\t1-Auto/2-Gas/3-Petrol" + std::string(14, '\t') + "\r\n");
 }
 
 TEST(CaptureSettingsLine, EncodesLowNibbleFirst)

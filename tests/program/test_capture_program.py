@@ -3,10 +3,14 @@ F7 asks for the file (the proposal from the controller's make) and the options, 
 duration runs while the log fills, Space marks a phase and F7 stops. The file then holds the
 header, the column line and data lines with the simulator's engine speed. One run under Xvfb saves
 the options dialog with its incomplete-vehicle warning and leaves it with Esc, writing no file.
+The grapher button lies on a panel the display never shows, so the probe presses it from code: a
+stand-in grapher records how it was started while the feed grows, and a grapher that is missing is
+named in the message (the default one, which Linux does not have), saved under Xvfb.
 The file's bytes are pinned in-process by Gui_display_capture_test and Gui_capture_format_test."""
 
 import glob
 import os
+import stat
 import sys
 import unittest
 
@@ -16,6 +20,10 @@ from program_harness import PNG_SIGNATURE, folder_with_simulator, start_connecte
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+GRAPHER_SCREENSHOT = os.environ.get('FULMORA_GRAPHER_SCREENSHOT', '')
+# Records its arguments, one a line, under the name it is waited for once they are complete.
+STAND_IN_GRAPHER = ('#!/bin/sh\nprintf \'%s\\n\' "$@" > "$(dirname "$0")/args.part" && '
+                    'mv "$(dirname "$0")/args.part" "$(dirname "$0")/args.txt"\n')
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
 COLUMNS = ('TimeStr Time Phase Ster Status1 Status2 RPM TPS Petrol_inj Gas_inj Press Lambda1 T_gas T_redukt '
@@ -30,14 +38,25 @@ class CaptureProgramTest(unittest.TestCase):
             self, BINARY, '--firmware', str(FIRMWARE), '--baud', '9600', '--set', 'passport.make=text:Fiat')
 
     def open_options(self, program):
-        self.sim.set('display.rpm', 2500)
-        program.watch('DisplayForm')
-        program.key('F4')
-        program.wait_label('DisplayForm.RpmLL', '^2500$', timeout=30)
+        self.show_display(program)
         program.key('F7')
         program.wait_for(lambda: program.modal == 'SaveDlg', 'the save dialog')
         program.key('Return')
         program.wait_for(lambda: program.modal == 'LogOptionsForm', 'the log options dialog')
+
+    def use_grapher(self, path):
+        with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'a', encoding='utf-8') as f:
+            f.write('GrapherPath=%s\n' % path)
+
+    def start_under_xvfb(self):
+        server = xvfb_for(self)
+        return start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, platform='xcb', display=server.display)
+
+    def show_display(self, program):
+        self.sim.set('display.rpm', 2500)
+        program.watch('DisplayForm')
+        program.key('F4')
+        program.wait_label('DisplayForm.RpmLL', '^2500$', timeout=30)
 
     def dat_files(self):
         return glob.glob(os.path.join(self.folder.path, '*.dat'))
@@ -82,11 +101,55 @@ class CaptureProgramTest(unittest.TestCase):
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_options_dialog_under_xvfb(self):
-        server = xvfb_for(self)
-        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT, platform='xcb',
-                                  display=server.display)
+        program = self.start_under_xvfb()
         self.open_options(program)
         self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'LogOptionsForm'), PNG_SIGNATURE)
         program.key('Escape')
         program.wait_for(lambda: program.modal == '', 'the dialog closed')
         self.assertEqual(self.dat_files(), [])
+
+    def test_grapher_button_starts_the_grapher_on_a_growing_feed(self):
+        grapher = os.path.join(self.folder.path, 'stand in', 'grapher')
+        os.mkdir(os.path.dirname(grapher))
+        with open(grapher, 'w', encoding='utf-8') as f:
+            f.write(STAND_IN_GRAPHER)
+        os.chmod(grapher, stat.S_IRWXU)
+        self.use_grapher(grapher)
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT)
+        self.show_display(program)
+        self.assertTrue(program.controls['DisplayForm.GrapherBtn']['visible'])
+        program.click('DisplayForm.GrapherBtn')
+
+        args = os.path.join(os.path.dirname(grapher), 'args.txt')
+        program.wait_for(lambda: os.path.exists(args), 'the grapher started')
+        feed = os.path.join(self.folder.runtime, 'fulmora', 'temp.dat')
+        with open(args, encoding='utf-8') as f:
+            self.assertEqual(f.read().splitlines(), ['-f', feed, '--play'])
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.dirname(feed)).st_mode), 0o700)
+
+        def feed_lines():
+            with open(feed, 'rb') as f:
+                lines = f.read().split(b'\r\n')
+            return lines if len(lines) > 4 else None
+        lines = program.wait_for(feed_lines, 'three feed lines')
+        header = lines[0].decode().split('\t')
+        self.assertEqual(len(header), 18)
+        self.assertEqual(header[:4], ['TimeStr', 'Time', 'Phase', '1-Auto/2-Gas/3-Petrol'])
+        self.assertEqual(header[13], 'RPM')
+        for line in lines[1:-1]:
+            row = line.decode().split('\t')
+            self.assertEqual(len(row), 29)
+            self.assertEqual(row[13], '2500')
+
+    @unittest.skipUnless(GRAPHER_SCREENSHOT, 'FULMORA_GRAPHER_SCREENSHOT names no file')
+    def test_screenshot_of_a_missing_grapher_under_xvfb(self):
+        program = self.start_under_xvfb()
+        self.show_display(program)
+        self.assertFalse(program.controls['DisplayForm.GrapherBtn']['visible'])
+        program.watch('InfoForm')
+        program.click('DisplayForm.GrapherBtn')
+        program.wait_for(lambda: program.modal == 'InfoForm', 'the message')
+        program.wait_label('InfoForm.TextLL', r'^KXGrapher\.exe not found\.$')
+        self.assertEqual(program.fresh_screenshot(GRAPHER_SCREENSHOT, 'InfoForm'), PNG_SIGNATURE)
+        program.key('Return')
+        program.wait_for(lambda: program.modal == '', 'the message closed')
