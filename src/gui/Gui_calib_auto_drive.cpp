@@ -195,7 +195,7 @@ QWidget* TAutoDriveForm::buildGuidedPage()
     connect(TBmaxCalibStartBtn, &QPushButton::clicked, this, [this] { TBmaxCalibStartBtnClick(); });
     MpowStatsPL = new QWidget(TBmaxCalibTS);
     MpowStatsPL->setObjectName(QStringLiteral("MpowStatsPL"));
-    MpowStatsPL->setGeometry(8, 48, 760, 200);
+    MpowStatsPL->setGeometry(8, 48, 760, 124);
     buildStatusPanel();
     MpowStatsPL->hide();
     // The largest change of kB that ends the drive phase early; fixed at its designed item.
@@ -215,7 +215,7 @@ QWidget* TAutoDriveForm::buildGuidedPage()
 // points, petrol above and gas below.
 void TAutoDriveForm::buildStatusPanel()
 {
-    shape(MpowStatsPL, "Shape31", {0, 0, 760, 200}, kNavy);
+    shape(MpowStatsPL, "Shape31", {0, 0, 760, 124}, kNavy);
     label(MpowStatsPL, "Label2", "RPM:", {8, 8, 70, 22});
     RpmStatusLL = label(MpowStatsPL, "RpmStatusLL", "OK", {80, 8, 110, 22});
     label(MpowStatsPL, "Label22", "Load:", {8, 36, 70, 22});
