@@ -496,3 +496,67 @@ TEST_F(GuidedDriveTest, NestedTicksOnTheProcedureWriteTheIdleResultOnce)
     EXPECT_EQ(written(tree.calib.autoCalib.bMax).size(), 1u);
     EXPECT_EQ(written(tree.calib.changeOver.pressOffTab).size(), 1u);
 }
+
+// The settle timer counts across the wrap of the 32-bit millisecond tick.
+TEST_F(GuidedDriveTest, TheScheduleHoldsAcrossTheTickWrap)
+{
+    clock.advance(0xFFFFFF00LL - 1000);
+    form->answers = {true};
+    start();
+    ASSERT_TRUE(runToState(7));
+    const std::map<int, int> expectedFirst{{2, 1}, {3, 50}, {4, 105}, {5, 106}, {6, 210}, {7, 211}};
+    for (const auto& [s, tick] : expectedFirst) EXPECT_EQ(firstTick.at(s), tick) << "state " << s;
+}
+
+// An engine speed on the window's edge is outside it: state 2 starts counting again, and in
+// state 3 a point there is dropped but still costs its run of stable ticks.
+TEST_F(GuidedDriveTest, EdgesOfTheRpmWindowAreOutside)
+{
+    std::optional<unsigned> rpmOverride;
+    script->frames = [&](long n) {
+        sDriveFrame f = frame(n);
+        if (rpmOverride) f.rpm = *rpmOverride;
+        return f;
+    };
+    start();
+    ASSERT_TRUE(runUntil([&] { return visTicks == 30; }));
+    rpmOverride = 3000;
+    script->tick();
+    rpmOverride.reset();
+    ASSERT_TRUE(runToState(3));
+    EXPECT_EQ(firstTick.at(3), 31 + 41);
+
+    // Settled and stable: the 11th stable tick gives a point, which at 2000 rpm is dropped.
+    rpmOverride = 2000;
+    ASSERT_TRUE(runUntil([&] { return visTicks == firstTick.at(3) + 11; }));
+    rpmOverride.reset();
+    EXPECT_EQ(phase, 0);
+    ASSERT_TRUE(runUntil([&] { return phase == 1; }));
+    EXPECT_EQ(phaseTicks.front(), firstTick.at(3) + 22);
+}
+
+// Entering the drive phase the load window is still 0..0, so any petrol time shows "too high";
+// the "Drive" prompt comes once, on the first tick with both speed and load inside.
+TEST_F(GuidedDriveTest, DriveStatusAndPrompt)
+{
+    form->answers = {true};
+    start();
+    ASSERT_TRUE(runToState(6));
+    EXPECT_EQ(form->commandText, "Start calibration drive");
+    EXPECT_EQ(form->statusText, "START CALIBRATION DRIVE");
+    EXPECT_TRUE(form->highlightShown);
+    script->tick();
+    ASSERT_EQ(state(), 7);
+    EXPECT_EQ(form->loadStatus, "too high");
+    EXPECT_EQ(form->loadColor, "red");
+    script->tick();  // state 7 sets the window after its status
+    EXPECT_EQ(form->loadStatus, "too high");
+    script->tick();
+    EXPECT_EQ(form->loadStatus, "OK");
+    EXPECT_EQ(form->commandText, "Drive");
+    EXPECT_EQ(form->statusText, "Drive");
+    EXPECT_FALSE(form->highlightShown);
+    const int prompts = form->countEvents("command(Drive)");
+    ASSERT_TRUE(runToState(10));
+    EXPECT_EQ(form->countEvents("command(Drive)"), prompts);
+}
