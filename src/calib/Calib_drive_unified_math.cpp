@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calib/Calib_drive_behemoth.h"
+#include "calib/Calib_drive_stretch.h"
 #include "calib/Calib_sensor_tables.h"
 #include "device/Dev_kl790s_ds.h"
 
@@ -29,29 +31,6 @@ std::uint16_t scaled(float value, float scale)
 
 }  // namespace
 
-float manifoldEstimate(float petInjTime, float totalTrim, float rpm, unsigned bMaxRaw, bool turbo)
-{
-    float b = bMaxRaw == 0 ? 15.0f : static_cast<float>(bMaxRaw) * 0.001f;
-    b = clampf(b, 8.0f, 20.0f);
-    const float divisor = 1.0f + totalTrim;
-    const float c = divisor == 0 ? petInjTime : petInjTime / divisor;
-    float estimate = turbo ? std::min((1.83f - 0.66f * rpm / 6000.0f) * c / b + 0.1f, 1.5f)
-                           : std::min((1.22f - 0.44f * rpm / 6000.0f) * c / b + 0.07f, 1.0f);
-    if (!(estimate >= 0.2f)) estimate = 0.2f;
-    return estimate;
-}
-
-float gasPressAbsolute(unsigned sensorType, float gasPressBar, float manifoldEst)
-{
-    switch (sensorType) {
-    case 0:
-    case 1: return gasPressBar + manifoldEst;
-    case 2: return gasPressBar + 1.0f;
-    case 3: return gasPressBar * 2.0f;
-    default: return gasPressBar;
-    }
-}
-
 float loadFromManifold(float manifoldBar)
 {
     const float m = manifoldBar > 0 ? manifoldBar : 0.0f;
@@ -64,18 +43,6 @@ float loadFromAirFlow(float airFlow, float displacement, float rpm)
     if (!(volume > 0)) return 0;
     const float load = 100.0f * airFlow / volume;
     return std::isfinite(load) ? load : 0.0f;
-}
-
-float psiFactor(const unsigned short* psiMap, float manifoldEst, float gasPressAbs)
-{
-    const float p = manifoldEst * 100.0f;
-    const float d = gasPressAbs * 100.0f - p;
-    // The estimate's own bounds keep the row inside; the clamps keep a number that is none there too.
-    const auto index = [](float v, float last) { return std::isnan(v) ? 0.0f : clampf(std::trunc(v), 0.0f, last); };
-    const float row = index((p - 20.0f) * 0.1f, 13.0f);
-    const float column = index((d - 50.0f) * 0.1f, 10.0f);
-    const unsigned cell = psiMap[static_cast<int>(row) * 11 + static_cast<int>(column)];
-    return cell >= 1000 ? static_cast<float>(cell) * 0.001f : 1.0f;
 }
 
 float injTableTime(const tInjectorTable& table, unsigned gasInjUs, float tau)
@@ -94,21 +61,6 @@ float gasStateFactor(float gasTemp, float gasPressAbs)
     return std::sqrt(gasTemp + 273.0f) / kReference * 2.0f / p;
 }
 
-sGuidedLambda guidedLambda(unsigned raw, unsigned sensorType, bool useLambda)
-{
-    if (sensorType >= 5) return {};
-    const float v = static_cast<float>(raw) * 5.0f / 255.0f;
-    float compared = v;
-    switch (sensorType) {
-    case 1: compared = v * 0.2f; break;
-    case 2: compared = 1.0f - v; break;
-    case 3: compared = 1.0f - v * 0.2f; break;
-    case 4: compared = (v - 0.8f) * 1.25f; break;
-    default: break;
-    }
-    return {v, useLambda ? (compared >= 0.5f ? 1 : -1) : 0};
-}
-
 sGuidedSnapshot guidedSnapshot(const cDevKL790s& copy, const sGuidedEcuValues& ecu, const sSnapshotContext& context)
 {
     sGuidedSnapshot s;
@@ -124,9 +76,10 @@ sGuidedSnapshot guidedSnapshot(const cDevKL790s& copy, const sGuidedEcuValues& e
     s.gasTemp = static_cast<float>(*display.reducerTemp.value()) - (context.state >= 6 ? 21.0f : 0.0f);
 
     const bool turbo = (*copy.config.engine.engineType.value() & 0x01) != 0;
-    s.manifoldPressEst = manifoldEstimate(s.petInjTime, s.totalTrim, s.rpm, *copy.calib.autoCalib.bMax.value(), turbo);
-    const float gauge = static_cast<float>(*display.gasPress.value()) * 0.01f;
-    s.gasPressAbs = gasPressAbsolute(*copy.config.pressSensor.sensorType.value(), gauge, s.manifoldPressEst);
+    s.manifoldPressEst =
+        manifoldEstimate(s.petInjTime, s.totalTrim, s.rpm, manifoldBMax(*copy.calib.autoCalib.bMax.value()), turbo);
+    s.gasPressAbs =
+        absoluteGasPressure(*display.gasPress.value(), *copy.config.pressSensor.sensorType.value(), s.manifoldPressEst);
     if (context.idleOnly) {
         s.manifoldPressEst = kIdleManifold;
         s.gasPressAbs = context.gasPressRel + kIdleManifold;
@@ -146,7 +99,7 @@ sGuidedSnapshot guidedSnapshot(const cDevKL790s& copy, const sGuidedEcuValues& e
         s.load = loadFromManifold(m);
     }
 
-    s.psiFactor = psiFactor(copy.calib.psiMap.items(), s.manifoldPressEst, s.gasPressAbs);
+    s.psiFactor = psiFactorAt(*copy.calib.psiMap.value(), s.manifoldPressEst, s.gasPressAbs);
     static const tInjectorTable kFlat{};
     s.injTableTime = injTableTime(context.injTable ? *context.injTable : kFlat, *display.gasInjTime.value(), context.tau);
     s.gasInjTimeNet = s.gasInjTime - s.injTableTime;
@@ -154,8 +107,8 @@ sGuidedSnapshot guidedSnapshot(const cDevKL790s& copy, const sGuidedEcuValues& e
     const float byState = s.gasStateFactor == 0 ? 1.0f : s.gasStateFactor;
     s.gasInjTimeNorm = (s.gasInjTime - context.tau - s.injTableTime) / byState / s.psiFactor;
 
-    const sGuidedLambda lambda =
-        guidedLambda(*display.lambda.value(), *copy.config.lambdaSensor.type.value(), context.useLambda);
+    const sProbeReading lambda =
+        probeReading(*display.lambda.value(), *copy.config.lambdaSensor.type.value(), context.useLambda);
     s.lambdaVoltage = lambda.voltage;
     s.lambdaState = lambda.state;
     return s;

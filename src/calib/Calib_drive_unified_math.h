@@ -13,7 +13,8 @@ class cDevKL790s;
 struct sSensorTable;
 
 // The guided drive calibration's arithmetic, as functions of values: every step in single
-// precision, as the controller's own model is fitted. Injection times in ms, trims as fractions,
+// precision, as the controller's own model is fitted. The manifold estimate, the absolute gas
+// pressure, the psi factor and the probe's reading are the current procedure's. Injection times in ms, trims as fractions,
 // pressures in bar (the petrol ECU's manifold pressure in kPa), temperatures in °C, load in %.
 
 // One live-data tick of the engine, derived from a private copy of the tree and the petrol ECU.
@@ -82,30 +83,16 @@ struct sSnapshotContext {
     const tInjectorTable* injTable = nullptr;
 };
 
-// The manifold pressure the petrol time suggests, 0.2 to 1.0 bar (turbocharged 1.5); 0.2 when the
-// inputs give no number at all.
-float manifoldEstimate(float petInjTime, float totalTrim, float rpm, unsigned bMaxRaw, bool turbo);
-// The absolute gas pressure by the pressure sensor's type: gauge sensors add the manifold.
-float gasPressAbsolute(unsigned sensorType, float gasPressBar, float manifoldEst);
 // Engine load from a manifold pressure; a pressure below 0 (the drive states' fall-back can give
 // one) counts as 0, so the load is never below 4 %.
 float loadFromManifold(float manifoldBar);
 // Engine load from the air flow; 0 when the engine stands.
 float loadFromAirFlow(float airFlow, float displacement, float rpm);
-// The psiMap cell (14 rows of 11) by manifold pressure (row) and gas pressure above it (column),
-// 1.0 below 1000.
-float psiFactor(const unsigned short* psiMap, float manifoldEst, float gasPressAbs);
 // The injector table at the gas time: counted in 0.1 ms less tau taken as a count (the
 // controller's own reading), interpolated, extrapolated below 0, the last entry from 200 on.
 float injTableTime(const tInjectorTable& table, unsigned gasInjUs, float tau);
 // Gas density against 60 °C and 2 bar; a pressure not above 0 counts as 2 bar.
 float gasStateFactor(float gasTemp, float gasPressAbs);
-
-struct sGuidedLambda {
-    float voltage = 0;
-    std::int32_t state = 0;  // +1 rich, -1 lean, 0 unused
-};
-sGuidedLambda guidedLambda(unsigned raw, unsigned sensorType, bool useLambda);
 
 sGuidedSnapshot guidedSnapshot(const cDevKL790s& copy, const sGuidedEcuValues& ecu, const sSnapshotContext& context);
 

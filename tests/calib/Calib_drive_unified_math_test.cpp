@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "calib/Calib_drive_behemoth.h"
+#include "calib/Calib_drive_stretch.h"
 #include "calib/Calib_drive_unified_math.h"
 #include "calib/Calib_sensor_tables.h"
 #include "device/Dev_fulmora.h"
@@ -50,22 +52,22 @@ TEST(GuidedSnapshotMath, ManifoldEstimateTakesBMaxWithinEightToTwenty)
         double b;
     } cases[] = {{0, 15}, {5000, 8}, {25000, 20}, {12000, 12}};
     for (const auto& c : cases) {
-        EXPECT_NEAR(manifoldEstimate(4.0f, 0, 0, c.bMaxRaw, false), 1.22 * 4 / c.b + 0.07, 1e-6) << c.bMaxRaw;
+        EXPECT_NEAR(manifoldEstimate(4.0f, 0, 0, manifoldBMax(c.bMaxRaw), false), 1.22 * 4 / c.b + 0.07, 1e-6) << c.bMaxRaw;
     }
-    EXPECT_FLOAT_EQ(manifoldEstimate(40.0f, 0, 0, 15000, false), 1.0f);
-    EXPECT_FLOAT_EQ(manifoldEstimate(40.0f, 0, 0, 15000, true), 1.5f);
-    EXPECT_FLOAT_EQ(manifoldEstimate(0.1f, 0, 0, 15000, false), 0.2f);
+    EXPECT_FLOAT_EQ(manifoldEstimate(40.0f, 0, 0, manifoldBMax(15000), false), 1.0f);
+    EXPECT_FLOAT_EQ(manifoldEstimate(40.0f, 0, 0, manifoldBMax(15000), true), 1.5f);
+    EXPECT_FLOAT_EQ(manifoldEstimate(0.1f, 0, 0, manifoldBMax(15000), false), 0.2f);
     // A trim of -100 % divides by 1 instead of 0; a NaN petrol time gives the floor, not NaN.
-    EXPECT_NEAR(manifoldEstimate(4.0f, -1.0f, 0, 15000, false), 1.22 * 4 / 15 + 0.07, 1e-6);
-    EXPECT_FLOAT_EQ(manifoldEstimate(kNaN, 0, 0, 15000, false), 0.2f);
+    EXPECT_NEAR(manifoldEstimate(4.0f, -1.0f, 0, manifoldBMax(15000), false), 1.22 * 4 / 15 + 0.07, 1e-6);
+    EXPECT_FLOAT_EQ(manifoldEstimate(kNaN, 0, 0, manifoldBMax(15000), false), 0.2f);
 }
 
 TEST(GuidedSnapshotMath, PressuresLoadAndGasState)
 {
-    EXPECT_FLOAT_EQ(gasPressAbsolute(2, 1.0f, 0.4f), 2.0f);
-    EXPECT_FLOAT_EQ(gasPressAbsolute(3, 1.0f, 0.4f), 2.0f);
-    EXPECT_FLOAT_EQ(gasPressAbsolute(1, 1.0f, 0.4f), 1.4f);
-    EXPECT_FLOAT_EQ(gasPressAbsolute(7, 1.0f, 0.4f), 1.0f);
+    EXPECT_FLOAT_EQ(absoluteGasPressure(100, 2, 0.4f), 2.0f);
+    EXPECT_FLOAT_EQ(absoluteGasPressure(100, 3, 0.4f), 2.0f);
+    EXPECT_FLOAT_EQ(absoluteGasPressure(100, 1, 0.4f), 1.4f);
+    EXPECT_FLOAT_EQ(absoluteGasPressure(100, 7, 0.4f), 1.0f);
 
     EXPECT_NEAR(loadFromManifold(0.325f), 15.5907459, 1e-4);
     EXPECT_FLOAT_EQ(loadFromManifold(1.0f), 74.0f);
@@ -81,17 +83,17 @@ TEST(GuidedSnapshotMath, PressuresLoadAndGasState)
 
 TEST(GuidedSnapshotMath, PsiFactorCellAndBounds)
 {
-    unsigned short map[14 * 11] = {};
+    unsigned short map[14][11] = {};
     // Manifold 0.5 bar, gas 1.2 bar above it: row 3, column 7.
-    map[3 * 11 + 7] = 999;
-    EXPECT_FLOAT_EQ(psiFactor(map, 0.5f, 1.7f), 1.0f);
-    map[3 * 11 + 7] = 1250;
-    EXPECT_FLOAT_EQ(psiFactor(map, 0.5f, 1.7f), 1.25f);
+    map[3][7] = 999;
+    EXPECT_FLOAT_EQ(psiFactorAt(map, 0.5f, 1.7f), 1.0f);
+    map[3][7] = 1250;
+    EXPECT_FLOAT_EQ(psiFactorAt(map, 0.5f, 1.7f), 1.25f);
     // Far outside the map: the last row and column, no read beyond it.
-    map[13 * 11 + 10] = 2000;
-    EXPECT_FLOAT_EQ(psiFactor(map, 9.0f, 90.0f), 2.0f);
-    map[0] = 1100;
-    EXPECT_FLOAT_EQ(psiFactor(map, kNaN, kNaN), 1.1f);
+    map[13][10] = 2000;
+    EXPECT_FLOAT_EQ(psiFactorAt(map, 9.0f, 90.0f), 2.0f);
+    map[0][0] = 1100;
+    EXPECT_FLOAT_EQ(psiFactorAt(map, kNaN, kNaN), 1.1f);
 }
 
 TEST(GuidedSnapshotMath, InjectorTableTimeCountsTauAsTenthsOfMs)
@@ -109,13 +111,13 @@ TEST(GuidedSnapshotMath, InjectorTableTimeCountsTauAsTenthsOfMs)
 
 TEST(GuidedSnapshotMath, LambdaBySensorType)
 {
-    const sGuidedLambda inverted = guidedLambda(51, 2, true);
+    const sProbeReading inverted = probeReading(51, 2, true);
     EXPECT_FLOAT_EQ(inverted.voltage, 1.0f);
     EXPECT_EQ(inverted.state, -1);
-    EXPECT_EQ(guidedLambda(51, 0, true).state, 1);
-    EXPECT_EQ(guidedLambda(51, 0, false).state, 0);
-    EXPECT_EQ(guidedLambda(51, 5, true).voltage, 0.0f);
-    EXPECT_EQ(guidedLambda(51, 5, true).state, 0);
+    EXPECT_EQ(probeReading(51, 0, true).state, 1);
+    EXPECT_EQ(probeReading(51, 0, false).state, 0);
+    EXPECT_EQ(probeReading(51, 5, true).voltage, 0.0f);
+    EXPECT_EQ(probeReading(51, 5, true).state, 0);
 }
 
 TEST(GuidedSnapshotMath, SnapshotFromTreeCopy)
