@@ -140,8 +140,8 @@ public:
     // The running procedure; other screens scale the shown gas time by its factor.
     std::unique_ptr<cDriveCalib> calib;
 
-protected:
-    // ---- control operations, each named after the component it stands for ----
+    // ---- control operations, each named after the component it stands for; the procedures show
+    // their progress through them too ----
     virtual eDrivePage activePage() const = 0;
     virtual void showPage(eDrivePage page) = 0;
     // Show the window, the calibration screen, and the window again, so it ends in front.
@@ -191,6 +191,25 @@ protected:
     virtual void showFittedK(float k) = 0;                // CurrentKLL, five decimals
     // ConfirmForm: true for Yes.
     virtual bool ask(const char* question) = 0;
+    // InfoForm: returns when the fitter closes it.
+    virtual void showText(const char* text) = 0;
+
+    // ---- the guided procedure's page ----
+    virtual void showMult(float k) = 0;      // MultLL, two decimals
+    virtual void showOffset(float tau) = 0;  // OffsetLL, two decimals
+    // DrivePetPointsCntLL and DriveGasPointsCntLL, plain integers.
+    virtual void showDriveCounts(int petrol, int gas) = 0;
+    // RpmStatusLL and LoadStatusLL: text and font colour; an empty text is not translated.
+    virtual void setRpmStatus(const char* text, sRgb color) = 0;
+    virtual void setLoadStatus(const char* text, sRgb color) = 0;
+    // IdlePointsBgndSH and DrivePointsBgndSH.
+    virtual void setPointBackgrounds(sRgb idle, sRgb drive) = 0;
+    // Row 0 Shape1..Shape10, row 1 Shape16..Shape25; lamps 0..4 over the idle background, 5..9
+    // over the drive background.
+    virtual void setPointLamp(int row, int lamp, sRgb color) = 0;
+    // MaxDeltaCB's item: the largest change of kB x 1000 that ends the drive phase before its third
+    // evaluation.
+    virtual int maxDeltaIndex() const = 0;
 
 private:
     enum class eOrigin { firstPage, secondPage };

@@ -13,6 +13,7 @@
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
+#include "gui/Gui_info.h"
 #include "gui/Gui_lambda_chart.h"
 #include "gui/Gui_meters.h"
 #include "gui/Gui_panel_controls.h"
@@ -194,9 +195,49 @@ QWidget* TAutoDriveForm::buildGuidedPage()
     connect(TBmaxCalibStartBtn, &QPushButton::clicked, this, [this] { TBmaxCalibStartBtnClick(); });
     MpowStatsPL = new QWidget(TBmaxCalibTS);
     MpowStatsPL->setObjectName(QStringLiteral("MpowStatsPL"));
-    MpowStatsPL->setGeometry(8, 48, 760, 200);
+    MpowStatsPL->setGeometry(8, 48, 760, 124);
+    buildStatusPanel();
     MpowStatsPL->hide();
+    // The largest change of kB that ends the drive phase early; fixed at its designed item.
+    label(TBmaxCalibTS, "Label27", "max delta:", {780, 48, 70, 20})->hide();
+    MaxDeltaCB = new QComboBox(TBmaxCalibTS);
+    MaxDeltaCB->setObjectName(QStringLiteral("MaxDeltaCB"));
+    MaxDeltaCB->setGeometry(850, 48, 50, 20);
+    for (int i = 0; i <= 10; ++i) MaxDeltaCB->addItem(QString::number(i));
+    MaxDeltaCB->setCurrentIndex(5);
+    MaxDeltaCB->hide();
+    label(TBmaxCalibTS, "Label28", "%", {904, 48, 20, 20})->hide();
     return TBmaxCalibTS;
+}
+
+// The guided procedure's status: rpm and load against the state's windows, K and tau, and two
+// rows of point lamps, five small ones for the idle points and five wide ones for the good drive
+// points, petrol above and gas below.
+void TAutoDriveForm::buildStatusPanel()
+{
+    shape(MpowStatsPL, "Shape31", {0, 0, 760, 124}, kNavy);
+    label(MpowStatsPL, "Label2", "RPM:", {8, 8, 70, 22});
+    RpmStatusLL = label(MpowStatsPL, "RpmStatusLL", "OK", {80, 8, 110, 22});
+    label(MpowStatsPL, "Label22", "Load:", {8, 36, 70, 22});
+    LoadStatusLL = label(MpowStatsPL, "LoadStatusLL", "OK", {80, 36, 110, 22});
+    label(MpowStatsPL, "Label24", "Mult:", {8, 64, 70, 22});
+    MultLL = label(MpowStatsPL, "MultLL", "1.00", {80, 64, 110, 22}, kYellowText);
+    label(MpowStatsPL, "Label26", "Offset:", {8, 92, 70, 22});
+    OffsetLL = label(MpowStatsPL, "OffsetLL", "0.00", {80, 92, 110, 22}, kYellowText);
+    IdlePointsBgndSH = shape(MpowStatsPL, "IdlePointsBgndSH", {200, 8, 150, 84}, 0xFF0000);
+    DrivePointsBgndSH = shape(MpowStatsPL, "DrivePointsBgndSH", {350, 8, 350, 84}, 0xFF0000);
+    for (int row = 0; row < 2; ++row) {
+        auto& lamps = row == 0 ? petPointShapes : gasPointShapes;
+        const int firstNumber = row == 0 ? 1 : 16;
+        const int top = row == 0 ? 20 : 56;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray name = "Shape" + QByteArray::number(firstNumber + i);
+            const QRect place = i < 5 ? QRect(212 + i * 27, top, 20, 24) : QRect(360 + (i - 5) * 68, top, 60, 24);
+            lamps[static_cast<std::size_t>(i)] = shape(MpowStatsPL, name.constData(), place, kWhite);
+        }
+    }
+    DrivePetPointsCntLL = label(MpowStatsPL, "DrivePetPointsCntLL", "0", {708, 20, 48, 24}, kYellowText);
+    DriveGasPointsCntLL = label(MpowStatsPL, "DriveGasPointsCntLL", "0", {708, 56, 48, 24}, kYellowText);
 }
 
 // "ms" at the top edge and "4" at five sixths of the height; "%" at the right edge.
@@ -462,6 +503,66 @@ void TAutoDriveForm::setInjectionBar(int index, sBinBar bar)
 void TAutoDriveForm::showFittedK(float k)
 {
     CurrentKLL->setText(formatNumber(k, 5));
+}
+
+void TAutoDriveForm::showText(const char* text)
+{
+    if (InfoForm) InfoForm->showText(translate(text));
+}
+
+void TAutoDriveForm::showMult(float k)
+{
+    MultLL->setText(formatNumber(k, 2));
+}
+
+void TAutoDriveForm::showOffset(float tau)
+{
+    OffsetLL->setText(formatNumber(tau, 2));
+}
+
+void TAutoDriveForm::showDriveCounts(int petrol, int gas)
+{
+    DrivePetPointsCntLL->setText(QString::number(petrol));
+    DriveGasPointsCntLL->setText(QString::number(gas));
+}
+
+namespace {
+
+void setStatusLabel(QLabel* l, const char* text, sRgb color)
+{
+    l->setText(*text ? translate(text) : QString());
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, qColor(color));
+    l->setPalette(palette);
+}
+
+}  // namespace
+
+void TAutoDriveForm::setRpmStatus(const char* text, sRgb color)
+{
+    setStatusLabel(RpmStatusLL, text, color);
+}
+
+void TAutoDriveForm::setLoadStatus(const char* text, sRgb color)
+{
+    setStatusLabel(LoadStatusLL, text, color);
+}
+
+void TAutoDriveForm::setPointBackgrounds(sRgb idle, sRgb drive)
+{
+    IdlePointsBgndSH->setBrushColor(qColor(idle));
+    DrivePointsBgndSH->setBrushColor(qColor(drive));
+}
+
+void TAutoDriveForm::setPointLamp(int row, int lamp, sRgb color)
+{
+    auto& lamps = row == 0 ? petPointShapes : gasPointShapes;
+    lamps.at(static_cast<std::size_t>(lamp))->setBrushColor(qColor(color));
+}
+
+int TAutoDriveForm::maxDeltaIndex() const
+{
+    return MaxDeltaCB->currentIndex();
 }
 
 }  // namespace fulmora

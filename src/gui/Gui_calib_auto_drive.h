@@ -81,11 +81,21 @@ protected:
     sBarFrame barFrame() const override;
     void setInjectionBar(int index, sBinBar bar) override;
     void showFittedK(float k) override;
+    void showText(const char* text) override;
+    void showMult(float k) override;
+    void showOffset(float tau) override;
+    void showDriveCounts(int petrol, int gas) override;
+    void setRpmStatus(const char* text, sRgb color) override;
+    void setLoadStatus(const char* text, sRgb color) override;
+    void setPointBackgrounds(sRgb idle, sRgb drive) override;
+    void setPointLamp(int row, int lamp, sRgb color) override;
+    int maxDeltaIndex() const override;
 
 private:
     void buildCommon();
     QWidget* buildObdPage();
     QWidget* buildGuidedPage();
+    void buildStatusPanel();
     void placeAxisLabels();
     bool formKeyDown(int key);
     QComboBox* modeCombo() const;
@@ -116,6 +126,17 @@ private:
     QLabel* CommandLL = nullptr;
     cShadowButton* TBmaxCalibStartBtn = nullptr;
     QWidget* MpowStatsPL = nullptr;
+    QLabel* RpmStatusLL = nullptr;
+    QLabel* LoadStatusLL = nullptr;
+    QLabel* MultLL = nullptr;
+    QLabel* OffsetLL = nullptr;
+    QLabel* DrivePetPointsCntLL = nullptr;
+    QLabel* DriveGasPointsCntLL = nullptr;
+    cShapeWidget* IdlePointsBgndSH = nullptr;
+    cShapeWidget* DrivePointsBgndSH = nullptr;
+    std::array<cShapeWidget*, 10> petPointShapes{};
+    std::array<cShapeWidget*, 10> gasPointShapes{};
+    QComboBox* MaxDeltaCB = nullptr;
     cTimer* SwitchFuelTM = nullptr;
     cKeyPreview* keyPreview = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/App_globals.h"
 #include "calib/Calib_drive_behemoth.h"
 #include "calib/Calib_drive_obsolete.h"
+#include "calib/Calib_drive_unified.h"
 #include "calib/Calib_sensor_tables.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_debug.h"
@@ -106,7 +107,9 @@ TAutoDriveForm* makeAutoDriveForm()
                           isVisDaemonActive,
                           [](cDriveForm& form) { return std::make_unique<cObsoleteDriveCalib>(form); },
                           [](cDriveForm& form) { return std::make_unique<cBehemothDriveCalib>(form, gSensorTables); },
-                          {}};
+                          [](cDriveForm& form) -> std::unique_ptr<cDriveCalib> {
+                              return std::make_unique<cUnifiedDriveCalib>(form, gSensorTables, gPhaseNumber);
+                          }};
     return new TAutoDriveForm(std::move(links), CalibForm);
 }
 

@@ -12,6 +12,9 @@ std::string colorName(sRgb c)
     if (c == sRgb{255, 255, 0}) return "yellow";
     if (c == sRgb{255, 0, 0}) return "red";
     if (c == sRgb{0, 255, 0}) return "lime";
+    if (c == sRgb{0, 0, 255}) return "blue";
+    if (c == sRgb{0, 128, 128}) return "teal";
+    if (c == sRgb{255, 255, 255}) return "white";
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
@@ -196,6 +199,52 @@ void cRecordingDriveForm::showFittedK(float k)
 {
     currentKText = fixed(k, 5);
     events.push_back("fittedK(" + currentKText + ")");
+}
+
+void cRecordingDriveForm::showText(const char* text)
+{
+    infoTexts.emplace_back(text);
+    events.push_back(std::string("info(") + text + ")");
+}
+
+void cRecordingDriveForm::showMult(float k)
+{
+    multText = fixed(k, 2);
+    events.push_back("mult(" + multText + ")");
+}
+
+void cRecordingDriveForm::showOffset(float tau)
+{
+    offsetText = fixed(tau, 2);
+}
+
+void cRecordingDriveForm::showDriveCounts(int petrol, int gas)
+{
+    drivePetCount = petrol;
+    driveGasCount = gas;
+}
+
+void cRecordingDriveForm::setRpmStatus(const char* text, sRgb color)
+{
+    rpmStatus = text;
+    rpmColor = colorName(color);
+}
+
+void cRecordingDriveForm::setLoadStatus(const char* text, sRgb color)
+{
+    loadStatus = text;
+    loadColor = colorName(color);
+}
+
+void cRecordingDriveForm::setPointBackgrounds(sRgb idle, sRgb drive)
+{
+    idleBackground = colorName(idle);
+    driveBackground = colorName(drive);
+}
+
+void cRecordingDriveForm::setPointLamp(int row, int lamp, sRgb color)
+{
+    lamps.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(lamp)) = colorName(color);
 }
 
 // ---- drive script ----

@@ -54,6 +54,20 @@ public:
     std::deque<bool> answers;
     std::function<void()> duringAsk;
     std::vector<std::string> events;
+    // The guided page.
+    std::string multText;
+    std::string offsetText;
+    int drivePetCount = -1;
+    int driveGasCount = -1;
+    std::string rpmStatus;
+    std::string rpmColor;
+    std::string loadStatus;
+    std::string loadColor;
+    std::string idleBackground;
+    std::string driveBackground;
+    std::array<std::array<std::string, 10>, 2> lamps{};
+    int maxDelta = 5;
+    std::vector<std::string> infoTexts;
 
 protected:
     eDrivePage activePage() const override { return page; }
@@ -90,6 +104,15 @@ protected:
     sBarFrame barFrame() const override { return frame; }
     void setInjectionBar(int index, sBinBar bar) override;
     void showFittedK(float k) override;
+    void showText(const char* text) override;
+    void showMult(float k) override;
+    void showOffset(float tau) override;
+    void showDriveCounts(int petrol, int gas) override;
+    void setRpmStatus(const char* text, sRgb color) override;
+    void setLoadStatus(const char* text, sRgb color) override;
+    void setPointBackgrounds(sRgb idle, sRgb drive) override;
+    void setPointLamp(int row, int lamp, sRgb color) override;
+    int maxDeltaIndex() const override { return maxDelta; }
 };
 
 // One live-data tick's values: the controller's display elements and the petrol ECU's answers.

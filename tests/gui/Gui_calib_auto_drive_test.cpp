@@ -17,6 +17,7 @@
 #include "Gui_test_support.h"
 #include "app/App_vis_daemon.h"
 #include "calib/Calib_drive_behemoth.h"
+#include "calib/Calib_drive_unified.h"
 #include "calib/Calib_sensor_tables.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_calib_auto_drive.h"
@@ -245,3 +246,46 @@ TEST_F(AutoDriveWindow, TheCurrentProcedureFeedsTheTrimChartAndGrowsTheBars)
 }
 
 }  // namespace
+
+// The guided procedure's status panel through the real widgets: K and tau with the locale's
+// separator, the rpm verdict in its colour once ten snapshots are in, the hidden max-delta choice.
+TEST(AutoDriveGuidedPage, StatusPanelShowsTheProcedure)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    cDevKL790s tree;
+    cPetEcu ecu;
+    {
+        const cTreeLock lock(tree);
+        *tree.calib.autoCalib.k.value() = 1234;
+        *tree.calib.autoCalib.tau.value() = -250;
+        *tree.controller.softwareVer.value() = 1220300;
+        *tree.display.currFuel.value() = 2;
+        *tree.display.rpm.value() = 2500;
+    }
+    const sSensorTableSet tables = builtInSensorTables();
+    int phase = 0;
+    sDriveFormLinks links{tree, ecu, [] { return true; }, [] { return true; }, {}, {}, {}};
+    links.guided = [&](cDriveForm& window) { return std::make_unique<cUnifiedDriveCalib>(window, tables, phase); };
+    TCalibForm calibScreen;
+    TAutoDriveForm form(std::move(links), &calibScreen);
+    form.FormCreate();
+    form.openMode(4);
+    QTest::keyClick(form.windowHandle(), Qt::Key_F7);
+    ASSERT_TRUE(form.isRunning());
+    const auto text = [&](const char* name) { return form.findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(text("MultLL"), "1,23");
+    EXPECT_EQ(text("OffsetLL"), "-0,25");
+    const auto* maxDelta = form.findChild<QComboBox*>("MaxDeltaCB");
+    EXPECT_TRUE(maxDelta->isHidden());
+    EXPECT_EQ(maxDelta->currentIndex(), 5);
+    const QWidget* panel = form.findChild<QWidget*>("MpowStatsPL");
+    for (int i = 0; i < 10; ++i) form.onVisMessage(vdTick);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(text("RpmStatusLL"), "");
+    form.onVisMessage(vdTick);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(text("RpmStatusLL"), "OK");
+    EXPECT_EQ(form.findChild<QLabel*>("RpmStatusLL")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(text("CommandLL"), "Stabilize 2500 RPM on idle");
+    QLocale::setDefault(QLocale::c());
+}

@@ -183,7 +183,9 @@ class IdlePlant:
     A written fuel-switch request (controller.control with bit 0 set) changes display.currFuel over
     between petrol (3) and gas (2). On petrol display.petInjTime stays as set up; on gas the petrol
     ECU has to make up for the controller's correction, so a read of display reports that petrol time
-    x k_true / (k / 1000), k being calib.autoCalib.k as last written. Firmware from 10900 on.
+    x k_true / (k / 1000), k being calib.autoCalib.k as last written. A petrol time set while on
+    gas (a 'set' command) is the engine's new petrol time, scaled the same way. Firmware from 10900
+    on.
     """
 
     PETROL, GAS = 3, 2
@@ -192,6 +194,7 @@ class IdlePlant:
         self.controller = controller
         self.k_true = k_true
         self.petrol_us = controller.get('display.petInjTime')[0]
+        self.shown_us = None    # what the plant itself last put into display.petInjTime on gas
 
     def after_write(self, name):
         c = self.controller
@@ -206,12 +209,15 @@ class IdlePlant:
         c = self.controller
         if name not in ('display', 'display.petInjTime'):
             return
+        current = c.get('display.petInjTime')[0]
+        if c.get('display.currFuel')[0] != self.GAS or current != self.shown_us:
+            self.petrol_us = current
         if c.get('display.currFuel')[0] != self.GAS:
-            self.petrol_us = c.get('display.petInjTime')[0]
             return
         k = c.get('calib.autoCalib.k')[0] / 1000.0
         us = self.petrol_us * self.k_true / k if k > 0 else 0xFFFF
-        c.set('display.petInjTime', [min(int(round(us)), 0xFFFF)])
+        self.shown_us = min(int(round(us)), 0xFFFF)
+        c.set('display.petInjTime', [self.shown_us])
 
 
 class _Stop(Exception):
