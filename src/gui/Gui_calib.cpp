@@ -129,6 +129,7 @@ TCalibForm::TCalibForm(QWidget* parent) : QWidget(parent)
     // A held key's repeats come as presses and releases; only the real release stores.
     keyPreview->setOnKeyRelease([this](QKeyEvent* event) {
         if (!event->isAutoRepeat()) FormKeyUp();
+        return false;
     });
     connectControls();
     entryHandlers = new cCalibEntry(*this);

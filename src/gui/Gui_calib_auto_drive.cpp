@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -107,6 +108,8 @@ TAutoDriveForm::TAutoDriveForm(sDriveFormLinks links, TCalibForm* calibScreen, Q
     SwitchFuelTM = new cTimer(this, kSwitchFuelMs, true);
     SwitchFuelTM->setOnTimer([this] { SwitchFuelTMTimer(); });
     keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return formKeyDown(event->key()); });
+    // No control of this window hears a key released: the keys belong to the procedure.
+    keyPreview->setOnKeyRelease([](QKeyEvent*) { return true; });
 }
 
 TAutoDriveForm::~TAutoDriveForm() = default;
@@ -260,6 +263,12 @@ void TAutoDriveForm::FormCreate()
 {
     translateComponent(this);
     rescaleDialog(this);
+    // As wide as the screen, from its left edge; the height and top follow the calibration screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        resize(area.width(), height());
+        move(area.left(), area.top() + (area.height() - height()) / 2);
+    }
     chartBackground = QImage(ChartPB->size(), QImage::Format_RGB32);
     chartBackground.fill(Qt::black);
     chartImage = chartBackground;

@@ -38,7 +38,7 @@ bool cKeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched == window->windowHandle())
         return handler(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease && watched == window->windowHandle() && onRelease)
-        onRelease(static_cast<QKeyEvent*>(event));
+        return onRelease(static_cast<QKeyEvent*>(event));
     return false;
 }
 

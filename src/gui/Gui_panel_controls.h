@@ -25,8 +25,9 @@ class cKeyPreview : public QObject {
 public:
     using tHandler = std::function<bool(QKeyEvent*)>;
     cKeyPreview(QWidget* window, tHandler handler);
-    // Also sees every key released in the window (auto-repeat releases included); it consumes none.
-    void setOnKeyRelease(std::function<void(QKeyEvent*)> handler) { onRelease = std::move(handler); }
+    // Also sees every key released in the window (auto-repeat releases included); a release the
+    // handler answers true to reaches no control of the window.
+    void setOnKeyRelease(std::function<bool(QKeyEvent*)> handler) { onRelease = std::move(handler); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,7 +35,7 @@ protected:
 private:
     QWidget* window;
     tHandler handler;
-    std::function<void(QKeyEvent*)> onRelease;
+    std::function<bool(QKeyEvent*)> onRelease;
 };
 
 // A check box whose handler runs when a mouse button is released over it, after the left

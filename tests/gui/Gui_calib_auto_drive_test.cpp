@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "Gui_test_support.h"
@@ -32,6 +33,21 @@ using namespace fulmora;
 using namespace fulmora::testing;
 
 namespace {
+
+// Counts the events of one type that reach the object it filters.
+class cEventCounter : public QObject {
+public:
+    cEventCounter(QEvent::Type type, int& count) : type(type), count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+    int& count;
+};
 
 const QColor kGrey(128, 128, 128);
 
@@ -174,6 +190,25 @@ TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+// The window spans the screen from its left edge, and its controls never hear a key released:
+// a focused list would otherwise act on the release of a key the procedure took.
+TEST_F(AutoDriveWindow, SpansTheScreenAndKeepsKeyReleasesFromItsControls)
+{
+    form->openMode(4);
+    ASSERT_TRUE(form->isVisible());
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(form->geometry().left(), screen.left()) << form->frameGeometry().left();
+    EXPECT_EQ(form->width(), screen.width());
+
+    auto* list = form->findChild<QComboBox*>("UseLambdaCB");
+    int releases = 0;
+    cEventCounter counter(QEvent::KeyRelease, releases);
+    list->installEventFilter(&counter);
+    list->setFocus();
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(releases, 0);
 }
 
 TEST_F(AutoDriveWindow, FirstPageFinishWritesKIntoTheCalibrationScreen)
