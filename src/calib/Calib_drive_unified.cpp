@@ -8,6 +8,7 @@
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "obd/Obd_petrol_ecu.h"
+#include "runtime/Bs_design_text.h"
 #include "runtime/Mt_mutex_lock.h"
 #include "tree/Ds_tree_lock.h"
 
@@ -32,13 +33,14 @@ constexpr sRgb kRed{255, 0, 0};
 constexpr sRgb kLime{0, 255, 0};
 constexpr sRgb kWhite{255, 255, 255};
 
-constexpr const char* kHoldIdle = "Stabilize 2500 RPM on idle";
-constexpr const char* kStartDrive = "Start calibration drive";
-constexpr const char* kStartDriveHeading = "START CALIBRATION DRIVE";
-constexpr const char* kDrive = "Drive";
-constexpr const char* kContinueQuestion = "\nCalibration on idle finished.\nDo you want continue calibration on drive?";
-constexpr const char* kSuccess = "Calibration accomplished successfully!";
-constexpr const char* kIdleAgain = "You have to calibrate the car\non idle drive again.";
+constexpr const char* kHoldIdle = designText("Stabilize 2500 RPM on idle");
+constexpr const char* kStartDrive = designText("Start calibration drive");
+constexpr const char* kStartDriveHeading = designText("START CALIBRATION DRIVE");
+constexpr const char* kDrive = designText("Drive");
+constexpr const char* kContinueQuestion =
+    designText("\nCalibration on idle finished.\nDo you want continue calibration on drive?");
+constexpr const char* kSuccess = designText("Calibration accomplished successfully!");
+constexpr const char* kIdleAgain = designText("You have to calibrate the car\non idle drive again.");
 
 bool inside(float value, float low, float high)
 {
@@ -172,24 +174,24 @@ void cUnifiedDriveCalib::showStatus()
     form.setStatsPanelVisible(true);
     form.setPointBackgrounds(kTeal, kBlue);
     const bool rpmOk = !(s.rpm < rpmLow) && !(s.rpm > rpmHigh);
-    if (s.rpm < rpmLow) form.setRpmStatus("too low", kRed);
-    else if (s.rpm > rpmHigh) form.setRpmStatus("too high", kRed);
-    else form.setRpmStatus("OK", kLime);
+    if (s.rpm < rpmLow) form.setRpmStatus(designText("too low"), kRed);
+    else if (s.rpm > rpmHigh) form.setRpmStatus(designText("too high"), kRed);
+    else form.setRpmStatus(designText("OK"), kLime);
     switch (state) {
     case 1:
     case 3:
     case 4:
-    case 5: form.setLoadStatus("OK", kLime); break;
+    case 5: form.setLoadStatus(designText("OK"), kLime); break;
     case 6:
     case 7:
     case 10:
     case 11:
         if (s.petInjTime < loadLow) {
-            form.setLoadStatus("too low", kRed);
+            form.setLoadStatus(designText("too low"), kRed);
         } else if (s.petInjTime > loadHigh) {
-            form.setLoadStatus("too high", kRed);
+            form.setLoadStatus(designText("too high"), kRed);
         } else {
-            form.setLoadStatus("OK", kLime);
+            form.setLoadStatus(designText("OK"), kLime);
             if (!drivePromptShown && rpmOk) {
                 drivePromptShown = true;
                 form.setHighlightVisible(false);
