@@ -67,12 +67,7 @@ TEST_F(BehemothDriveTest, TheGateSkipsTicksWholeWithoutBreakingAStretch)
 
 TEST_F(BehemothDriveTest, AStretchWithOneBadSnapshotYieldsNoPoint)
 {
-    struct sCase {
-        const char* name;
-        std::function<void(sDriveFrame&)> change;
-        bool rejects;
-    };
-    const sCase cases[] = {
+    expectOneSnapshotDecides({
         {"long-term trim 50 %", [](sDriveFrame& f) { f.longTermTrim = 50; }, false},
         {"long-term trim -50 %", [](sDriveFrame& f) { f.longTermTrim = -50; }, false},
         {"long-term trim 51 %", [](sDriveFrame& f) { f.longTermTrim = 51; }, true},
@@ -81,17 +76,7 @@ TEST_F(BehemothDriveTest, AStretchWithOneBadSnapshotYieldsNoPoint)
         {"petrol time 0", [](sDriveFrame& f) { f.petInjUs = 0; }, true},
         {"no gas time", [](sDriveFrame& f) { f.gasInjUs = 0; }, true},
         {"petrol time 20 % off", [](sDriveFrame& f) { f.petInjUs = 6600; }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // One snapshot of the stretch of ticks 6 to 9 is changed.
-        edit = [&c](long k, sDriveFrame& f) {
-            if (k == 9) c.change(f);
-        };
-        start();
-        run(40);
-        EXPECT_EQ(accepted(), c.rejects ? 8 : 9);
-    }
+    });
 }
 
 TEST_F(BehemothDriveTest, AcceptsOnlyPointsInsideTheCalibratedRange)

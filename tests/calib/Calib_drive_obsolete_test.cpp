@@ -97,12 +97,7 @@ TEST_F(ObsoleteDriveTest, TheGateSkipsTicksWholeWithoutBreakingAStretch)
 
 TEST_F(ObsoleteDriveTest, AStretchOutsideTheLimitsYieldsNoPoint)
 {
-    struct sCase {
-        const char* name;
-        std::function<void(sDriveFrame&)> change;
-        bool rejects;
-    };
-    const sCase cases[] = {
+    expectOneSnapshotDecides({
         {"long-term trim 50 %", [](sDriveFrame& f) { f.longTermTrim = 50; }, false},
         {"long-term trim -51 %", [](sDriveFrame& f) { f.longTermTrim = -51; }, true},
         {"gas pressure 1.40 bar", [](sDriveFrame& f) { f.gasPress = 140; }, false},
@@ -112,16 +107,7 @@ TEST_F(ObsoleteDriveTest, AStretchOutsideTheLimitsYieldsNoPoint)
         {"petrol time above 15 ms", [](sDriveFrame& f) { f.petInjUs = 15001; }, true},
         {"petrol time 20 % off", [](sDriveFrame& f) { f.petInjUs = 6600; }, true},
         {"no gas time", [](sDriveFrame& f) { f.gasInjUs = 0; }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        edit = [&c](long k, sDriveFrame& f) {
-            if (k == 9) c.change(f);
-        };
-        start();
-        run(40);
-        EXPECT_EQ(accepted(), c.rejects ? 8 : 9);
-    }
+    });
 }
 
 TEST_F(ObsoleteDriveTest, TheShortTermTrimMayReachAQuarter)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "Drive_harness.h"
@@ -108,6 +109,25 @@ protected:
             run(90);
             EXPECT_EQ(form->stripScrolls, 80);
             EXPECT_EQ(accepted(), 19);
+        }
+    }
+    // One snapshot of the stretch of ticks 6 to 9 is changed; a rejected one costs that stretch's
+    // point, so 40 ticks give 8 points instead of 9.
+    struct sSnapshotCase {
+        const char* name;
+        std::function<void(sDriveFrame&)> change;
+        bool rejects;
+    };
+    void expectOneSnapshotDecides(std::initializer_list<sSnapshotCase> cases)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            edit = [&c](long k, sDriveFrame& f) {
+                if (k == 9) c.change(f);
+            };
+            start();
+            run(40);
+            EXPECT_EQ(accepted(), c.rejects ? 8 : 9);
         }
     }
     template <typename T>
