@@ -88,12 +88,16 @@ class CurrentGenerationTest(IdleWindowRun):
         program.wait_control('AutoIdleForm.StartBtn', lambda s: s['text'] == 'F7 Start', 'the procedure ended',
                              timeout=30)
 
+        # The request back to petrol leaves with the device daemon's next write pass, a moment after
+        # the window shows the end.
+        fuel_switch = re.compile(r'^write \S+ \S+ controller\.control 81 ', re.MULTILINE)
+        program.wait_for(lambda: fuel_switch.search(read_text(self.log)), 'the fuel-switch request')
         log = read_text(self.log)
         self.assertRegex(log, written('config.injector.enableMaskOnPet', 'ff'))
         self.assertRegex(log, written('config.injector.enableMaskOnGas', 'ff'))
         final_k = last_match(re.compile(r'^write \S+ \S+ calib\.autoCalib\.k ', re.MULTILINE), log)
         self.assertGreaterEqual(final_k, 0, 'K written')
-        back_to_petrol = last_match(re.compile(r'^write \S+ \S+ controller\.control 81 ', re.MULTILINE), log)
+        back_to_petrol = last_match(fuel_switch, log)
         self.assertGreater(back_to_petrol, final_k, 'the fuel-switch request after the final K')
         k = int.from_bytes(program.tree('calib.autoCalib.k'), sys.byteorder)
         self.assertTrue(990 <= k <= 1010, 'the engine takes K 1.0, the program ended at %d' % k)
