@@ -136,6 +136,9 @@ class FirstGenerationTest(IdleWindowRun):
         if on_screen and SCREENSHOT:
             self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'AutoIdleForm'), PNG_SIGNATURE)
 
+        # The stop writes step 0 and asks for the drive record; the device daemon may read it in the
+        # pass before the one that writes the step.
+        stopped_at = len(read_text(self.log))
         self.press_start(program, 'F7 Start')
         program.wait_control('AutoIdleForm.KED', lambda s: s['text'] == '0.73', 'K from the drive record', timeout=30)
         for element, value in (('calib.autoCalib.k', 733), ('calib.autoCalib.tau', 899)):
@@ -145,7 +148,7 @@ class FirstGenerationTest(IdleWindowRun):
         stop = last_match(written('calib.autoCalib.step', '00'), log)
         self.assertGreaterEqual(stop, 0, 'step 0 written')
         for array in ('drivePetrol', 'driveGas', 'driveRpm'):
-            self.assertRegex(log[stop:], re.compile(r'^read \S+ \S+ %s ' % array, re.MULTILINE))
+            self.assertRegex(log[stopped_at:], re.compile(r'^read \S+ \S+ %s ' % array, re.MULTILINE))
         self.assertGreater(last_match(written('calib.autoCalib.k', either_order(733, 2)), log), stop)
         program.key('Escape')
         program.wait_control('CalibForm.KED', lambda s: s['text'] == '0.73', 'K handed to the calibration screen')
