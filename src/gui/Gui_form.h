@@ -59,6 +59,10 @@ protected:
     // consumed the key; the focused control does not see it then. A key nobody consumes may come
     // by again on its way up through the parents, so only a consumed key may have an effect.
     virtual bool previewKey(QKeyEvent* event);
+    // For a form that acts on a key and still lets the focused control have it: called from
+    // previewKey, which then answers true, it gives the focused control a copy of the key. The
+    // form thus acts once and the control sees the key once.
+    void passKeyOn(const QKeyEvent* event);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,6 +71,8 @@ protected:
 
 private:
     void watchKeys(QObject* object);
+
+    bool isPassingKeyOn = false;
 };
 
 // The face of a shadow button under the pointer: dark red. Elsewhere the face is black.
