@@ -136,8 +136,15 @@ void cShadowButton::setFaceColor(const QColor& color)
 {
     if (color == face && !styleSheet().isEmpty()) return;
     face = color;
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid gray; }")
-                      .arg(color.name()));
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid gray; }")
+                      .arg(color.name(), captionColor().name()));
+}
+
+QColor cShadowButton::captionColor() const
+{
+    // The face's brightness as the eye weighs red, green and blue.
+    const int brightness = (299 * face.red() + 587 * face.green() + 114 * face.blue()) / 1000;
+    return brightness < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void cShadowButton::setHovered(bool isHovered)

@@ -79,7 +79,8 @@ private:
 inline constexpr std::uint32_t kHoverFace = 128;
 
 // A shadow button: a flat face in a colour the form changes on hover. It never takes the keyboard
-// focus, so keys always reach the form.
+// focus, so keys always reach the form. Its caption is white on a dark face and black on a light
+// one (the yellow of a running procedure), so it can be read on every face.
 class cShadowButton : public QPushButton {
     Q_OBJECT
 
@@ -91,6 +92,8 @@ public:
     void setHovered(bool isHovered);
 
 private:
+    QColor captionColor() const;
+
     QColor face;
 };
 
