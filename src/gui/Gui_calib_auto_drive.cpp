@@ -129,7 +129,7 @@ void TAutoDriveForm::buildCommon()
     TrimCH = new cTrimChart(this);
     TrimCH->setObjectName(QStringLiteral("TrimCH"));
     TrimCH->setGeometry(8, 36, 320, 260);
-    LambdaCH = new cLambdaChart(this);
+    LambdaCH = new cLambdaChart(this, cLambdaChart::eTrimAxis::None);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
     LambdaCH->setGeometry(328, 36, 320, 260);
 
