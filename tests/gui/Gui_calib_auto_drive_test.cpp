@@ -1,7 +1,8 @@
 // The drive calibration window's widgets: the point chart's pixels, F7 and Esc through the key
-// preview, start buttons readable on either brush, the real stop question with live-data ticks
-// arriving while it is open, and the calibration screen's controls it reaches by name. The logic
-// behind it is pinned in Calib_drive_form_test.cpp.
+// preview, start buttons readable on either brush, the first page's labels wide enough for their
+// texts, the real stop question with live-data ticks arriving while it is open, and the
+// calibration screen's controls it reaches by name. The logic behind it is pinned in
+// Calib_drive_form_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +217,17 @@ TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+// At the program's size for an 800 x 600 screen (the offscreen platform's), every label of the
+// first page has room for its text: the bar scale's "15 ms" and "100 %" among them.
+TEST_F(AutoDriveWindow, TheFirstPageLabelsHaveRoomForTheirTexts)
+{
+    for (const QLabel* label : form->findChild<QWidget*>("ObdCalibTS")->findChildren<QLabel*>()) {
+        if (label->isHidden() || label->text().isEmpty()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString() << " \""
+                                                              << label->text().toStdString() << '"';
+    }
 }
 
 // The window spans the screen from its left edge, and its controls never hear a key released:
