@@ -1,5 +1,7 @@
 #include "gui/Gui_calib_auto_drive.h"
 
+#include <vector>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QStackedWidget>
 
 #include "app/App_vis_daemon.h"
+#include "gui/Gui_calib_kit.h"
 #include "gui/Gui_confirm.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_i18n.h"
@@ -32,6 +35,9 @@ constexpr std::uint32_t kYellowText = 0x00FFFF;
 constexpr std::uint32_t kGrayShape = 0x808080;
 constexpr std::uint32_t kRedShape = 0x0000FF;
 constexpr int kChartSide = 241;
+// The bar scale's labels keep the window's usual text size on a 1024 x 768 screen and shrink with
+// the window on a smaller one, as their places do.
+constexpr int kScalePixels = 12;
 constexpr int kSwitchFuelMs = 2000;
 
 QColor qColor(sRgb c)
@@ -129,7 +135,7 @@ void TAutoDriveForm::buildCommon()
     TrimCH = new cTrimChart(this);
     TrimCH->setObjectName(QStringLiteral("TrimCH"));
     TrimCH->setGeometry(8, 36, 320, 260);
-    LambdaCH = new cLambdaChart(this);
+    LambdaCH = new cLambdaChart(this, cLambdaChart::eTrimAxis::None);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
     LambdaCH->setGeometry(328, 36, 320, 260);
 
@@ -170,15 +176,18 @@ QWidget* TAutoDriveForm::buildObdPage()
     connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
     UBgndSH = shape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
     DBgndSH = shape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
-    label(ObdCalibTS, "Label5", "100 %", {160, 8, 40, 14});
-    label(ObdCalibTS, "Label4", "0 %", {160, 196, 40, 14});
+    // The scale's ends stand right against the bars, the last bin's "15 ms" runs on past its bar.
+    std::vector<QLabel*> scale = {label(ObdCalibTS, "Label5", "100 %", {148, 8, 50, 14}),
+                                  label(ObdCalibTS, "Label4", "0 %", {148, 196, 50, 14})};
+    for (QLabel* end : scale) end->setAlignment(Qt::AlignRight);
     for (int i = 0; i < 15; ++i) {
         const QByteArray name = "Inj" + QByteArray::number(i + 1) + "SH";
         injBars[static_cast<std::size_t>(i)] = shape(ObdCalibTS, name.constData(), {202 + i * 32, 208, 30, 0}, kRedShape);
         const QByteArray text = i == 14 ? QByteArray("15 ms") : QByteArray::number(i + 1);
-        label(ObdCalibTS, ("InjLL" + QByteArray::number(i + 1)).constData(), text.constData(),
-              {202 + i * 32, 210, 30, 14});
+        scale.push_back(label(ObdCalibTS, ("InjLL" + QByteArray::number(i + 1)).constData(), text.constData(),
+                              {202 + i * 32, 210, i == 14 ? 48 : 30, 14}));
     }
+    for (QLabel* mark : scale) calib_kit::setPixelFont(mark, kScalePixels, false);
     label(ObdCalibTS, "Label3", "Points found:", {700, 8, 110, 20});
     PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellowText);
     label(ObdCalibTS, "Label1", "K: ", {700, 36, 110, 20});

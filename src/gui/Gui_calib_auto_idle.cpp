@@ -296,7 +296,7 @@ QWidget* TAutoIdleForm::buildObsoletePage()
     ProgressBar = named(new cColourBar(ObsTS), "ProgressBar", {340, 36, 400, 18});
     InjCH = named(new cInjectionChart(ObsTS), "InjCH", {8, 62, 496, 386});
     DotSH = shape(InjCH, "DotSH", {0, 0, 20, 20}, kRedShape, cShapeWidget::eShape::Circle);
-    LambdaCH = named(new cLambdaChart(ObsTS), "LambdaCH", {512, 62, 496, 386});
+    LambdaCH = named(new cLambdaChart(ObsTS, cLambdaChart::eTrimAxis::None), "LambdaCH", {512, 62, 496, 386});
     return ObsTS;
 }
 

@@ -273,8 +273,8 @@ void TCalibForm::buildMapPage()
     panLineMap = named(new QWidget(page), "panLineMap", MapSG->geometry());
     panLineMap->setAutoFillBackground(true);
     GroupBox5 = makeGroup(panLineMap, "GroupBox5", designText("RPM"), {8, 4, 300, 40});
-    rbRpmLow = named(new QRadioButton(QString::fromUtf8("0-1500"), GroupBox5), "rbRpmLow", {10, 16, 120, 20});
-    rbRpmHigh = named(new QRadioButton(QString::fromUtf8("1500-6000"), GroupBox5), "rbRpmHigh", {140, 16, 150, 20});
+    rbRpmLow = named(new cRadioButton(QString::fromUtf8("0-1500"), GroupBox5), "rbRpmLow", {10, 16, 120, 20});
+    rbRpmHigh = named(new cRadioButton(QString::fromUtf8("1500-6000"), GroupBox5), "rbRpmHigh", {140, 16, 150, 20});
     rbRpmHigh->setChecked(true);
     panLineMap->hide();
 

@@ -186,8 +186,8 @@ void TConfigForm::buildConnectionAndEngine()
     label(GroupBox4, "Label5", designText("Displacement [ccm]:"), {10, 24, 150, 24});
     DisplacementED = edit(GroupBox4, "DisplacementED", {170, 22, 100, 28});
     DisplacementED->setMaxLength(4);
-    TurbochargedCK = named(new QCheckBox(designText("Turbocharged"), GroupBox4), "TurbochargedCK", {10, 58, 440, 24});
-    InvertedPolarityCK = named(new QCheckBox(designText("Petrol injectors plus(+) control"), GroupBox4),
+    TurbochargedCK = named(new cCheckBox(designText("Turbocharged"), GroupBox4), "TurbochargedCK", {10, 58, 440, 24});
+    InvertedPolarityCK = named(new cCheckBox(designText("Petrol injectors plus(+) control"), GroupBox4),
                                "InvertedPolarityCK", {10, 88, 440, 24});
     InjTypeDescLL = label(GroupBox4, "InjTypeDescLL", designText("Injection type:"), {10, 126, 150, 24});
     InjTypeDescLL->hide();

@@ -252,7 +252,7 @@ QWidget* TDebugForm::buildReadBack()
     QGridLayout* words = column("Panel5");
     std::array<QCheckBox*, 4> boxes{};
     for (int i = 0; i < 4; ++i) {
-        auto* desc = new QCheckBox(kReadIntCaptions[i], words->parentWidget());
+        auto* desc = new cCheckBox(kReadIntCaptions[i], words->parentWidget());
         desc->setObjectName(name("RdInt", i, "DescCB"));
         desc->setLayoutDirection(Qt::RightToLeft);   // the caption left of the box
         QLabel* shown = label(name("RdInt", i, "LL"), QStringLiteral("000"), words->parentWidget());

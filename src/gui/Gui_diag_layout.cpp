@@ -499,11 +499,11 @@ void TDiagForm::buildUnused()
     RegSaveBtn = makeButton(RegGB, "RegSaveBtn", designText("Save to File"), {74, 16, 66, 20});
     RegMaskED = named(new QLineEdit(QStringLiteral("ff"), RegGB), QStringLiteral("RegMaskED"), {4, 38, 66, 20});
     RegProgressCG = named(new QProgressBar(RegGB), QStringLiteral("RegProgressCG"), {74, 38, 66, 20});
-    RegAutoGetCB = named(new QCheckBox(QString::fromUtf8(designText("Auto get")), RegGB), QStringLiteral("RegAutoGetCB"),
+    RegAutoGetCB = named(new cCheckBox(QString::fromUtf8(designText("Auto get")), RegGB), QStringLiteral("RegAutoGetCB"),
                          {4, 60, 45, 18});
-    RegAutoSaveCB = named(new QCheckBox(QString::fromUtf8(designText("Auto save")), RegGB), QStringLiteral("RegAutoSaveCB"),
+    RegAutoSaveCB = named(new cCheckBox(QString::fromUtf8(designText("Auto save")), RegGB), QStringLiteral("RegAutoSaveCB"),
                           {50, 60, 45, 18});
-    RegConvertCB = named(new QCheckBox(QString::fromUtf8(designText("Convert")), RegGB), QStringLiteral("RegConvertCB"),
+    RegConvertCB = named(new cCheckBox(QString::fromUtf8(designText("Convert")), RegGB), QStringLiteral("RegConvertCB"),
                          {96, 60, 45, 18});
     RegAutoSaveCB->setChecked(true);
     RegConvertCB->setChecked(true);

@@ -235,7 +235,10 @@ void TDisplayForm::startCapture()
     lastLineTick = tick32();
     if (!openCapture(path)) return;
     captureState = csLogging;
-    if (!grapherStream.isOpen()) startTimeBase();
+    // A capture joining an open grapher feed keeps the feed's time base and leaves the indicators
+    // as they stand.
+    if (grapherStream.isOpen()) return;
+    startTimeBase();
     setCaptureColours(kCaptureRed, kCaptureRed);
 }
 

@@ -82,10 +82,12 @@ bool TVpowForm::previewKey(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: OkBtnClick(); return true;
-    case Qt::Key_Escape: CancelBtnClick(); return true;
+    case Qt::Key_Enter: OkBtnClick(); break;
+    case Qt::Key_Escape: CancelBtnClick(); break;
     default: return false;
     }
+    passKeyOn(event);
+    return true;
 }
 
 }  // namespace fulmora

@@ -33,7 +33,8 @@ public:
     cShadowButton* OkBtn;
 
 protected:
-    // Enter and Esc end the dialog whichever control has the focus.
+    // Enter and Esc end the dialog whichever control has the focus, and that control still gets
+    // the key.
     bool previewKey(QKeyEvent* event) override;
 
 private:

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -91,7 +93,7 @@ bool TDialogForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded) {
         watchKeys(static_cast<QChildEvent*>(event)->child());
-    } else if (event->type() == QEvent::KeyPress && watched != this) {
+    } else if (event->type() == QEvent::KeyPress && watched != this && !isPassingKeyOn) {
         if (previewKey(static_cast<QKeyEvent*>(event))) return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -99,10 +101,22 @@ bool TDialogForm::eventFilter(QObject* watched, QEvent* event)
 
 void TDialogForm::keyPressEvent(QKeyEvent* event)
 {
-    if (previewKey(event)) return;
+    if (!isPassingKeyOn && previewKey(event)) return;
     // Deliberately not QDialog::keyPressEvent: that would reject on Esc and press a default
     // button on Enter, which these forms decide for themselves.
     event->ignore();
+}
+
+void TDialogForm::passKeyOn(const QKeyEvent* event)
+{
+    QWidget* control = focusWidget();
+    if (control == nullptr || control == this || isPassingKeyOn) return;
+    // A copy, so that the control ignoring it leaves the form's consumed key consumed; a key the
+    // control ignores climbs back to this form, which lets it pass.
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   event->count());
+    const QScopedValueRollback<bool> passing(isPassingKeyOn, true);
+    QCoreApplication::sendEvent(control, &copy);
 }
 
 void TDialogForm::reject()
@@ -122,8 +136,15 @@ void cShadowButton::setFaceColor(const QColor& color)
 {
     if (color == face && !styleSheet().isEmpty()) return;
     face = color;
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid gray; }")
-                      .arg(color.name()));
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid gray; }")
+                      .arg(color.name(), captionColor().name()));
+}
+
+QColor cShadowButton::captionColor() const
+{
+    // The face's brightness as the eye weighs red, green and blue.
+    const int brightness = (299 * face.red() + 587 * face.green() + 114 * face.blue()) / 1000;
+    return brightness < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void cShadowButton::setHovered(bool isHovered)

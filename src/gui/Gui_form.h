@@ -59,6 +59,10 @@ protected:
     // consumed the key; the focused control does not see it then. A key nobody consumes may come
     // by again on its way up through the parents, so only a consumed key may have an effect.
     virtual bool previewKey(QKeyEvent* event);
+    // For a form that acts on a key and still lets the focused control have it: called from
+    // previewKey, which then answers true, it gives the focused control a copy of the key. The
+    // form thus acts once and the control sees the key once.
+    void passKeyOn(const QKeyEvent* event);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,13 +71,16 @@ protected:
 
 private:
     void watchKeys(QObject* object);
+
+    bool isPassingKeyOn = false;
 };
 
 // The face of a shadow button under the pointer: dark red. Elsewhere the face is black.
 inline constexpr std::uint32_t kHoverFace = 128;
 
 // A shadow button: a flat face in a colour the form changes on hover. It never takes the keyboard
-// focus, so keys always reach the form.
+// focus, so keys always reach the form. Its caption is white on a dark face and black on a light
+// one (the yellow of a running procedure), so it can be read on every face.
 class cShadowButton : public QPushButton {
     Q_OBJECT
 
@@ -85,6 +92,8 @@ public:
     void setHovered(bool isHovered);
 
 private:
+    QColor captionColor() const;
+
     QColor face;
 };
 

@@ -99,10 +99,10 @@ void TGasInjConfigForm::buildLayout()
     for (int channel = 0; channel < kChannels; ++channel) {
         const int top = kFirstRowTop + kRowHeight * channel;
         const QString number = QString::number(channel + 1);
-        GInjCB[channel] = new QCheckBox(number, this);
+        GInjCB[channel] = new cCheckBox(number, this);
         GInjCB[channel]->setObjectName(QStringLiteral("GInj%1CB").arg(channel + 1));
         GInjCB[channel]->setGeometry(8, top, 50, 20);
-        PInjCB[channel] = new QCheckBox(number, this);
+        PInjCB[channel] = new cCheckBox(number, this);
         PInjCB[channel]->setObjectName(QStringLiteral("PInj%1CB").arg(channel + 1));
         PInjCB[channel]->setGeometry(76, top, 50, 20);
         const QByteArray labelName = "Label" + QByteArray::number(channel + 4);

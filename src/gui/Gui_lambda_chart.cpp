@@ -1,7 +1,10 @@
 #include "gui/Gui_lambda_chart.h"
 
+#include <cmath>
+
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QLinearGradient>
@@ -21,8 +24,29 @@ constexpr std::uint32_t kGridColor = 0x804000;
 constexpr std::uint32_t kAqua = 0xFFFF00;
 constexpr std::uint32_t kTeal = 0x808000;
 constexpr std::uint32_t kNavy = 0x800000;
+// The designed step of the lambda axis: the finest it is ever labelled.
 constexpr double kLeftStep = 0.2;
 constexpr double kTrimLimit = 50;
+// Qt keeps this much room above and below each axis label; two pixels more allow for rounding.
+constexpr double kLabelPadding = 4;
+constexpr double kLabelRounding = 2;
+// More steps than any axis range of volts needs: 0.2 V to 10^9 V.
+constexpr int kMaxStepTries = 30;
+
+// The step after `step` in 0.2, 0.5, 1, 2, 5, 10, 20 ...
+double nextTickStep(double step)
+{
+    const double decade = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double leading = step / decade;
+    return leading < 1.5 ? 2 * decade : leading < 3.5 ? 5 * decade : 10 * decade;
+}
+
+// Labels at the whole multiples of `step` from minimum to maximum, both ends included.
+int labelCount(double minimum, double maximum, double step)
+{
+    constexpr double kSlack = 1e-9;   // quotients of decimal volts land a hair either side of a whole number
+    return int(std::floor(maximum / step + kSlack) - std::ceil(minimum / step - kSlack)) + 1;
+}
 
 QFont pixelFont(int pixels)
 {
@@ -91,6 +115,16 @@ void showRolling(QLineSeries* series, QValueAxis* timeAxis, const QList<QPointF>
 
 }  // namespace
 
+double lambdaTickStep(double minimum, double maximum, double axisHeight, double labelRoom)
+{
+    double step = kLeftStep;
+    for (int tries = 0; tries < kMaxStepTries; ++tries) {
+        if (step >= maximum - minimum || labelCount(minimum, maximum, step) * labelRoom <= axisHeight) break;
+        step = nextTickStep(step);
+    }
+    return step;
+}
+
 cRollingTrace::cRollingTrace()
 {
     reset();
@@ -124,7 +158,7 @@ bool cAxisRange::setMinimum(double value)
     return true;
 }
 
-cLambdaChart::cLambdaChart(QWidget* parent) : QWidget(parent)
+cLambdaChart::cLambdaChart(QWidget* parent, eTrimAxis trimAxis) : QWidget(parent), trimAxis(trimAxis)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -178,16 +212,17 @@ void cLambdaChart::build()
     leftAxis = new QValueAxis;
     leftAxis->setTickType(QValueAxis::TicksDynamic);
     leftAxis->setTickAnchor(0);
-    leftAxis->setTickInterval(kLeftStep);
     leftAxis->setLabelFormat(QStringLiteral("%.4g V"));
     styleAxis(leftAxis, kAqua, designText("Lambda"), kGridColor);
     lambdaChart->addAxis(leftAxis, Qt::AlignLeft);
 
-    auto* trimAxis = new QValueAxis;
-    trimAxis->setRange(-kTrimLimit, kTrimLimit);
-    trimAxis->setLabelFormat(QStringLiteral("%.4g %"));
-    styleAxis(trimAxis, kTeal, designText("Trim"), 0);
-    lambdaChart->addAxis(trimAxis, Qt::AlignRight);
+    if (trimAxis == eTrimAxis::Shown) {
+        auto* trim = new QValueAxis;
+        trim->setRange(-kTrimLimit, kTrimLimit);
+        trim->setLabelFormat(QStringLiteral("%.4g %"));
+        styleAxis(trim, kTeal, designText("Trim"), 0);
+        lambdaChart->addAxis(trim, Qt::AlignRight);
+    }
 
     timeAxis = newTimeAxis(lambdaChart);
 
@@ -198,6 +233,7 @@ void cLambdaChart::build()
     series->attachAxis(timeAxis);
 
     view = newChartView(lambdaChart, this);
+    connect(lambdaChart, &QChart::plotAreaChanged, this, [this] { fitLeftLabels(); });
     showLeftRange();
     showTrace();
 }
@@ -211,6 +247,17 @@ void cLambdaChart::showLeftRange()
 {
     // Both at once: QValueAxis would move the other end itself when one end passes it.
     leftAxis->setRange(leftRange.minimum(), leftRange.maximum());
+    fitLeftLabels();
+}
+
+void cLambdaChart::fitLeftLabels()
+{
+    // Qt cuts a label short ("...") once its share of the axis height, less the padding, is
+    // lower than the text: the step widens until every label has its line.
+    const double labelRoom =
+        QFontMetricsF(leftAxis->labelsFont()).lineSpacing() + 2 * kLabelPadding + kLabelRounding;
+    leftAxis->setTickInterval(lambdaTickStep(leftRange.minimum(), leftRange.maximum(),
+                                             view->chart()->plotArea().height(), labelRoom));
 }
 
 // ---- trim chart ----

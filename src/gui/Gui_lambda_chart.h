@@ -44,9 +44,16 @@ private:
     double high;
 };
 
-// The live display's lambda chart: the rolling trace against the left axis (lambda probe volts,
-// 0 to 1 in steps of 0.2 until the window sets the probe's range), a right "Trim" axis from -50
-// to 50 per cent with no series, and a time axis without labels.
+// The step between the labels of a lambda axis from minimum to maximum volts that is
+// axisHeight pixels high, when each label needs labelRoom pixels: the designed 0.2 V where every
+// label fits, else the first of 0.5, 1, 2, 5, 10 ... V whose labels fit, so that none is cut
+// short. An axis too short for any leaves one step over the whole range.
+double lambdaTickStep(double minimum, double maximum, double axisHeight, double labelRoom);
+
+// The lambda chart of the live display and the calibration windows: the rolling trace against
+// the left axis (lambda probe volts, 0 to 1 until the window sets the probe's range, labelled at
+// the step lambdaTickStep gives for the room the axis has) and a time axis without labels. The
+// live display's chart also has a right "Trim" axis from -50 to 50 per cent with no series.
 //
 // The Qt chart behind it is costly to build, so it is built when the widget is first shown (or
 // when chart() is first asked for). Until then samples and axis limits go to the trace and the
@@ -56,7 +63,8 @@ class cLambdaChart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit cLambdaChart(QWidget* parent = nullptr);
+    enum class eTrimAxis { Shown, None };
+    explicit cLambdaChart(QWidget* parent = nullptr, eTrimAxis trimAxis = eTrimAxis::Shown);
     ~cLambdaChart() override;
 
     void pushSample(double lambda);
@@ -80,9 +88,11 @@ private:
     void build();
     void showTrace();
     void showLeftRange();
+    void fitLeftLabels();
 
     cRollingTrace trace;
     cAxisRange leftRange{0, 1};
+    eTrimAxis trimAxis;
     QChartView* view = nullptr;
     QLineSeries* series = nullptr;
     QValueAxis* leftAxis = nullptr;

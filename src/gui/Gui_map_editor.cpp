@@ -28,9 +28,9 @@ TFormMapEditor::TFormMapEditor(QWidget* parent) : TDialogForm(parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(308, 182);
     styleShellForm(this);
-    PercentRB = named(new QRadioButton(QString::fromUtf8(designText("percentage")), this), "PercentRB",
+    PercentRB = named(new cRadioButton(QString::fromUtf8(designText("percentage")), this), "PercentRB",
                       {16, 32, 150, 24});
-    AbsRB = named(new QRadioButton(QString::fromUtf8(designText("absolut")), this), "AbsRB", {16, 72, 150, 24});
+    AbsRB = named(new cRadioButton(QString::fromUtf8(designText("absolut")), this), "AbsRB", {16, 72, 150, 24});
     AbsRB->setChecked(true);
     ValED = named(new QLineEdit(this), "ValED", {176, 48, 81, 37});
     ValED->setMaxLength(kFieldLength);

@@ -42,11 +42,11 @@ bool cKeyPreview::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-cMouseUpCheckBox::cMouseUpCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+cMouseUpCheckBox::cMouseUpCheckBox(const QString& text, QWidget* parent) : cCheckBox(text, parent) {}
 
 void cMouseUpCheckBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    QCheckBox::mouseReleaseEvent(event);
+    cCheckBox::mouseReleaseEvent(event);
     if (onMouseUp) onMouseUp();
 }
 

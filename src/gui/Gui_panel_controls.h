@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QObject>
+#include <QRadioButton>
 #include <QScrollBar>
 
 class QKeyEvent;
@@ -38,9 +39,25 @@ private:
     std::function<bool(QKeyEvent*)> onRelease;
 };
 
+// A check box or radio button that a click anywhere on its rectangle toggles. The windows lay
+// many of them out wider than their captions, and the fitter clicks the whole control; Qt alone
+// would take only the box and the caption's text. Every window builds its check boxes and radio
+// buttons as these.
+template <typename tButton>
+class cWholeAreaButton : public tButton {
+public:
+    using tButton::tButton;
+
+protected:
+    bool hitButton(const QPoint& position) const override { return this->rect().contains(position); }
+};
+
+using cCheckBox = cWholeAreaButton<QCheckBox>;
+using cRadioButton = cWholeAreaButton<QRadioButton>;
+
 // A check box whose handler runs when a mouse button is released over it, after the left
 // button's release has toggled it. Toggling with the space bar, or from code, runs nothing.
-class cMouseUpCheckBox : public QCheckBox {
+class cMouseUpCheckBox : public cCheckBox {
     Q_OBJECT
 
 public:

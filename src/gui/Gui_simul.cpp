@@ -238,14 +238,14 @@ void TSimulForm::buildParameters()
     OffTimeSB = scrollBar(group, "OffTimeSB", 0, 60000, 10, 2000, control(row(7)));
     OffTimeLL = label(group, "OffTimeLL", QStringLiteral("0 ms"), value(row(7)));
 
-    RB_CyclesSet = new QRadioButton(designText("LICZBA CYKLI"), group);
+    RB_CyclesSet = new cRadioButton(designText("LICZBA CYKLI"), group);
     RB_CyclesSet->setObjectName(QStringLiteral("RB_CyclesSet"));
     RB_CyclesSet->setGeometry(caption(row(8)));
     RB_CyclesSet->setChecked(true);
     SB_CycleSet = scrollBar(group, "SB_CycleSet", 0, 1000000, 1, 10000, control(row(8)));
     Label_CycleSet = label(group, "Label_CycleSet", QStringLiteral("10000"), value(row(8)));
 
-    RB_TestTime = new QRadioButton(designText("CZAS TESTU"), group);
+    RB_TestTime = new cRadioButton(designText("CZAS TESTU"), group);
     RB_TestTime->setObjectName(QStringLiteral("RB_TestTime"));
     RB_TestTime->setGeometry(caption(row(9)));
     SB_TestTime = scrollBar(group, "SB_TestTime", 0, 50000, 1, 1, control(row(9)));

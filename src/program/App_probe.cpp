@@ -9,10 +9,10 @@
 //   label <window>.<name>=<text>
 //                         the same for the labels of a window named by "watch"
 //   control <window>.<name>=<json>
-//                         whenever another named control of a watched window changes: one JSON
-//                         object with "visible" and "enabled" (the control's own flags, whatever
-//                         its parents show), "text", and where they apply "checked", "items",
-//                         "index" (-1: no selection) and "value"
+//                         whenever another named control or label of a watched window changes:
+//                         one JSON object with "visible" and "enabled" (the control's own flags,
+//                         whatever its parents show), "text", and where they apply "checked",
+//                         "items", "index" (-1: no selection) and "value"
 //   modal <name>          whenever another modal dialog opens (its object name; empty: none)
 //   active <name>         whenever another top-level window becomes active, the one a typed key
 //                         goes to (its object name; empty: none)
@@ -20,21 +20,30 @@
 //   tree <path>=<hex>     in answer to "tree <path>": the element's bytes as the tree holds them
 //                         (none for a path that names no element)
 //   tree <path> refused   in answer to "tree <path>" for a password element or a container of one
+//   tree <path> absent    in answer to "tree <path>" for an element the connected firmware lacks
+//   cell <window>.<name> <row> <column>=<text>
+//                         in answer to "cell <window>.<name> <row> <column>": the text that grid
+//                         cell shows
+//   cell <window>.<name> <row> <column> absent
+//                         the same when the window has no such grid or the grid no such cell
 //   shot <file>           in answer to "shot <file> [<window>]": the main window's (or the named
 //                         window's) screen area saved as PNG
 // Changes are looked for each time the event loop has nothing left to do, so every state a user
 // could have seen is reported, however briefly it stood. It reads commands, one a line, from
 // standard input:
 //   key <key>             types the key, with modifiers where given (Escape, Return, F2, Ctrl+F5,
-//                         Shift+Tab), into the modal dialog, else the active window, else the main
-//                         window
+//                         Shift+Tab), into the modal dialog, else the active window, else the window
+//                         that was active last (no window is active after a modal dialog closes on
+//                         some platforms, offscreen among them), else the main window
 //   watch <window>        reports the named top-level window's labels and controls from now on
 //   pick <window>.<name> <item>
 //                         chooses the item of that drop-down list as a user does
-//   click <window>.<name> presses and releases the mouse on the middle of that control; a button
-//                         on a hidden panel is clicked through its own click()
+//   click <window>.<name> [right]
+//                         presses and releases the left (or the right) mouse button on the middle
+//                         of that control; of the controls on a hidden panel, a button is clicked
+//                         with the left button through its own click(), the rest take nothing
 //   focus <window>.<name> gives that control the keyboard focus
-//   tree <path>, shot <file> [<window>]
+//   tree <path>, cell <window>.<name> <row> <column>, shot <file> [<window>]
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
 #include <chrono>
@@ -45,6 +54,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -62,6 +73,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSpinBox>
@@ -106,7 +118,9 @@ Control* findControl(const QString& dottedName)
 QJsonObject controlState(const QWidget* control)
 {
     QJsonObject state;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        state[QStringLiteral("text")] = label->text();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         state[QStringLiteral("text")] = button->text();
         if (button->isCheckable()) state[QStringLiteral("checked")] = button->isChecked();
     } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
@@ -197,6 +211,10 @@ protected:
                 write(QStringLiteral("message %1").arg(box->text()));
             }
         }
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && !window->isModal()) lastActive = window;
+        }
         return false;
     }
 
@@ -247,7 +265,7 @@ private:
     {
         if (!window) return;
         for (const QWidget* control : window->findChildren<QWidget*>()) {
-            if (control->objectName().isEmpty() || qobject_cast<const QLabel*>(control)) continue;
+            if (control->objectName().isEmpty()) continue;
             const QJsonObject state = controlState(control);
             if (state.isEmpty()) continue;
             const QString text = QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
@@ -283,6 +301,7 @@ private:
         const QString argument = line.section(QLatin1Char(' '), 1);
         if (command == QLatin1String("key")) typeKey(argument);
         if (command == QLatin1String("tree")) reportElement(argument);
+        if (command == QLatin1String("cell")) reportCell(argument);
         if (command == QLatin1String("shot")) saveShot(argument);
         if (command == QLatin1String("watch")) watched.insert(argument);
         if (command == QLatin1String("pick")) pickItem(argument);
@@ -298,6 +317,7 @@ private:
         const QKeyCombination combination = sequence[0];
         QWidget* target = QApplication::activeModalWidget();
         if (!target) target = QApplication::activeWindow();
+        if (!target && lastActive && lastActive->isVisible()) target = lastActive;
         if (!target) target = mainWindow();
         QWindow* window = target ? target->window()->windowHandle() : nullptr;
         if (!window) return;
@@ -331,25 +351,29 @@ private:
     }
 
     // A press and a release posted to the platform window at the control's middle, as a mouse
-    // gives them: the window delivers them to whatever control is there.
-    void clickControl(const QString& dottedName)
+    // gives them: the window delivers them to whatever control is there, and a right press there
+    // also asks for the control's context menu.
+    void clickControl(const QString& argument)
     {
-        QWidget* control = findControl<QWidget>(dottedName);
-        // A button on a panel that is never shown cannot be reached by a mouse: it is clicked as
-        // the program's own code would click it, still only when enabled.
+        QWidget* control = findControl<QWidget>(argument.section(QLatin1Char(' '), 0, 0));
+        const bool isRight = argument.section(QLatin1Char(' '), 1) == QLatin1String("right");
+        if (!control) return;
+        // A control on a panel that is never shown cannot be reached by a mouse: a button there is
+        // clicked as the program's own code would click it, still only when enabled.
         auto* button = qobject_cast<QAbstractButton*>(control);
-        if (button && !button->isVisibleTo(button->window())) {
-            QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+        if (!control->isVisibleTo(control->window())) {
+            if (button && !isRight) QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
             return;
         }
-        QWindow* window = control ? control->window()->windowHandle() : nullptr;
+        QWindow* window = control->window()->windowHandle();
         if (!window) return;
+        const Qt::MouseButton pressed = isRight ? Qt::RightButton : Qt::LeftButton;
         const QPointF local = control->mapTo(control->window(), control->rect().center());
         const QPointF global = control->mapToGlobal(control->rect().center());
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QCoreApplication::postEvent(window, new QMouseEvent(type, local, local, global, Qt::LeftButton, held,
-                                                                Qt::NoModifier));
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? pressed : Qt::NoButton;
+            QCoreApplication::postEvent(window,
+                                        new QMouseEvent(type, local, local, global, pressed, held, Qt::NoModifier));
         }
     }
 
@@ -358,21 +382,45 @@ private:
         if (!gDevice) return;
         QByteArray bytes;
         bool isRefused = false;
+        bool isAbsent = false;
         {
             const cTreeLock lock(*gDevice);
             const cElement* element = findElement(*gDevice, path);
             isRefused = holdsPassword(*gDevice, element);
-            if (element && !isRefused) {
+            // An element outside the firmware's range has no bytes in the image: its size is 0,
+            // though its value would fill its whole type.
+            isAbsent = element && !element->isPresent();
+            if (element && !isRefused && !isAbsent) {
                 std::vector<unsigned char> raw(element->size());
                 element->storeRaw(raw.data());
                 bytes = QByteArray(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
             }
         }
-        if (isRefused) {
-            write(QStringLiteral("tree %1 refused").arg(path));
+        if (isRefused || isAbsent) {
+            write(QStringLiteral("tree %1 %2").arg(path, isRefused ? QLatin1String("refused") : QLatin1String("absent")));
             return;
         }
         write(QStringLiteral("tree %1=%2").arg(path, QString::fromLatin1(bytes.toHex())));
+    }
+
+    // "cell <window>.<name> <row> <column>": the text a grid shows in that cell.
+    void reportCell(const QString& argument)
+    {
+        const QStringList words = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() != 3) return;
+        const QString name = words.join(QLatin1Char(' '));
+        const auto* grid = findControl<QAbstractItemView>(words[0]);
+        const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+        bool isRow = false;
+        bool isColumn = false;
+        const int row = words[1].toInt(&isRow);
+        const int column = words[2].toInt(&isColumn);
+        const QModelIndex cell = model && isRow && isColumn ? model->index(row, column) : QModelIndex();
+        if (!cell.isValid()) {
+            write(QStringLiteral("cell %1 absent").arg(name));
+            return;
+        }
+        write(QStringLiteral("cell %1=%2").arg(name, cell.data(Qt::DisplayRole).toString()));
     }
 
     // "shot <file>" grabs the main window, "shot <file> <window>" the named top-level window.
@@ -400,6 +448,8 @@ private:
     std::map<QString, QString> labels;
     std::map<QString, QString> controls;
     std::set<QString> watched;
+    // The last window other than a modal dialog to become active.
+    QPointer<QWidget> lastActive;
     QString modal;
     QString active;
     bool isShown = false;

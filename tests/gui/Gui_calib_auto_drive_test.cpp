@@ -1,10 +1,12 @@
 // The drive calibration window's widgets: the point chart's pixels, F7 and Esc through the key
-// preview, the real stop question with live-data ticks arriving while it is open, and the
+// preview, start buttons readable on either brush, the first page's labels wide enough for their
+// texts, the real stop question with live-data ticks arriving while it is open, and the
 // calibration screen's controls it reaches by name. The logic behind it is pinned in
 // Calib_drive_form_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_calib_auto_drive.h"
 #include "gui/Gui_confirm.h"
+#include "gui/Gui_form.h"
 #include "gui/Gui_lambda_chart.h"
 #include "gui/Gui_meters.h"
 #include "gui/Gui_pending_windows.h"
@@ -50,6 +53,26 @@ private:
 };
 
 const QColor kGrey(128, 128, 128);
+
+// The contrast of two colours as screen-reading guidelines measure it: 1 for the same colour up to
+// 21 for black on white; text wants at least 4.5.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How readable the caption of a start button is on its present brush, as it is painted.
+double captionContrast(QPushButton* button)
+{
+    button->ensurePolished();
+    return contrast(button->palette().color(QPalette::ButtonText), static_cast<cShadowButton*>(button)->faceColor());
+}
 
 // Runs until the user finishes it; counts its ticks.
 class cCountingProcedure : public cDriveCalib {
@@ -164,10 +187,14 @@ TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)
         *tree.calib.advanced.mode.value() = 2;
     }
     form->openMode(4);
+    auto* start = form->findChild<QPushButton*>("TBmaxCalibStartBtn");
+    EXPECT_GE(captionContrast(start), 4.5) << "idle";
     press(Qt::Key_F7);
     ASSERT_TRUE(form->isRunning());
     EXPECT_EQ(caption("TBmaxCalibStartBtn"), "  F7  Finish");
     EXPECT_EQ(caption("StartCDBtn"), "  F7  Finish");
+    EXPECT_EQ(static_cast<cShadowButton*>(start)->faceColor(), QColor(255, 255, 0));
+    EXPECT_GE(captionContrast(start), 4.5) << "running";
     EXPECT_FALSE(modeBox->isEnabled());
     EXPECT_EQ(modeBox->currentIndex(), 0);
     form->onVisMessage(vdTick);
@@ -190,6 +217,17 @@ TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+// At the program's size for an 800 x 600 screen (the offscreen platform's), every label of the
+// first page has room for its text: the bar scale's "15 ms" and "100 %" among them.
+TEST_F(AutoDriveWindow, TheFirstPageLabelsHaveRoomForTheirTexts)
+{
+    for (const QLabel* label : form->findChild<QWidget*>("ObdCalibTS")->findChildren<QLabel*>()) {
+        if (label->isHidden() || label->text().isEmpty()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString() << " \""
+                                                              << label->text().toStdString() << '"';
+    }
 }
 
 // The window spans the screen from its left edge, and its controls never hear a key released:

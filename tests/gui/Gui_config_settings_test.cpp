@@ -328,6 +328,27 @@ TEST_F(ConfigSettingsTest, TurboAndPolarityChangeTheirBitsOnlyAndTheTurboSetsPdM
     EXPECT_EQ(*device.config.engine.pdMax.value(), 1234);
 }
 
+// The engine boxes are laid out far wider than their captions; a click anywhere on one counts.
+TEST_F(ConfigSettingsTest, AClickAtTheFarRightOfAnEngineBoxTogglesIt)
+{
+    *device.config.engine.engineType.value() = 0;
+    struct sCase {
+        QCheckBox* box;
+        unsigned char bit;
+    } cases[] = {{form->TurbochargedCK, 0x01}, {form->InvertedPolarityCK, 0x02}};
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        const QPoint farRight(c.box->width() - 2, c.box->height() / 2);
+        ASSERT_GT(farRight.x(), c.box->sizeHint().width()) << "beyond the box and its caption";
+        QTest::mouseClick(c.box, Qt::LeftButton, {}, farRight);
+        EXPECT_TRUE(c.box->isChecked());
+        EXPECT_EQ(*device.config.engine.engineType.value() & c.bit, c.bit);
+        QTest::mouseClick(c.box, Qt::LeftButton, {}, farRight);
+        EXPECT_FALSE(c.box->isChecked());
+        EXPECT_EQ(*device.config.engine.engineType.value() & c.bit, 0);
+    }
+}
+
 TEST_F(ConfigSettingsTest, ReducerPressureIsRoundedToHundredths)
 {
     ASSERT_EQ(form->ReducerPressCB->count(), 26);

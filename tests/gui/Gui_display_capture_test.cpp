@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSlider>
 #include <QTest>
 
 #include "app/App_globals.h"
@@ -363,6 +364,8 @@ TEST_F(DisplayCaptureTest, CaptureAndFeedShareOneTimeBase)
     start();
     ASSERT_TRUE(form.isCapturing());
     EXPECT_EQ(gPhaseNumber, 2);
+    EXPECT_EQ(form.StatsSH->brushColor(), QColor(1, 64, 167)) << "joining the feed leaves the indicators alone";
+    EXPECT_EQ(form.TempoVrTB->palette().color(QPalette::Window), QColor(1, 64, 167));
     tickAfter(600);
     EXPECT_EQ(folder.read("run.dat"),
               kHeader + "\"00:00:01\"\t1100\t2\t0\t0\t0\t2500\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t1"

@@ -1,15 +1,34 @@
 // The nozzle-diameter dialog: its items in either decimal separator, the paired numbers it keeps,
-// and the keys that end it with a modal result.
+// and the keys that end it with a modal result and still reach the focused control.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "gui/Gui_dlg_vpow.h"
 
 namespace fulmora {
 namespace {
+
+// A focusable control that records the keys it is given and, like most controls, lets Enter and
+// Esc climb on to its window.
+class cKeyRecorder : public QWidget {
+public:
+    explicit cKeyRecorder(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keys.push_back(event->key());
+        event->ignore();
+    }
+};
 
 class VpowDialogTest : public ::testing::Test {
 protected:
@@ -37,21 +56,30 @@ TEST_F(VpowDialogTest, ItemsFollowTheDecimalSeparatorAfterNone)
     }
 }
 
-TEST_F(VpowDialogTest, EnterAndEscEndItWhicheverControlHasTheFocus)
+TEST_F(VpowDialogTest, EnterAndEscEndItOnceAndStillReachTheFocusedControl)
 {
     TVpowForm dialog;
     dialog.FormCreate();
+    auto* control = new cKeyRecorder(&dialog);
     struct sCase {
         Qt::Key key;
         int result;
     } cases[] = {{Qt::Key_Return, kMrOk}, {Qt::Key_Enter, kMrOk}, {Qt::Key_Escape, kMrCancel}, {Qt::Key_Down, kMrNone}};
     for (const sCase& c : cases) {
-        SCOPED_TRACE(c.key);
-        dialog.setResult(kMrNone);
-        dialog.show();
-        dialog.VpowCB->setFocus();
-        QTest::keyClick(dialog.VpowCB, c.key);
-        EXPECT_EQ(dialog.result(), c.result);
+        for (QWidget* focused : {static_cast<QWidget*>(dialog.VpowCB), static_cast<QWidget*>(control)}) {
+            SCOPED_TRACE(::testing::Message() << c.key << " in " << focused->metaObject()->className());
+            dialog.setResult(kMrNone);
+            dialog.show();
+            focused->setFocus();
+            control->keys.clear();
+            QSignalSpy ended(&dialog, &QDialog::finished);
+            QTest::keyClick(focused, c.key);
+            EXPECT_EQ(dialog.result(), c.result);
+            EXPECT_EQ(ended.count(), c.result == kMrNone ? 0 : 1);
+            if (focused == control) {
+                EXPECT_EQ(control->keys, std::vector<int>{c.key});
+            }
+        }
     }
     dialog.grab().save(QStringLiteral("vpow-dialog.png"));
 }

@@ -1,14 +1,21 @@
-// The lambda chart: the rolling 150-point trace, the left axis refusing a reversed range, and
-// the Qt chart built on first show from what was fed before. What the live display feeds it is
-// pinned with the window.
+// The lambda chart: the rolling 150-point trace, the left axis refusing a reversed range, its
+// label step widening until no label is cut short wherever a window puts the chart, and the Qt
+// chart built on first show from what was fed before. What the live display feeds it is pinned
+// with the window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
+#include <QRegularExpression>
 #include <QValueAxis>
 
+#include "gui/Gui_display_setup.h"
 #include "gui/Gui_form.h"
 #include "gui/Gui_lambda_chart.h"
+#include "gui/Gui_rescale.h"
 
 using namespace fulmora;
 
@@ -26,6 +33,30 @@ QValueAxis* axisAt(QChart* chart, Qt::Alignment alignment)
         if (axis->alignment() == alignment) return qobject_cast<QValueAxis*>(axis);
     }
     return nullptr;
+}
+
+// Where a window puts a chart designed at `designed` on a 1024 x 768 screen, once the program has
+// fitted the window to `screen` (a full-screen window, or a dialog).
+QSize chartSizeOn(const QRect& designed, bool isFullScreen, const sScreenMetrics& screen)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    QWidget chart(&window);
+    chart.setGeometry(designed);
+    if (isFullScreen) rescaleFullScreen(&window, screen);
+    else rescaleDialog(&window, screen);
+    return chart.size();
+}
+
+// The texts of the labels the chart shows.
+QStringList shownLabels(QChart* chart)
+{
+    QStringList texts;
+    for (const QGraphicsItem* item : chart->scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (text != nullptr && text->isVisible() && !text->toPlainText().isEmpty()) texts.append(text->toPlainText());
+    }
+    return texts;
 }
 
 }  // namespace
@@ -81,6 +112,69 @@ TEST(AxisRange, EveryProbeRangeFollowsEveryOtherWhenSetMaximumFirst)
     }
 }
 
+TEST(LambdaTickStep, WidensFromTheDesignedStepUntilEveryLabelHasItsRoom)
+{
+    struct sCase {
+        double minimum, maximum;
+        double axisHeight, labelRoom;
+        double step;
+    } cases[] = {
+        {0, 1, 150, 25, 0.2},   // six labels, just room for them
+        {0, 1, 149, 25, 0.5},
+        {0, 5, 275, 25, 0.5},   // 0.2 would give 26 labels
+        {1, 5, 150, 25, 1},
+        {0.8, 1.6, 125, 25, 0.2},
+        {0.8, 1.6, 124, 25, 0.5},   // 1.0 and 1.5 only
+        {0, 5, 10, 25, 5},      // no room at all: one step over the range
+        {0, 5, 0, 25, 5},       // a chart not yet laid out
+        {1, 1, 100, 25, 0.2},   // a range met at one point on its way to another
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.minimum << ".." << c.maximum << " V in " << c.axisHeight << " px");
+        EXPECT_DOUBLE_EQ(lambdaTickStep(c.minimum, c.maximum, c.axisHeight, c.labelRoom), c.step);
+    }
+}
+
+// The live display and both calibration windows at 800 x 600 and 1024 x 768, with every probe
+// type's range: the axis is labelled, and no label is cut short.
+TEST(LambdaChart, NoLabelIsCutShortWhereverAWindowPutsItForAnyProbe)
+{
+    using eTrimAxis = cLambdaChart::eTrimAxis;
+    const struct sPlace {
+        const char* window;
+        QRect designed;
+        bool isFullScreen;
+        eTrimAxis trimAxis;
+    } places[] = {
+        {"live display", {0, 572, 1024, 196}, true, eTrimAxis::Shown},
+        {"drive calibration", {328, 36, 320, 260}, false, eTrimAxis::None},
+        {"idle calibration", {512, 62, 496, 386}, false, eTrimAxis::None},
+    };
+    for (const sPlace& place : places) {
+        for (const sScreenMetrics screen : {sScreenMetrics{800, 600, 96}, sScreenMetrics{1024, 768, 96}}) {
+            for (std::uint8_t probe = 0; probe <= 6; ++probe) {
+                SCOPED_TRACE(::testing::Message() << place.window << " at " << screen.width << " x " << screen.height
+                                                  << ", probe type " << int(probe));
+                cLambdaChart chart(nullptr, place.trimAxis);
+                chart.resize(chartSizeOn(place.designed, place.isFullScreen, screen));
+                const sLambdaRange range = lambdaRange(probe);
+                chart.setLeftMaximum(range.maximum);
+                chart.setLeftMinimum(range.minimum);
+                chart.show();
+                // The chart lays itself out in posted steps, the labels after the plot area.
+                for (int pass = 0; pass < 5; ++pass) QApplication::processEvents();
+                const QStringList labels = shownLabels(chart.chart());
+                for (const QString& label : labels) {
+                    const bool isCutShort = label.contains(QStringLiteral("...")) || label.contains(QChar(0x2026));
+                    EXPECT_FALSE(isCutShort) << label.toStdString();
+                }
+                EXPECT_GE(labels.filter(QRegularExpression(QStringLiteral("^[0-9.,]+ V$"))).size(), 2)
+                    << labels.join(QStringLiteral(" | ")).toStdString();
+            }
+        }
+    }
+}
+
 TEST(LambdaChart, BuildsOnFirstShowFromTheSamplesFedBefore)
 {
     cLambdaChart chart;
@@ -105,7 +199,6 @@ TEST(LambdaChart, BuildsOnFirstShowFromTheSamplesFedBefore)
     ASSERT_TRUE(left && trim && time);
     EXPECT_EQ(left->min(), 1.0);
     EXPECT_EQ(left->max(), 5.0);
-    EXPECT_EQ(left->tickInterval(), 0.2);
     EXPECT_EQ(trim->min(), -50);
     EXPECT_EQ(trim->max(), 50);
     EXPECT_EQ(trim->titleText(), "Trim");

@@ -1,8 +1,9 @@
 // The program's own start-up in-process, offscreen, with its real windows and no serial port: every
-// window in its place, the configuration window's first choices and its start of the connection and
-// the OBD adapter, the order of the workers' listeners, and what shut-down leaves in the settings
-// file. The sequence itself is pinned with recording windows in App_entry_test; the connection to a
-// simulated controller in test_program.py.
+// window in its place, its wide check boxes and radio buttons taking a click anywhere on them, the
+// configuration window's first choices and its start of the connection and the OBD adapter, the
+// order of the workers' listeners, and what shut-down leaves in the settings file. The sequence
+// itself is pinned with recording windows in App_entry_test; the connection to a simulated
+// controller in test_program.py.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
 
 #include "app/App_direct_vis_daemon.h"
 #include "app/App_globals.h"
@@ -147,6 +151,34 @@ TEST_F(ProgramWindows, EveryWindowInItsPlaceAndTheConfigurationWindowStartsBothL
     cIniFile ini(folder.path() / "Fulmora.ini");
     EXPECT_EQ(ini.readString("Config", "ObdInterface", "?"), "No OBD");
     EXPECT_EQ(ini.readInteger("Config", "ObdType", -1), 0);
+}
+
+// Check boxes and radio buttons laid out wider than their captions take a press anywhere on
+// them, as the fitter expects of the whole control. The press is released off the control, so no
+// handler runs.
+TEST_F(ProgramWindows, EveryWideCheckBoxAndRadioButtonTakesAPressAtItsFarRight)
+{
+    std::vector<std::string> wide;
+    env.runLoop = [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (!qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) continue;
+                if (button->width() <= button->sizeHint().width()) continue;
+                const std::string name = (window->objectName() + QLatin1Char('.') +
+                                          (button->objectName().isEmpty() ? button->text() : button->objectName()))
+                                             .toStdString();
+                wide.push_back(name);
+                const bool wasEnabled = button->isEnabled();
+                button->setEnabled(true);
+                QTest::mousePress(button, Qt::LeftButton, {}, QPoint(button->width() - 2, button->height() / 2));
+                EXPECT_TRUE(button->isDown()) << name;
+                QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-10, -10));
+                button->setEnabled(wasEnabled);
+            }
+        }
+    };
+    EXPECT_EQ(runProgram(env), 0);
+    EXPECT_FALSE(wide.empty());
 }
 
 // The screens scale the gas time they show by the running idle procedure's factor: the program

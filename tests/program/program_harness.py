@@ -16,6 +16,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = os.path.join(os.path.dirname(HERE), 'peers')
+# The probe's answer for a tree element the connected firmware lacks.
+ABSENT = 'absent'
 
 
 class ProgramFolder:
@@ -66,7 +68,7 @@ class Program:
         if display:
             env['DISPLAY'] = display
         self.labels = {}         # label name ("Name" of the main window, "Window.Name" of a watched one) -> text
-        self.controls = {}       # "Window.Name" -> the control's latest state (dict)
+        self.controls = {}       # "Window.Name" -> the latest state (dict) of a watched window's control or label
         self.messages = []       # the texts of the message boxes shown so far
         self.modal = ''          # object name of the modal dialog open now, '' when none
         self.active = ''         # object name of the active top-level window, '' when none
@@ -163,17 +165,30 @@ class Program:
     def key(self, name):
         self.send('key ' + name)
 
+    def ask(self, question, timeout=5.0):
+        """Sends a question ("tree <path>", "cell <grid> <row> <column>") and answers the rest of
+        the probe's answer line: "=" and the value, or a blank and a word ("refused", "absent")."""
+        before = len(self.seen)
+        self.send(question)
+        line = self.wait_for(lambda: next((l for l in self.seen[before:]
+                                           if l.startswith(question) and l[len(question):][:1] in ('=', ' ')), None),
+                             'the answer to ' + question, timeout)
+        return line[len(question):]
+
     def tree(self, path, timeout=5.0):
         """The element's bytes as the program's tree holds them (host order); None when the probe
-        refuses the element."""
-        before = len(self.seen)
-        self.send('tree ' + path)
-        prefix = 'tree %s=' % path
-        refused = 'tree %s refused' % path
-        line = self.wait_for(lambda: next((l for l in self.seen[before:] if l.startswith(prefix) or l == refused),
-                                          None),
-                             'tree answer for ' + path, timeout)
-        return None if line == refused else bytes.fromhex(line[len(prefix):])
+        refuses the element, ABSENT when the connected firmware lacks it."""
+        answer = self.ask('tree ' + path, timeout)
+        if answer == ' refused':
+            return None
+        if answer == ' absent':
+            return ABSENT
+        return bytes.fromhex(answer[1:])
+
+    def cell(self, grid, row, column, timeout=5.0):
+        """The text that the grid "Window.Name" shows in the cell; None when there is no such cell."""
+        answer = self.ask('cell %s %d %d' % (grid, row, column), timeout)
+        return None if answer == ' absent' else answer[1:]
 
     def watch(self, window):
         """Reports the labels and controls of the named top-level window from now on."""
@@ -183,9 +198,10 @@ class Program:
         """Chooses `item` in the drop-down list "Window.Name" as a user does."""
         self.send('pick %s %s' % (control, item))
 
-    def click(self, control):
-        """Presses and releases the mouse on the middle of the control "Window.Name"."""
-        self.send('click ' + control)
+    def click(self, control, button='left'):
+        """Presses and releases the left (or 'right') mouse button on the middle of the control
+        "Window.Name"."""
+        self.send('click %s right' % control if button == 'right' else 'click ' + control)
 
     def focus(self, control):
         """Gives the control "Window.Name" the keyboard focus."""

@@ -1,7 +1,9 @@
 """The calibration screen's map page in the built program against the controller simulator: K typed
 into its field reaches the controller in single precision (1.15 -> 1149), and "k_psi := 1" writes
-the whole k_psi map. One run under Xvfb saves a picture of the map page with the line map. What the
-handlers store for each entry is pinned in-process by Gui_calib_entry_test and Gui_calib_map_test."""
+the whole k_psi map; the right mouse button on the map opens the map value editor, and the keys go
+back to the screen when it closes. One run under Xvfb saves a picture of the map page with the line
+map. What the handlers store for each entry is pinned in-process by Gui_calib_entry_test and
+Gui_calib_map_test."""
 
 import os
 import re
@@ -68,6 +70,19 @@ class CalibMapProgramTest(unittest.TestCase):
         self.assertFalse(psi_map_written_as_one(read_text(self.log)))
         program.click('CalibForm.ClearKPsiBtn')
         program.wait_for(lambda: psi_map_written_as_one(read_text(self.log)), 'the k_psi map written as 1000s')
+
+    def test_the_right_button_on_the_map_opens_the_editor_and_the_keys_come_back_after_it(self):
+        program = self.show_map_page()
+        self.assertEqual(program.cell('CalibForm.MapSG', 0, 0), 'RPM/inj')
+        self.assertEqual(program.cell('CalibForm.MapSG', 1, 1), USER_MAP.split(',')[0])
+        self.assertIsNone(program.cell('CalibForm.MapSG', 16, 0))
+
+        program.click('CalibForm.MapSG', 'right')
+        program.wait_for(lambda: program.modal == 'FormMapEditor', 'the map value editor')
+        program.key('Escape')
+        program.wait_for(lambda: program.modal == '', 'the editor closed')
+        program.key('F7')
+        program.wait_control('CalibForm.btnMap', lambda s: s['text'] == 'F7 Array map', 'the line map')
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_map_page_with_the_line_map_under_xvfb(self):

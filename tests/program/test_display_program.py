@@ -1,7 +1,8 @@
 """The live display in the built program against the controller simulator: F4 on the main window
-shows it with the simulator's standing engine, its F12 asks the controller to switch fuel (a write of controller.control that
-only this window's console button makes, so it also proves the window took the keys), and its Esc
-hands the keys back to the main window, where Esc and Yes end the program. One run under Xvfb saves
+shows it with the simulator's standing engine and the labels its firmware and fuel call for, its
+F12 asks the controller to switch fuel (a write of controller.control that only this window's
+console button makes, so it also proves the window took the keys), and its Esc hands the keys back
+to the main window, where Esc and Yes end the program. One run under Xvfb saves
 a picture of the display window, its band blue after the identification, into the build folder.
 What the window does with each notification and key is pinned in-process by Gui_display_test."""
 
@@ -58,6 +59,9 @@ class DisplayProgramTest(ConnectedProgram, unittest.TestCase):
     def test_f4_shows_the_display_whose_f12_asks_for_the_fuel_switch(self):
         program = self.run_program()
         self.show_display(program)
+        # The firmware shows the manifold pressure; the gas temperature is for CNG alone.
+        program.wait_control('DisplayForm.MapLL', lambda s: s['visible'], 'shown on this firmware')
+        program.wait_control('DisplayForm.LabelTgas', lambda s: not s['visible'], 'hidden for LPG')
         self.assertIsNone(FUEL_SWITCH_WRITE.search(self.log_text()))
 
         program.key('F12')

@@ -2,9 +2,9 @@
 through the test probe of its probed build: it comes up, connects (the status texts seen pass in
 their order, then the firmware's identification), shows a live value the simulator changes, lets a
 second instance end at once, and ends with exit code 0 on Esc and Yes; the probe never answers with
-the password, and the released program carries no probe. One run under Xvfb saves a screenshot of
-the connected main window into the build folder. The start-up order itself is pinned in-process by
-App_entry_test."""
+the password, answers an element the firmware lacks as absent, and the released program carries no
+probe. One run under Xvfb saves a screenshot of the connected main window into the build folder. The
+start-up order itself is pinned in-process by App_entry_test."""
 
 import os
 import re
@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
+from program_harness import ABSENT, PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
 
 # The program with the test probe; the released program, which carries none.
 BINARY = os.environ.get('FULMORA_BINARY', '')
@@ -79,6 +79,8 @@ class ProgramTest(unittest.TestCase):
         # The password travels in the clear in the tree: no question reaches it, nor its container.
         for path in ('controller.passwd', 'controller.passwdCmp', 'controller'):
             self.assertIsNone(program.tree(path), path)
+        # An element that this firmware lacks is answered as such, and the program goes on.
+        self.assertEqual(program.tree('config.engine.pipeLen'), ABSENT)
         self.assertEqual(len(program.tree('controller.serialNo')), 4)
 
         self.end_with_esc_and_yes(program)
