@@ -274,7 +274,7 @@ void TDiagForm::ErrorCodesBtnClick()
 void TDiagForm::showHalfCaptions()
 {
     btnScroll->setText(gElementsHalfShown ? QStringLiteral(">>") : QStringLiteral("<<"));
-    ErrorCodesBtn->setText(translate(gElementsHalfShown ? " F8 Error codes" : " F7 Elements test"));
+    setTranslatedText(ErrorCodesBtn, gElementsHalfShown ? " F8 Error codes" : " F7 Elements test");
 }
 
 // ---- notifications ----
