@@ -152,6 +152,8 @@ void TDiagForm::FormCreate()
     DiagPC->setCurrentWidget(DiagTS);
     gElementsHalfShown = true;
     showHalfCaptions();
+    // At rest until a controller answers, also when no connection attempt reaches its port.
+    resetPreview();
 }
 
 // Each injector's five marks are centred under its picture, sized from the band's height.
