@@ -320,7 +320,7 @@ void TCalibForm::CalibBtnClick()
     }
     changeOverPageShown = !changeOverPageShown;
     btnScroll->setText(changeOverPageShown ? QStringLiteral(">>") : QStringLiteral("<<"));
-    btnChange->setText(translate(changeOverPageShown ? "F8 Map of corrections" : "F8 Change over"));
+    setTranslatedText(btnChange, changeOverPageShown ? "F8 Map of corrections" : "F8 Change over");
     isSliding = false;
 }
 
@@ -334,9 +334,9 @@ void TCalibForm::btnMapClick()
             chartMult->setFocus();
             chartMult->chart()->setBackgroundBrush(colorFromDesign(kLineMapFocusColour));
         }
-        btnMap->setText(translate("F7 Array map"));
+        setTranslatedText(btnMap, "F7 Array map");
     } else {
-        btnMap->setText(translate("F7 Line map"));
+        setTranslatedText(btnMap, "F7 Line map");
     }
 }
 
@@ -411,7 +411,7 @@ void TCalibForm::applyState(const sCalibScreenState& state)
     KbED->setText(state.kB);
     TbmaxED->setText(state.tbmax);
     TauED->setText(state.tau);
-    DriveCalibBtn->setText(translate(state.isCalibrationDrive ? "F10 Calibration drive" : "F10  Autocalibration"));
+    setTranslatedText(DriveCalibBtn, state.isCalibrationDrive ? "F10 Calibration drive" : "F10  Autocalibration");
     for (int entry = 0; entry < 15; ++entry) PressOffTabED[entry]->setText(state.pressOffTab[entry]);
     setVisibleAll({OnEventDescLL, OnEventCB, OverlappingTimeDescLL, OffOverlappingTimeCB, OnOverlappingTimeCB},
                   state.eventRowsVisible);

@@ -385,23 +385,23 @@ void TAutoDriveForm::setStartButtons(const char* caption, sRgb face)
 {
     for (cShadowButton* b : {StartCDBtn, TBmaxCalibStartBtn}) {
         b->setFaceColor(qColor(face));
-        b->setText(translate(caption));
+        setTranslatedText(b, caption);
     }
 }
 
 void TAutoDriveForm::setStartCDCaption(const char* caption)
 {
-    StartCDBtn->setText(translate(caption));
+    setTranslatedText(StartCDBtn, caption);
 }
 
 void TAutoDriveForm::setCommandText(const char* text)
 {
-    CommandLL->setText(translate(text));
+    setTranslatedText(CommandLL, text);
 }
 
 void TAutoDriveForm::setStatusText(const char* text)
 {
-    LabelStatus->setText(translate(text));
+    setTranslatedText(LabelStatus, text);
 }
 
 void TAutoDriveForm::setPointCountText(const char* text)
@@ -548,7 +548,8 @@ namespace {
 
 void setStatusLabel(QLabel* l, const char* text, sRgb color)
 {
-    l->setText(*text ? translate(text) : QString());
+    if (*text != '\0') setTranslatedText(l, text);
+    else l->clear();
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, qColor(color));
     l->setPalette(palette);

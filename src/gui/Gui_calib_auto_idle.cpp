@@ -382,8 +382,8 @@ void TAutoIdleForm::showEvent(QShowEvent* event)
 void TAutoIdleForm::FormShow()
 {
     FIsShown = true;
-    StatusLL->setText(translate(kIdlePressStart));
-    StartBtn->setText(translate(kIdleStartCaption));
+    setTranslatedText(StatusLL, kIdlePressStart);
+    setTranslatedText(StartBtn, kIdleStartCaption);
     InjCH->clearPoints();
     placeDot(kChartMinRpm, 0);
     if (!gDevice) return;
@@ -527,9 +527,9 @@ void TAutoIdleForm::resetCalibration()
     startAllowed = false;
     ProgressBar->setPosition(0);
     StartBtn->setFaceColor(qColor(kIdleBlack));
-    StartBtn->setText(translate(kIdleStartCaption));
+    setTranslatedText(StartBtn, kIdleStartCaption);
     for (QLabel* l : {Label24, Label_Petrol_idle_Low, Label_RPM_Adapt}) l->hide();
-    StatusLL->setText(translate(kIdlePressStart));
+    setTranslatedText(StatusLL, kIdlePressStart);
 }
 
 void TAutoIdleForm::updateStartGate()
@@ -543,12 +543,12 @@ void TAutoIdleForm::updateStartGate()
     startAllowed = isStartAllowed(temperature, wasAllowed);
     if (temperature >= kStartTemperature) {
         StartBtn->setEnabled(true);
-        InfoLL->setText(translate(designText("Press 'Start' to begin")));
+        setTranslatedText(InfoLL, "Press 'Start' to begin");
         return;
     }
     if (startAllowed) return;
     StartBtn->setEnabled(false);
-    InfoLL->setText(lowTemperatureText(temperature));
+    setComposedText(InfoLL, [temperature] { return lowTemperatureText(temperature); });
 }
 
 // Three values read in one hold of the lock, so they come from one state of the engine.
@@ -578,23 +578,23 @@ void TAutoIdleForm::placeDot(double rpm, double ms)
 
 void TAutoIdleForm::setStartButton(const char* caption, sRgb face)
 {
-    StartBtn->setText(translate(caption));
+    setTranslatedText(StartBtn, caption);
     StartBtn->setFaceColor(qColor(face));
 }
 
 void TAutoIdleForm::setStatusText(const char* text)
 {
-    StatusLL->setText(translate(text));
+    setTranslatedText(StatusLL, text);
 }
 
 void TAutoIdleForm::setInfoText(const char* text)
 {
-    InfoLL->setText(translate(text));
+    setTranslatedText(InfoLL, text);
 }
 
 void TAutoIdleForm::setIdleInfoText(const char* text, const char* tail)
 {
-    InfoIdleLL->setText(translate(text) + QString::fromUtf8(tail));
+    setTranslatedText(InfoIdleLL, text, QString::fromUtf8(tail));
 }
 
 void TAutoIdleForm::setPointReadoutVisible(bool visible)
@@ -735,7 +735,8 @@ void TAutoIdleForm::setPetrolTimeVisible(bool visible)
 
 void TAutoIdleForm::setRpmText(int rpm)
 {
-    Label_RPM_Adapt->setText(QString::number(rpm) + QLatin1Char(' ') + translate(designText("rpm")));
+    setComposedText(Label_RPM_Adapt,
+                    [rpm] { return QString::number(rpm) + QLatin1Char(' ') + translate(designText("rpm")); });
 }
 
 void TAutoIdleForm::setRpmVisible(bool visible)

@@ -21,6 +21,7 @@
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/Gui_config_links.h"
+#include "gui/Gui_config_rails.h"
 #include "gui/Gui_config_refresh.h"
 #include "gui/Gui_display.h"
 #include "gui/Gui_form.h"
@@ -144,9 +145,9 @@ void TConfigForm::FormCreate()
     // Texts written after translation, so a language change leaves them to their writers.
     ShTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
     LnTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
-    DisableFilterBtn->setText(translate(kDisableFilter));
+    setTranslatedText(DisableFilterBtn, kDisableFilter);
     fillList(LitersCB, literItems(), -1);
-    fillList(InjRevCB, {QStringLiteral("No nozzle")}, -1);
+    setTranslatedItems(InjRevCB, {QString::fromLatin1(noNozzleText())});
 
     fillList(BaudrateCB, {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")}, -1);
     // The controller always talks at 9600, whatever was stored.
@@ -421,9 +422,7 @@ void TConfigForm::applyLists(const sConfigView& view)
     if (view.showInjectionPage) InjSysBtnClick();
     setAllVisible({ReducerPressCB, ReducerPressDescLL}, false);
 
-    QStringList sensors;
-    for (const QString& name : view.gasSensors.items) sensors.append(translate(name));
-    fillList(GasLevelSensorTypeCB, sensors, -1);
+    setTranslatedItems(GasLevelSensorTypeCB, view.gasSensors.items);
     if (view.disableFilterVisible) setAllVisible({DisableFilterBtn, DisableFilterDescLL}, *view.disableFilterVisible);
 }
 
@@ -465,11 +464,7 @@ void TConfigForm::showLedThresholds()
 void TConfigForm::applyRailAndEngine(const sConfigView& view)
 {
     RailTypeCB->setCurrentIndex(view.rail.selected);
-    QStringList nozzles = view.nozzles.items;
-    nozzles.front() = translate(nozzles.front());
-    InjRevCB->clear();
-    InjRevCB->addItems(nozzles);
-    InjRevCB->setCurrentIndex(-1);
+    setTranslatedItems(InjRevCB, view.nozzles.items);
     InjRevCB->setVisible(view.nozzleVisible);
     if (view.nozzleVisible) InjRevCB->setCurrentIndex(view.nozzles.selected);
     // After the nozzle list: the rail handler rebuilds it from the nozzle it stores for the new rail.

@@ -243,10 +243,10 @@ void cConfigLinks::showObdStatus(eObdStatus status)
         MainForm->ObdStatusLL->setText(QString());
         break;
     case eObdStatus::kUnavailable:
-        MainForm->ObdStatusLL->setText(fulmora::translate(designText("unavailable")));
+        setTranslatedText(MainForm->ObdStatusLL, designText("unavailable"));
         break;
     case eObdStatus::kDisabled:
-        MainForm->ObdStatusLL->setText(fulmora::translate(designText("disabled")));
+        setTranslatedText(MainForm->ObdStatusLL, designText("disabled"));
         break;
     }
 }

@@ -81,7 +81,7 @@ void applyPreview(TConfigForm& form, const sPreviewView& view)
         setOutline(form.PreviewPetInjSH, view.lamps->petrolInjector);
         setOutline(form.PreviewGasInjSH, view.lamps->gasInjector);
     }
-    form.DisableFilterBtn->setText(translate(view.filterCaption));
+    setTranslatedText(form.DisableFilterBtn, view.filterCaption);
 }
 
 }  // namespace

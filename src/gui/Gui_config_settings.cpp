@@ -416,10 +416,7 @@ void TConfigForm::RailTypeCBChange(QObject* sender)
 
     const std::array<std::int16_t, 41> curve = storedCharacteristic(rail, nozzle);
 
-    QStringList nozzles = nozzleItems(rail);
-    nozzles.front() = translate(noNozzleText());
-    InjRevCB->clear();
-    InjRevCB->addItems(nozzles);
+    setTranslatedItems(InjRevCB, nozzleItems(rail));
     InjRevCB->setVisible(version >= kNozzleListFirst);
     InjRevCB->setCurrentIndex(InjRevCB->isHidden() ? -1 : nozzle == 0 ? 0 : InjRevCB->findText(nozzleText(nozzle)));
 

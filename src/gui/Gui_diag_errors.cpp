@@ -88,7 +88,7 @@ QString TDiagForm::ecuErrorText(int code) const
 
 void TDiagForm::requestEcuErrors()
 {
-    EcuErrorsLL->setText(translate("checking for errors") + QStringLiteral("..."));
+    setTranslatedText(EcuErrorsLL, "checking for errors", QStringLiteral("..."));
     if (gDevice == nullptr) return;
     const cTreeEdit edit(*gDevice);
     if (cElement* list = ecuErrorListElement(gDevice->diagn)) list->setReadRequest(kRequestPriority);
@@ -108,7 +108,7 @@ void TDiagForm::showEcuErrors()
         setCell(EcuErrorsSG, row, 0, QString::number(codes[row]));
         setCell(EcuErrorsSG, row, 1, ecuErrorText(codes[row]));
     }
-    EcuErrorsLL->setText(translate(codes.empty() ? "no errors" : "errors loaded"));
+    setTranslatedText(EcuErrorsLL, codes.empty() ? "no errors" : "errors loaded");
 }
 
 void TDiagForm::GetErrorCodesBtnClick() { requestEcuErrors(); }
@@ -130,7 +130,7 @@ void TDiagForm::EraseErrorCodesBtnClick()
         *gDevice->diagn.logEraseRequest.value() = 1;
         gDevice->diagn.logEraseRequest.setWriteRequest(kRequestPriority);
     }
-    EcuErrorsLL->setText(translate("no errors"));
+    setTranslatedText(EcuErrorsLL, "no errors");
     clearRows(EcuErrorsSG);
 }
 
@@ -154,7 +154,7 @@ void TDiagForm::onObdMessage(int code, std::intptr_t value)
         ObdSH->setBrushColor(QColor(kObdLampOff));
         ShTermTrimLL->setText(QStringLiteral("?"));
         LnTermTrimLL->setText(QStringLiteral("?"));
-        ObdStatusLL->setText(state->status);
+        setComposedText(ObdStatusLL, [code, value] { return obdLinkState(code, value, translateText)->status; });
         RefreshDtcBtn->setEnabled(state->isConnected);
         EraseDtcBtn->setEnabled(state->isConnected);
         if (state->isConnected && gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature))
@@ -162,7 +162,7 @@ void TDiagForm::onObdMessage(int code, std::intptr_t value)
         return;
     }
     if (code == odDtcsRead) showDtcs(value);
-    if (code == odDtcsErased) ObdStatusLL->setText(translate(value == 1 ? "ECU reset succeeded" : "ECU reset failed"));
+    if (code == odDtcsErased) setTranslatedText(ObdStatusLL, value == 1 ? "ECU reset succeeded" : "ECU reset failed");
 }
 
 // An ELM-type worker may answer one request twice: first 0 for no stored codes, then with the
@@ -172,15 +172,15 @@ void TDiagForm::showDtcs(std::intptr_t result)
     if (gObdDaemon == nullptr) return;
     try {
         if (!gObdDaemon->getDtcs(dtcList) || result < 0) {
-            ObdStatusLL->setText(translate("error check failed"));
+            setTranslatedText(ObdStatusLL, "error check failed");
             return;
         }
         if (dtcList.empty()) {
-            ObdStatusLL->setText(translate("no errors"));
+            setTranslatedText(ObdStatusLL, "no errors");
             DtcListSG->setRowCount(1);
             return;
         }
-        ObdStatusLL->setText(translate("errors loaded"));
+        setTranslatedText(ObdStatusLL, "errors loaded");
         DtcListSG->setRowCount(static_cast<int>(dtcList.size()));
         for (int row = 0; row < static_cast<int>(dtcList.size()); ++row) {
             const std::array<QString, 4> texts = dtcRowTexts(dtcList[row], translateText);
@@ -231,7 +231,7 @@ void TDiagForm::DtcListSGClick()
 void TDiagForm::RefreshDtcBtnClick()
 {
     if (gObdDaemon == nullptr) return;
-    ObdStatusLL->setText(translate("checking for errors") + QStringLiteral("..."));
+    setTranslatedText(ObdStatusLL, "checking for errors", QStringLiteral("..."));
     gObdDaemon->requestRefreshDtcs();
     DescSB->hide();
     FrameSG->hide();
@@ -242,7 +242,7 @@ void TDiagForm::RefreshDtcBtnClick()
 void TDiagForm::EraseDtcBtnClick()
 {
     if (gObdDaemon == nullptr) return;
-    ObdStatusLL->setText(translate("resetting ECU") + QStringLiteral("..."));
+    setTranslatedText(ObdStatusLL, "resetting ECU", QStringLiteral("..."));
     gObdDaemon->requestEraseDtcs();
 }
 

@@ -152,6 +152,8 @@ void TDiagForm::FormCreate()
     DiagPC->setCurrentWidget(DiagTS);
     gElementsHalfShown = true;
     showHalfCaptions();
+    // At rest until a controller answers, also when no connection attempt reaches its port.
+    resetPreview();
 }
 
 // Each injector's five marks are centred under its picture, sized from the band's height.
@@ -274,7 +276,7 @@ void TDiagForm::ErrorCodesBtnClick()
 void TDiagForm::showHalfCaptions()
 {
     btnScroll->setText(gElementsHalfShown ? QStringLiteral(">>") : QStringLiteral("<<"));
-    ErrorCodesBtn->setText(translate(gElementsHalfShown ? " F8 Error codes" : " F7 Elements test"));
+    setTranslatedText(ErrorCodesBtn, gElementsHalfShown ? " F8 Error codes" : " F7 Elements test");
 }
 
 // ---- notifications ----

@@ -88,8 +88,8 @@ public:
     // The slide between the halves (ErrorCodesBtn, btnScroll, F7, F8); a slide asked for while
     // one runs is ignored.
     void ErrorCodesBtnClick();
-    // The captions of btnScroll and ErrorCodesBtn for the half in view (also after a language
-    // change).
+    // The captions of btnScroll and ErrorCodesBtn for the half in view; a language change keeps
+    // them with that half.
     void showHalfCaptions();
 
     void selectTest(int id);

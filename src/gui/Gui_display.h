@@ -232,7 +232,7 @@ private:
     QString proposedCaptureName() const;
     std::optional<std::string> captureHeader(QString& error);
     bool openCapture(const QString& path);
-    void showCaptureLabels(const QString& phase, const QString& elapsed);
+    void showCaptureLabels(int phase, const QString& elapsed);
     void setCaptureColours(std::uint32_t mainColour, std::uint32_t displayColour);
     sCaptureInputs captureInputs(std::uint32_t tick) const;
     // Shows `text` once the tick that met the failure has ended.

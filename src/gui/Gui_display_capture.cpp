@@ -253,17 +253,18 @@ void TDisplayForm::btnStopClick(QObject*)
 {
     captureStream.close();
     gPhaseNumber = 0;
-    showCaptureLabels(translate("Phase") + QStringLiteral(": 0"), elapsedText(0));
+    showCaptureLabels(0, elapsedText(0));
     captureState = csIdle;
     setCaptureColours(kMainIdle, kDisplayIdle);
 }
 
-void TDisplayForm::showCaptureLabels(const QString& phase, const QString& elapsed)
+void TDisplayForm::showCaptureLabels(int phase, const QString& elapsed)
 {
-    PhaseLL->setText(phase);
+    const QString number = QStringLiteral(": ") + QString::number(phase);
+    setTranslatedText(PhaseLL, "Phase", number);
     DurationLL->setText(elapsed);
     if (MainForm != nullptr) {
-        MainForm->PhaseLL->setText(phase);
+        setTranslatedText(MainForm->PhaseLL, "Phase", number);
         MainForm->DurationLL->setText(elapsed);
     }
 }
@@ -312,8 +313,7 @@ void TDisplayForm::writeLogLines(const cDevKL790s& snapshot)
     if (!captureStream.isOpen() && !grapherStream.isOpen()) return;
     const std::uint32_t tick = tick32();
     const sCaptureInputs inputs = captureInputs(tick);
-    showCaptureLabels(translate("Phase") + QStringLiteral(": ") + QString::number(gPhaseNumber),
-                      QString::fromStdString(inputs.elapsed));
+    showCaptureLabels(gPhaseNumber, QString::fromStdString(inputs.elapsed));
     const sCaptureRecord record = buildCaptureRecord(snapshot, inputs);
     writeCaptureLine(tick, record);
     writeFeedLine(record);

@@ -280,8 +280,8 @@ void TDisplayForm::showGasPressure(const cDevKL790s& snapshot)
         PressLM->setRegion(1, {overManifold, absolute, PressLM->region(1).color});
         PressLM->setRegion(2, {absolute, kPressureScaleEnd, PressLM->region(2).color});
         applyZones(*angmPress, view.zones);
-        MapLL->setText(translate("MAP= ") + formatNumber(view.manifold, 1));
-        RedPressLL->setText(translate("red= ") + formatNumber(overManifold, 1));
+        setTranslatedText(MapLL, "MAP= ", formatNumber(view.manifold, 1));
+        setTranslatedText(RedPressLL, "red= ", formatNumber(overManifold, 1));
     }
     PressLL->setText(formatNumber(view.shown, 2));
     PressLM->setValue(view.shown);

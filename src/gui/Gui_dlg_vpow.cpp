@@ -62,9 +62,9 @@ void TVpowForm::FormCreate()
     translateComponent(this);
     pairedValues = {19, 19, 17, 15, 13, 11};
     nozzleDiameters = {2.2f, 2.2f, 2.0f, 1.8f, 1.6f, 1.4f};
-    VpowCB->clear();
-    VpowCB->addItem(translate("None"));
-    for (float diameter : nozzleDiameters) VpowCB->addItem(formatNumber(diameter, 1));
+    QStringList items{QString::fromUtf8(designText("None"))};
+    for (float diameter : nozzleDiameters) items.append(formatNumber(diameter, 1));
+    setTranslatedItems(VpowCB, items);
     VpowCB->setCurrentIndex(0);
 }
 

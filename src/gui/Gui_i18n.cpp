@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <QAbstractButton>
@@ -29,16 +30,35 @@
 extern "C" int _nl_msg_cat_cntr;
 
 namespace fulmora {
+namespace {
+
+// An operation's text, kept with its control as a dynamic property.
+struct sTextComposer {
+    std::function<QString()> compose;
+};
+
+}  // namespace
+}  // namespace fulmora
+
+Q_DECLARE_METATYPE(fulmora::sTextComposer)
+
+namespace fulmora {
 
 namespace {
 
 const char* const kDefaultDomain = "default";
 
-// Dynamic properties that hold a control's original texts.
+// Dynamic properties that hold what the layer knows of a control: its original texts (the
+// messages), an operation's composed text, and what the layer wrote last, which tells a text
+// still the layer's from one the window has written since.
 const char* const kVisited = "fulmoraTranslated";
 const char* const kOriginalText = "fulmoraOriginalText";
 const char* const kOriginalTitle = "fulmoraOriginalTitle";
 const char* const kOriginalItems = "fulmoraOriginalItems";
+const char* const kComposedText = "fulmoraComposedText";
+const char* const kShownText = "fulmoraShownText";
+const char* const kShownTitle = "fulmoraShownTitle";
+const char* const kShownItems = "fulmoraShownItems";
 
 struct sTranslationState {
     QString folder;        // empty: programFolder() + "/locale"
@@ -151,24 +171,20 @@ QStringList readList(QObject* object)
     return {};
 }
 
-void writeItems(QComboBox* box, const QStringList& items)
+// Each item that still shows what the layer gave it becomes its message's translation; items the
+// window put in are left as they are. Texts are set in place, so data and selection stay.
+void writeItems(QComboBox* box, const QStringList& messages, const QStringList& shown)
 {
-    if (box->count() == items.size()) {
-        for (int i = 0; i < items.size(); ++i) box->setItemText(i, items[i]);
-        return;
+    for (int i = 0; i < box->count(); ++i) {
+        const qsizetype at = shown.indexOf(box->itemText(i));
+        if (at >= 0) box->setItemText(i, translate(messages[at]));
     }
-    const int selected = box->currentIndex();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(selected < box->count() ? selected : -1);
 }
 
-void writeList(QObject* object, const QStringList& items)
+void writeTabs(QTabWidget* tabs, const QStringList& messages, const QStringList& shown)
 {
-    if (auto* box = qobject_cast<QComboBox*>(object)) {
-        writeItems(box, items);
-    } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
-        for (int i = 0; i < std::min<int>(tabs->count(), items.size()); ++i) tabs->setTabText(i, items[i]);
+    for (int i = 0; i < std::min<int>(tabs->count(), messages.size()); ++i) {
+        if (i < shown.size() && tabs->tabText(i) == shown[i]) tabs->setTabText(i, translate(messages[i]));
     }
 }
 
@@ -176,23 +192,73 @@ void remember(QObject* object, bool isRoot)
 {
     object->setProperty(kVisited, true);
     QString text;
-    if (readText(object, text) && !text.isEmpty()) object->setProperty(kOriginalText, text);
+    if (readText(object, text) && !text.isEmpty()) {
+        object->setProperty(kOriginalText, text);
+        object->setProperty(kShownText, text);
+    }
     const QStringList items = readList(object);
-    if (!items.isEmpty()) object->setProperty(kOriginalItems, items);
+    if (!items.isEmpty()) {
+        object->setProperty(kOriginalItems, items);
+        object->setProperty(kShownItems, items);
+    }
     auto* widget = qobject_cast<QWidget*>(object);
-    if (isRoot && widget != nullptr && !widget->windowTitle().isEmpty())
+    if (isRoot && widget != nullptr && !widget->windowTitle().isEmpty()) {
         object->setProperty(kOriginalTitle, widget->windowTitle());
+        object->setProperty(kShownTitle, widget->windowTitle());
+    }
+}
+
+// The control's text in the current language, from an operation's composer or the original.
+std::optional<QString> layerText(const QObject* object)
+{
+    const QVariant composer = object->property(kComposedText);
+    if (composer.isValid()) return composer.value<sTextComposer>().compose();
+    const QVariant original = object->property(kOriginalText);
+    if (original.isValid()) return translate(original.toString());
+    return std::nullopt;
+}
+
+void applyText(QObject* object)
+{
+    QString text;
+    if (!readText(object, text) || text != object->property(kShownText).toString()) return;
+    const std::optional<QString> current = layerText(object);
+    if (!current || *current == text) return;
+    writeText(object, *current);
+    object->setProperty(kShownText, *current);
+}
+
+void applyItems(QObject* object)
+{
+    const QVariant originals = object->property(kOriginalItems);
+    if (!originals.isValid()) return;
+    const QStringList messages = originals.toStringList();
+    const QStringList shown = object->property(kShownItems).toStringList();
+    const QStringList current = translated(messages);
+    if (current == shown) return;
+    if (auto* box = qobject_cast<QComboBox*>(object)) writeItems(box, messages, shown);
+    else if (auto* tabs = qobject_cast<QTabWidget*>(object)) writeTabs(tabs, messages, shown);
+    object->setProperty(kShownItems, current);
+}
+
+void applyTitle(QObject* object)
+{
+    const QVariant original = object->property(kOriginalTitle);
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!original.isValid() || widget == nullptr) return;
+    if (widget->windowTitle() != object->property(kShownTitle).toString()) return;
+    const QString title = translate(original.toString());
+    if (title == widget->windowTitle()) return;
+    widget->setWindowTitle(title);
+    object->setProperty(kShownTitle, title);
 }
 
 void applyOriginals(QObject* object)
 {
     const QSignalBlocker blocker(object);
-    const QVariant text = object->property(kOriginalText);
-    if (text.isValid()) writeText(object, translate(text.toString()));
-    const QVariant items = object->property(kOriginalItems);
-    if (items.isValid()) writeList(object, translated(items.toStringList()));
-    const QVariant title = object->property(kOriginalTitle);
-    if (title.isValid()) static_cast<QWidget*>(object)->setWindowTitle(translate(title.toString()));
+    applyText(object);
+    applyItems(object);
+    applyTitle(object);
 }
 
 QList<QObject*> componentsOf(QObject* window)
@@ -303,9 +369,31 @@ void translateComponent(QObject* window)
 
 void retranslateComponent(QObject* window)
 {
-    for (QObject* object : componentsOf(window)) {
-        if (object->property(kVisited).isValid()) applyOriginals(object);
-    }
+    for (QObject* object : componentsOf(window)) applyOriginals(object);
+}
+
+void setComposedText(QObject* control, std::function<QString()> compose)
+{
+    const QString text = compose();
+    control->setProperty(kComposedText, QVariant::fromValue(sTextComposer{std::move(compose)}));
+    control->setProperty(kShownText, text);
+    writeText(control, text);
+}
+
+void setTranslatedText(QObject* control, const char* message, const QString& tail)
+{
+    setComposedText(control, [message = QString::fromUtf8(message), tail] { return translate(message) + tail; });
+}
+
+void setTranslatedItems(QComboBox* box, const QStringList& messages)
+{
+    const QSignalBlocker blocker(box);
+    const QStringList items = translated(messages);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setProperty(kOriginalItems, messages);
+    box->setProperty(kShownItems, items);
 }
 
 QChar decimalSeparator()

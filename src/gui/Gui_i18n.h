@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ void setLocaleFolder(const QString& folder);
 // Window design texts and the texts the calibration procedures show are marked with designText
 // (runtime/Bs_design_text.h). The template is refreshed with this command, given on one line:
 //   xgettext --keyword=translate --keyword=designText --add-comments=TRANSLATORS --from-code=UTF-8
-//     --package-name=Fulmora -o locale/default.pot src/gui/*.{h,cpp} src/calib/*.{h,cpp} src/program/*.cpp
+//     --keyword=setTranslatedText:2 --package-name=Fulmora -o locale/default.pot
+//     src/gui/*.{h,cpp} src/calib/*.{h,cpp} src/program/*.cpp
 
 // The message whose translation is a catalogue's language name, looked up in the domain "".
 // TRANSLATORS: the name of this catalogue's language as its speakers write it ("Polski").
@@ -50,11 +53,25 @@ QStringList languageList(const QString& domain = QStringLiteral("default"));
 // title. Empty texts are neither remembered nor translated, so texts a window fills in later
 // stay its own. Controls created afterwards are left alone.
 void translateComponent(QObject* window);
-// Translates the remembered originals again into the current language, with every control's
-// signals blocked so no change handler runs. A text the window changed since is replaced by
-// its translated original; a combo box whose item count still matches keeps its items' data and
-// selection, otherwise its items are rebuilt and the selection kept only while in range.
+// Translates again, into the current language, every text the layer gave a control (a remembered
+// original or a text set below), with every control's signals blocked so no change handler runs.
+// A text the window has written itself since then (a value, a state, a status) is the window's
+// and stays as it is, whatever the language; so does a combo item the window put in, while the
+// items that still show an original follow the language. Items keep their data and selection.
 void retranslateComponent(QObject* window);
+
+// A text an operation shows that is made of messages ("errors loaded", "connected (ttyUSB0)"):
+// the control (label, button, group box or action) shows compose() now, and every later
+// retranslation shows compose() again, in the new language, for as long as the control still
+// shows what compose gave it last. compose is kept with the control, so it must not refer to
+// anything that may be gone by then.
+void setComposedText(QObject* control, std::function<QString()> compose);
+// setComposedText for the translation of `message` followed by `tail`, which is not translated.
+void setTranslatedText(QObject* control, const char* message, const QString& tail = {});
+// Replaces a combo box's items with the translations of `messages`, no item selected and no
+// change handler run, and keeps them as the box's originals; items that are no messages (names,
+// numbers) come out as they went in.
+void setTranslatedItems(QComboBox* box, const QStringList& messages);
 
 // The program's decimal separator: the second character of zero formatted as "0.0" in the
 // locale's number format, or ',' when that is not 3 characters long.

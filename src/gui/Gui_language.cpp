@@ -124,8 +124,6 @@ void retranslateWindows(const std::string& code)
     for (QWidget* window : windowsToRetranslate()) {
         if (window != nullptr) retranslateComponent(window);
     }
-    // The two slide captions follow the half in view, not their design texts.
-    if (DiagForm != nullptr) DiagForm->showHalfCaptions();
     if (ConfigForm != nullptr) {
         ConfigForm->EcuIFaceCBDropDown();
         reselectByText(ConfigForm->EcuIFaceCB, ecuPort);

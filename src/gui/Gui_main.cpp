@@ -408,18 +408,18 @@ void TMainForm::onObdMessage(int code, std::intptr_t value)
     switch (code) {
     case dmStarted:
     case dmFinished:
-    case odDisconnected: ObdStatusLL->setText(translate("disconnected")); break;
-    case odConnecting: ObdStatusLL->setText(translate("connecting... ")); break;
+    case odDisconnected: setTranslatedText(ObdStatusLL, "disconnected"); break;
+    case odConnecting: setTranslatedText(ObdStatusLL, "connecting... "); break;
     case odConnected: {
         // The worker may have been stopped and deleted after it posted this.
         const QString protocol = gObdDaemon != nullptr ? QString::fromStdString(gObdDaemon->protocolName()) : QString();
-        ObdStatusLL->setText(translate("connected") + QStringLiteral(" (") + protocol + QStringLiteral(", ") + port +
-                             QLatin1Char(')'));
+        setTranslatedText(ObdStatusLL, "connected",
+                          QStringLiteral(" (") + protocol + QStringLiteral(", ") + port + QLatin1Char(')'));
         break;
     }
-    case odProtocol: ObdStatusLL->setText(translate("connecting... ") + obdProtocolName(value)); break;
+    case odProtocol: setTranslatedText(ObdStatusLL, "connecting... ", obdProtocolName(value)); break;
     case odAdapterDetect:
-        ObdStatusLL->setText(translate("detecting") + QStringLiteral(" (") + port + QStringLiteral(")..."));
+        setTranslatedText(ObdStatusLL, "detecting", QStringLiteral(" (") + port + QStringLiteral(")..."));
         break;
     default: break;
     }
@@ -431,7 +431,7 @@ void TMainForm::showConnecting()
     CheatTM->setEnabled(false);
     const QString port = OptionsForm != nullptr ? QString::fromStdString(OptionsForm->ecuPortText()) : QString();
     dotCount = (dotCount + 1) % kMaxConnectingDots;
-    StatusLL->setText(connectingText(translate(kConnecting), port, dotCount));
+    setTranslatedText(StatusLL, kConnecting, connectingText(QString(), port, dotCount));
     StatusLL->show();
 }
 
@@ -440,7 +440,7 @@ void TMainForm::showEcuPortError(const int& result)
     hideIdentification();
     CheatTM->setEnabled(false);
     if (isPortError(result)) {
-        StatusLL->setText(translate("COM port error"));
+        setTranslatedText(StatusLL, "COM port error");
         StatusLL->show();
     } else {
         StatusLL->clear();
@@ -449,7 +449,8 @@ void TMainForm::showEcuPortError(const int& result)
 
 void TMainForm::showObdPortError(const int& result)
 {
-    ObdStatusLL->setText(isPortError(result) ? translate("COM port error") : QString());
+    if (isPortError(result)) setTranslatedText(ObdStatusLL, "COM port error");
+    else ObdStatusLL->clear();
     ObdStatusLL->show();
 }
 
@@ -462,7 +463,7 @@ void TMainForm::CheatTMTimer()
         return;
     }
     loadPercent += kPercentStep;
-    StatusLL->setText(translate("Loading data...") + QLatin1Char(' ') + QString::number(loadPercent) + QLatin1Char('%'));
+    setTranslatedText(StatusLL, "Loading data...", QLatin1Char(' ') + QString::number(loadPercent) + QLatin1Char('%'));
 }
 
 // The prompt runs a modal loop inside this handler: meanwhile the connection manager may replace
@@ -479,7 +480,7 @@ void TMainForm::askPassword()
         if (devDaemon->current() != nullptr) devDaemon->supplyPassword(GetPasswdForm->password());
         return;
     }
-    StatusLL->setText(translate("Press 'Connect' and enter password"));
+    setTranslatedText(StatusLL, "Press 'Connect' and enter password");
     ConnectBtn->setVisible(true);
     if (devDaemon->current() != nullptr && devDaemon->current() == asking) devDaemon->stopAndDelete();
 }
@@ -498,12 +499,13 @@ void TMainForm::onEcuConnected()
     const QString bootloader = QString::number(*controller.bootloaderVer.value());
 
     if (softwareVer != 0) {
-        QString model = gCapabilities != nullptr
-                            ? ecuModelLabel(gCapabilities->typeCode(), gCapabilities->channelCount(), gCapabilities->isPlus())
-                            : ecuModelLabel(0, 0, false);
-        if (version.isReleaseCandidate) model = translate("experimental") + QLatin1Char(' ') + model;
+        const QString model =
+            gCapabilities != nullptr
+                ? ecuModelLabel(gCapabilities->typeCode(), gCapabilities->channelCount(), gCapabilities->isPlus())
+                : ecuModelLabel(0, 0, false);
         const std::uint32_t colour = version.isReleaseCandidate ? kRed : kWhite;
-        EcuTypeLL->setText(model);
+        if (version.isReleaseCandidate) setTranslatedText(EcuTypeLL, "experimental", QLatin1Char(' ') + model);
+        else EcuTypeLL->setText(model);
         setTextColour(EcuVersionLL, colour);
         setTextColour(EcuTypeLL, colour);
         EcuVersionLL->setText(hardware + QLatin1Char('/') + version.text + QLatin1Char('/') + bootloader);
@@ -515,7 +517,7 @@ void TMainForm::onEcuConnected()
             label->show();
     } else {
         setTextColour(EcuTypeLL, kRed);
-        EcuTypeLL->setText(translate("ECU not recognized!\nPlease reprogramme ECU!"));
+        setTranslatedText(EcuTypeLL, "ECU not recognized!\nPlease reprogramme ECU!");
     }
     EcuTypeDescLL->show();
     EcuTypeLL->show();
@@ -523,7 +525,7 @@ void TMainForm::onEcuConnected()
     ConnStatusDescLL->show();
     const QString port = OptionsForm != nullptr ? QString::fromStdString(OptionsForm->ecuPortText()) : QString();
     if (!port.isEmpty()) {
-        ConnStatusLL->setText(translate("connected") + QStringLiteral(" (") + portDeviceName(port) + QLatin1Char(')'));
+        setTranslatedText(ConnStatusLL, "connected", QStringLiteral(" (") + portDeviceName(port) + QLatin1Char(')'));
         ConnStatusLL->setToolTip(port);
     }
     ConnStatusLL->show();

@@ -186,7 +186,8 @@ void TOptionsForm::FormShow()
 {
     QString text = QString::fromLatin1(kUnavailable);
     if (gObdModule != nullptr && gObdModule->isLoaded()) text = QString::fromStdString(gObdModule->dllVersion());
-    VObdDllLL->setText(text == QLatin1String(kUnavailable) ? translate(kUnavailable) : text);
+    if (text == QLatin1String(kUnavailable)) setTranslatedText(VObdDllLL, kUnavailable);
+    else VObdDllLL->setText(text);
 }
 
 void TOptionsForm::ExitBtnClick()
@@ -196,16 +197,16 @@ void TOptionsForm::ExitBtnClick()
 
 void TOptionsForm::onDeviceMessage(int code, std::intptr_t)
 {
-    if (code == ddConnecting) VEcuLL->setText(translate(kUnavailable));
+    if (code == ddConnecting) setTranslatedText(VEcuLL, kUnavailable);
 }
 
 void TOptionsForm::onObdMessage(int code, std::intptr_t value)
 {
     switch (code) {
     case dmStarted:
-    case odDisconnected: VObdIFaceLL->setText(translate(kUnavailable)); break;
+    case odDisconnected: setTranslatedText(VObdIFaceLL, kUnavailable); break;
     case dmFinished:
-        VObdIFaceLL->setText(translate(kUnavailable));
+        setTranslatedText(VObdIFaceLL, kUnavailable);
         if (value != 0) restartObd();
         break;
     case odAdapterInfo:
@@ -213,9 +214,12 @@ void TOptionsForm::onObdMessage(int code, std::intptr_t value)
             VObdIFaceLL->setText(adapterInfoText(QString::fromStdString(gObdModule->adapterVersionText()),
                                                  gObdModule->adapterVersion()));
         else
-            VObdIFaceLL->setText(translate(kUnavailable));
+            setTranslatedText(VObdIFaceLL, kUnavailable);
         break;
-    case odAdapterDetect: VObdIFaceLL->setText(adapterDetectVersion(value).value_or(translate(kUnavailable))); break;
+    case odAdapterDetect:
+        if (const std::optional<QString> version = adapterDetectVersion(value)) VObdIFaceLL->setText(*version);
+        else setTranslatedText(VObdIFaceLL, kUnavailable);
+        break;
     case odGaveUp: restartObd(); break;
     default: break;
     }

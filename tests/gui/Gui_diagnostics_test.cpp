@@ -159,6 +159,12 @@ TEST_F(DiagTest, CreationLeavesTheTestsHalfInViewWithNothingSelected)
     EXPECT_EQ(form->btnScroll->text(), ">>");
     EXPECT_EQ(form->ErrorCodesBtn->text(), " F8 Error codes");
     EXPECT_EQ(form->DiagPC->currentWidget(), form->DiagTS);
+    // The strip at rest before any connection attempt, not its layout placeholders.
+    EXPECT_EQ(form->PreviewRpmLL->text(), "000");
+    EXPECT_EQ(form->PreviewPressLL->text(), "0.00");
+    EXPECT_EQ(form->PreviewLambdaLL->text(), "?");
+    EXPECT_EQ(form->GasInjLL[4]->text(), "0.00");
+    EXPECT_EQ(designFromColor(form->PreviewSH->brushColor()), kSilver);
     EXPECT_TRUE(form->HelpDescLL->isHidden()) << "no help file in the working folder";
     EXPECT_TRUE(form->panUnused->isHidden());
     EXPECT_TRUE(form->TestTM->enabled());

@@ -1,5 +1,6 @@
-// The translation layer under a bare C locale (catalogues built from locale/*.po), screen number
-// formatting and the decimal separator. Which texts each window shows is pinned with the window.
+// The translation layer under a bare C locale (catalogues built from locale/*.po): which texts a
+// retranslation rewrites and which it leaves to their window; screen number formatting and the
+// decimal separator. Which texts each window shows is pinned with the window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 
 #include <cstdlib>
+#include <functional>
 
 #include "gui/Gui_i18n.h"
 
@@ -76,7 +78,6 @@ TEST_F(I18nTest, SwitchingEnPlEnUnderBareCLocaleRestoresEveryTextWithoutChangeHa
     EXPECT_EQ(w.texts(), english);
 
     w.filledLater->setText("3/1.22.00/2");
-    w.label->setText("changed by the window");
     useLanguage("pl");
     retranslateComponent(&w.window);
     EXPECT_EQ(w.texts(), (QStringList{"Komunikat serwisowy:", "Podaj hasło sterownika", "TAK", "NIE",
@@ -92,20 +93,124 @@ TEST_F(I18nTest, SwitchingEnPlEnUnderBareCLocaleRestoresEveryTextWithoutChangeHa
     EXPECT_EQ(w.changes, 0);
 }
 
-TEST_F(I18nTest, ComboRefilledByTheWindowGetsItsDesignItemsBack)
+// A value, a state or a status the window wrote is its own: the language never turns it back
+// into the design text. A status given through the layer is shown again in the new language.
+TEST_F(I18nTest, ARetranslationRewritesOnlyWhatTheLayerGaveTheLabel)
+{
+    struct sCase {
+        const char* what;
+        std::function<void(QLabel*)> write;
+        QString polish;
+        QString english;
+    } cases[] = {
+        {"the design text", [](QLabel*) {}, "Podaj hasło sterownika", "Enter ECU password"},
+        {"a value", [](QLabel* l) { l->setText("0.00"); }, "0.00", "0.00"},
+        {"a cleared text", [](QLabel* l) { l->clear(); }, "", ""},
+        {"a status", [](QLabel* l) { setTranslatedText(l, "Generate key", "..."); }, "Generuj klucz...",
+         "Generate key..."},
+        {"a composed status",
+         [](QLabel* l) { setComposedText(l, [] { return "12 " + translate("YES") + "/" + translate("NO"); }); },
+         "12 TAK/NIE", "12 YES/NO"},
+        {"a status, then a value",
+         [](QLabel* l) {
+             setTranslatedText(l, "Generate key");
+             l->setText("errors: 3");
+         },
+         "errors: 3", "errors: 3"},
+        {"a value, then a status",
+         [](QLabel* l) {
+             l->setText("000");
+             setTranslatedText(l, "Forgot password");
+         },
+         "Nie pamiętam hasła", "Forgot password"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        useLanguage("en");
+        QWidget window;
+        auto* label = new QLabel("Enter ECU password", &window);
+        translateComponent(&window);
+        c.write(label);
+        useLanguage("pl");
+        retranslateComponent(&window);
+        EXPECT_EQ(label->text(), c.polish);
+        useLanguage("en");
+        retranslateComponent(&window);
+        EXPECT_EQ(label->text(), c.english);
+    }
+}
+
+TEST_F(I18nTest, AStatusOnAControlMadeAfterTheTranslationFollowsTheLanguageToo)
 {
     useLanguage("en");
-    QComboBox combo;
-    combo.addItems({"YES", "NO"});
-    translateComponent(&combo);
-    combo.clear();
-    combo.addItems({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"});
-    combo.setCurrentIndex(2);
+    QWidget window;
+    translateComponent(&window);
+    auto* button = new QPushButton(&window);
+    setTranslatedText(button, "Generate key");
+    window.setWindowTitle("3/1.22.00/2");
     useLanguage("pl");
-    retranslateComponent(&combo);
-    EXPECT_EQ(combo.count(), 2);
-    EXPECT_EQ(combo.itemText(0), "TAK");
-    EXPECT_EQ(combo.currentIndex(), -1);
+    retranslateComponent(&window);
+    EXPECT_EQ(button->text(), "Generuj klucz");
+    EXPECT_EQ(window.windowTitle(), "3/1.22.00/2");
+}
+
+// Items follow the language where they still show what the layer gave them; the window's own
+// items stay, and so do every item's data and the selection.
+TEST_F(I18nTest, ComboItemsTheWindowPutInStayWhileTheDesignItemsFollowTheLanguage)
+{
+    struct sCase {
+        const char* what;
+        std::function<void(QComboBox*)> write;
+        QStringList polish;
+        int polishIndex;
+        QStringList english;
+    } cases[] = {
+        {"the design items", [](QComboBox* b) { b->setCurrentIndex(1); }, {"TAK", "NIE"}, 1, {"YES", "NO"}},
+        {"a value put in front",
+         [](QComboBox* b) {
+             b->insertItem(0, "2,5");
+             b->setCurrentIndex(0);
+         },
+         {"2,5", "TAK", "NIE"}, 0, {"2,5", "YES", "NO"}},
+        {"a list refilled by the window",
+         [](QComboBox* b) {
+             b->clear();
+             b->addItems({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"});
+             b->setCurrentIndex(2);
+         },
+         {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"}, 2, {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"}},
+        {"translated items the window gave",
+         [](QComboBox* b) {
+             setTranslatedItems(b, {"Generate key", "1,5"});
+             b->setCurrentIndex(1);
+         },
+         {"Generuj klucz", "1,5"}, 1, {"Generate key", "1,5"}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        useLanguage("en");
+        QComboBox box;
+        box.addItems({"YES", "NO"});
+        translateComponent(&box);
+        c.write(&box);
+        box.setItemData(box.count() - 1, 42);
+        int changes = 0;
+        QObject::connect(&box, &QComboBox::currentIndexChanged, [&] { ++changes; });
+        useLanguage("pl");
+        const auto items = [&box] {
+            QStringList texts;
+            for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+            return texts;
+        };
+        retranslateComponent(&box);
+        EXPECT_EQ(items(), c.polish);
+        EXPECT_EQ(box.currentIndex(), c.polishIndex);
+        EXPECT_EQ(box.itemData(box.count() - 1).toInt(), 42);
+        useLanguage("en");
+        retranslateComponent(&box);
+        EXPECT_EQ(items(), c.english);
+        EXPECT_EQ(changes, 0);
+    }
 }
 
 TEST_F(I18nTest, LanguageListNamesAndCurrentLanguage)
