@@ -168,6 +168,19 @@ QLabel* makePicture(QWidget* parent, const QString& name, const QRect& place, co
     return picture;
 }
 
+// Delete, Get and Save, top to bottom, under the panel's heading.
+constexpr QRect kErrorButtonPlaces[3] = {{10, 36, 120, 40}, {10, 86, 120, 40}, {10, 136, 120, 40}};
+
+// The raised panel beside an error grid that holds its three buttons under the heading "ERRORS";
+// low enough in its group that the page button over the half's top right corner leaves it free.
+QWidget* makeErrorButtonPanel(QWidget* group, const char* name, const char* headingName)
+{
+    auto* panel = named(new QFrame(group), QString::fromLatin1(name), {780, 60, 140, 186});
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    makeCaption(panel, headingName, designText("ERRORS"), {2, 4, 136, 26}, 16, kYellow);
+    return panel;
+}
+
 QRect injectorPlace(int position, int top, int width, int height)
 {
     const int centre = kInjectorLefts[position] + kInjectorWidth / 2;
@@ -442,9 +455,10 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     EcuErrorsLL = makeCaption(GroupBox9, "EcuErrorsLL", designText("no errors"), {90, 18, 400, 20}, 14, kWhite);
     EcuErrorsLL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EcuErrorsSG = makeGrid(GroupBox9, "EcuErrorsSG", {10, 42, 760, 224}, 201, {90, 660});
-    EraseErrorCodesBtn = makeButton(GroupBox9, "EraseErrorCodesBtn", designText("Delete"), {790, 60, 120, 40});
-    GetErrorCodesBtn = makeButton(GroupBox9, "GetErrorCodesBtn", designText("Get"), {790, 110, 120, 40});
-    SaveEcuErrorsBtn = makeButton(GroupBox9, "SaveEcuErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    QWidget* ecuButtons = makeErrorButtonPanel(GroupBox9, "Panel10", "Label5");
+    EraseErrorCodesBtn = makeButton(ecuButtons, "EraseErrorCodesBtn", designText("Delete"), kErrorButtonPlaces[0]);
+    GetErrorCodesBtn = makeButton(ecuButtons, "GetErrorCodesBtn", designText("Get"), kErrorButtonPlaces[1]);
+    SaveEcuErrorsBtn = makeButton(ecuButtons, "SaveEcuErrorsBtn", designText("Save"), kErrorButtonPlaces[2]);
 
     gbObd = named(new QGroupBox(QString::fromUtf8(designText("  OBD errors  ")), half), QStringLiteral("gbObd"),
                   {1028, 282, 925, 310});
@@ -456,9 +470,10 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     DtcListSG->setSelectionBehavior(QAbstractItemView::SelectRows);
     FrameSG = makeGrid(gbObd, "FrameSG", {10, 160, 760, 140}, 2, {168, 104, 51, 316});
     FrameSG->hide();
-    EraseDtcBtn = makeButton(gbObd, "EraseDtcBtn", designText("Delete"), {790, 60, 120, 40});
-    RefreshDtcBtn = makeButton(gbObd, "RefreshDtcBtn", designText("Get"), {790, 110, 120, 40});
-    SaveObdErrorsBtn = makeButton(gbObd, "SaveObdErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    QWidget* obdButtons = makeErrorButtonPanel(gbObd, "Panel7", "Label4");
+    EraseDtcBtn = makeButton(obdButtons, "EraseDtcBtn", designText("Delete"), kErrorButtonPlaces[0]);
+    RefreshDtcBtn = makeButton(obdButtons, "RefreshDtcBtn", designText("Get"), kErrorButtonPlaces[1]);
+    SaveObdErrorsBtn = makeButton(obdButtons, "SaveObdErrorsBtn", designText("Save"), kErrorButtonPlaces[2]);
 }
 
 // Nothing here is ever seen: the panel stays hidden. Its page control decides whether showing the

@@ -42,6 +42,7 @@
 #include "support/Scoped_global.h"
 #include "support/Scripted_port.h"
 #include "support/Temp_folder.h"
+#include "Gui_test_support.h"
 
 using namespace fulmora;
 using fulmora::testing::cScopedGlobal;
@@ -421,6 +422,39 @@ TEST_F(DiagTest, OutputTestsBlinkTheirTwinAndGasTestsMarkTheirButton)
     form->StopTestBtn->click();
     EXPECT_EQ(form->testId(), kNoTest);
     EXPECT_EQ(captionColour(form->LpgBtn[2]), kBlack);
+}
+
+// The error halves' buttons stand in panels under their heading.
+TEST_F(DiagTest, ControlsAreWhereTheLayoutPutsThem)
+{
+    showForm();
+    form->gbObd->show();  // as with an OBD worker
+    fulmora::testing::expectLaidOut(form.get(), {
+        {"Panel10", "GroupBox9", true, true},
+        {"Label5", "Panel10", true, true, "ERRORS"},
+        {"EraseErrorCodesBtn", "Panel10", true, true, "Delete"},
+        {"GetErrorCodesBtn", "Panel10", true, true, "Get"},
+        {"SaveEcuErrorsBtn", "Panel10", true, true, "Save"},
+        {"Panel7", "gbObd", true, true},
+        {"Label4", "Panel7", true, true, "ERRORS"},
+        {"EraseDtcBtn", "Panel7", true, true, "Delete"},
+        {"RefreshDtcBtn", "Panel7", true, true, "Get"},
+        {"SaveObdErrorsBtn", "Panel7", true, true, "Save"},
+    });
+    // Each panel's heading lies above its three buttons, Delete, Get and Save from the top, and
+    // with the error half in view the page button over its corner covers none of them.
+    form->Panel1->move(slideErrorsLeft(screenWidth()), form->Panel1->y());
+    for (const char* panel : {"Panel10", "Panel7"}) {
+        SCOPED_TRACE(panel);
+        const auto* buttons = form->findChild<QWidget*>(panel);
+        const QRect onWindow(buttons->mapTo(form.get(), QPoint(0, 0)), buttons->size());
+        EXPECT_FALSE(onWindow.intersects(form->panButton->geometry()));
+        int bottom = buttons->findChild<QLabel*>()->geometry().bottom();
+        for (const QPushButton* button : buttons->findChildren<QPushButton*>()) {
+            EXPECT_GT(button->y(), bottom);
+            bottom = button->geometry().bottom();
+        }
+    }
 }
 
 TEST_F(DiagTest, ShownWindowSendsTheMasksAndTheCaptureCommand)
