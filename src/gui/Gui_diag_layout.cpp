@@ -210,6 +210,7 @@ void TDiagForm::buildLayout()
     buildInjectors(Panel1);
     buildControllerBox(Panel1);
     buildOutputTests(Panel1);
+    buildDecorations(Panel1);
     btnScroll = makeShadowButton(Panel1, "btnScroll", ">>", {968, 99, 49, 382}, 21);
     buildErrorHalf(Panel1);
 
@@ -446,6 +447,20 @@ void TDiagForm::buildOutputTests(QWidget* half)
                                    .arg(colorFromDesign(kNavy).name(), colorFromDesign(kOrange).name()));
 }
 
+// Hidden in the layout and shown by nothing: they take no part in the tests.
+void TDiagForm::buildDecorations(QWidget* half)
+{
+    makeCaption(half, "NoActiveTestLL", designText("No active test set"), {690, 540, 260, 20}, 14, kYellow)->hide();
+    for (int position = 0; position < 8; ++position) {
+        auto* power = named(new QPushButton(half), indexed("VrPowerButton%1", position + 1),
+                            injectorPlace(position, 240, 30, 30));
+        power->setCheckable(true);
+        power->setFocusPolicy(Qt::NoFocus);
+        power->hide();
+    }
+    makeCaption(half, "PetrolGasLL", designText("PETROL / GAS"), {142, 274, 200, 20}, 14, kYellow)->hide();
+}
+
 void TDiagForm::buildErrorHalf(QWidget* half)
 {
     GroupBox9 = named(new QGroupBox(QString::fromUtf8(designText("  ECU errors  ")), half), QStringLiteral("GroupBox9"),
@@ -504,6 +519,8 @@ void TDiagForm::buildUnused()
     DiagPC->addTab(ObdTS, QString());
 
     AccuED = makeField(panUnused, "AccuED", {0, 0, 40, 20});
+    // The ignition picture and its lit twin over it.
+    named(new QLabel(panUnused), QStringLiteral("IgnIM"), {42, 0, 20, 20});
     BIgnIM = named(new QLabel(panUnused), QStringLiteral("BIgnIM"), {42, 0, 20, 20});
     BIgnIM->hide();
 
@@ -527,10 +544,23 @@ void TDiagForm::buildUnused()
     DescSB = named(new QScrollArea(panUnused), QStringLiteral("DescSB"), {0, 0, 145, 81});
     DescSB->hide();
     QWidget* descriptions = new QWidget;
-    DescCMLL = makeCaption(descriptions, "DescCMLL", "", {4, 0, 137, 30}, 11, kWhite);
-    DescLL = makeCaption(descriptions, "DescLL", "", {4, 32, 137, 200}, 11, kWhite);
+    QWidget* heading = named(new QWidget(descriptions), QStringLiteral("Panel5"), {0, 0, 145, 41});
+    makeCaption(heading, "Label100", designText("Code:\nModule:"), {4, 0, 52, 41}, 11, kWhite)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    DescCMLL = makeCaption(heading, "DescCMLL", "", {58, 0, 85, 41}, 11, kWhite);
+    DescLL = makeCaption(descriptions, "DescLL", "", {4, 44, 137, 200}, 11, kWhite);
     DescLL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DescSB->setWidget(descriptions);
+    buildUnusedDecorations();
+}
+
+// The rest of the never-shown panel: a clock and the reference areas of the descriptions box.
+void TDiagForm::buildUnusedDecorations()
+{
+    auto* clock = named(new cDigitalClock(panUnused), QStringLiteral("VrClock1"), {64, 0, 80, 20});
+    clock->setDigitColors(colorFromDesign(kOrange), colorFromDesign(kNavy));
+    named(new QScrollArea(panUnused), QStringLiteral("DtcSB"), {0, 0, 249, 49});
+    named(new QWidget(panUnused), QStringLiteral("Panel2"), {0, 50, 145, 31});
 }
 
 void TDiagForm::buildTimers()
