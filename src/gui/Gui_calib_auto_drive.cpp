@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -166,6 +167,27 @@ void TAutoDriveForm::buildCommon()
     UseLambdaCB->setGeometry(8, 14, 130, 20);
     connect(UseLambdaCB, &QComboBox::activated, this, [this](int index) { UseLambdaCBChange(index); });
     GroupBox1->hide();
+    buildDebugOutputs();
+}
+
+// Developer read-outs of the procedures' inner values; the window keeps them hidden.
+void TAutoDriveForm::buildDebugOutputs()
+{
+    label(this, "Label23", "tgmax:", {824, 4, 44, 14})->hide();
+    label(this, "TGMaxLL", "", {868, 4, 60, 14}, kYellowText)->hide();
+    label(this, "Label25", "midtg:", {824, 18, 44, 14})->hide();
+    label(this, "MidTgLL", "", {868, 18, 60, 14}, kYellowText)->hide();
+    const struct {
+        const char* name;
+        QWidget* parent;
+        QRect place;
+    } memos[] = {{"DbgOutMM", this, {650, 60, 44, 200}}, {"memDbg", TrimCH, {8, 8, 150, 60}}};
+    for (const auto& setup : memos) {
+        auto* memo = new QPlainTextEdit(setup.parent);
+        memo->setObjectName(QString::fromLatin1(setup.name));
+        memo->setGeometry(setup.place);
+        memo->hide();
+    }
 }
 
 QWidget* TAutoDriveForm::buildObdPage()
@@ -192,6 +214,9 @@ QWidget* TAutoDriveForm::buildObdPage()
     PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellowText);
     label(ObdCalibTS, "Label1", "K: ", {700, 36, 110, 20});
     CurrentKLL = label(ObdCalibTS, "CurrentKLL", "1,00", {810, 36, 80, 20}, kYellowText);
+    // Developer read-outs that the window keeps hidden.
+    label(ObdCalibTS, "Label21", "Tau:", {700, 64, 110, 20})->hide();
+    label(ObdCalibTS, "TauLL", "", {810, 64, 80, 20}, kYellowText)->hide();
     resetInjectionBars();
     return ObdCalibTS;
 }

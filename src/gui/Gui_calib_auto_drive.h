@@ -93,6 +93,7 @@ protected:
 
 private:
     void buildCommon();
+    void buildDebugOutputs();
     QWidget* buildObdPage();
     QWidget* buildGuidedPage();
     void buildStatusPanel();

@@ -432,6 +432,11 @@ void TCalibForm::buildHiddenPanel()
     btnAdvMap = makeShadowButton(panUnused, "btnAdvMap", designText("Advanced Map"), {160, 120, 160, 30}, 15);
     IdleCalibBtn->hide();
     btnAdvMap->hide();
+    makeLabel(panUnused, "HelpDescLL", QString::fromUtf8(designText("F1 - Help")), {0, 120, 150, 24}, 15, kWhite,
+              Qt::AlignRight);
+    auto* clock = new cDigitalClock(panUnused);
+    clock->setObjectName(QStringLiteral("VrClock1"));
+    clock->setGeometry(320, 40, 80, 24);
     CalibPC = named(new QTabWidget(panUnused), "CalibPC", {0, 160, 400, 140});
     ChangeOverTS = new QWidget;
     ChangeOverTS->setObjectName(QStringLiteral("ChangeOverTS"));

@@ -202,14 +202,17 @@ void TConfigForm::buildInjectorAndLambda()
     RailTypeCB = list(GroupBox8, "RailTypeCB", {}, {170, 22, 280, 28});
     InjRevCB = list(GroupBox8, "InjRevCB", {}, {170, 56, 280, 28});
     InjRevCB->hide();
-    Label13 = label(GroupBox8, "Label13", designText("Gas temperature sensor type"), {10, 92, 150, 24});
+    // Below the lead phase, so a CNG installation's extra row covers nothing.
+    Label13 = label(GroupBox8, "Label13", designText("Gas temperature sensor type"), {10, 142, 150, 24});
     Label13->hide();
     RailTempSensorTypeCB = list(GroupBox8, "RailTempSensorTypeCB",
                                 {designText("KTY83-110"), designText("Thermistor 4K7"), designText("Thermistor 2K2")},
-                                {170, 90, 280, 28});
+                                {170, 140, 280, 28});
     RailTempSensorTypeCB->hide();
-    lbLeadInjectionPhase = label(GroupBox8, "lbLeadInjectionPhase", designText("Lead injection phase:"), {10, 132, 150, 24});
-    cbLeadInjectionPhase = list(GroupBox8, "cbLeadInjectionPhase", {"0", "1", "2"}, {170, 130, 80, 28});
+    // Wider than the design's 212, up to the list: our font runs wider than the design's.
+    lbLeadInjectionPhase =
+        label(GroupBox8, "lbLeadInjectionPhase", designText("Anticipates injection sequence"), {16, 109, 375, 21});
+    cbLeadInjectionPhase = list(GroupBox8, "cbLeadInjectionPhase", {"0", "1", "2"}, {399, 102, 47, 29});
 
     GroupBox3 = group(this, "GroupBox3", designText(" Lambda probe type "), {12, 691, 462, 59});
     LambdaTypeCB = list(GroupBox3, "LambdaTypeCB",
@@ -254,12 +257,14 @@ void TConfigForm::buildGasLevel()
     GroupBox6 = group(this, "GroupBox6", designText(" Gas level sensor "), {487, 420, 525, 165});
     label(GroupBox6, "Label21", designText("Sensor type"), {10, 24, 120, 24});
     GasLevelSensorTypeCB = list(GroupBox6, "GasLevelSensorTypeCB", {}, {140, 22, 250, 28});
-    DisableFilterDescLL = label(GroupBox6, "DisableFilterDescLL", designText("Display filter:"), {10, 58, 120, 24});
+    DisableFilterDescLL = label(GroupBox6, "DisableFilterDescLL", designText("Display filter"), {10, 58, 120, 24});
     DisableFilterBtn = named(new QPushButton(GroupBox6), "DisableFilterBtn", {140, 56, 110, 28});
-    labRawGasLevel = label(GroupBox6, "labRawGasLevel", "", {260, 58, 120, 24});
+    // The raw reading heads the row of thresholds it is compared with.
+    labRawGasLevel = label(GroupBox6, "labRawGasLevel", "", {10, 120, 48, 28});
+    labRawGasLevel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 0; i < int(seLed.size()); ++i) {
         const std::string name = "seLed" + std::to_string(i);
-        seLed[i] = named(new QSpinBox(GroupBox6), name.c_str(), {10 + 76 * i, 120, 70, 28});
+        seLed[i] = named(new QSpinBox(GroupBox6), name.c_str(), {66 + 66 * i, 120, 62, 28});
         seLed[i]->setRange(0, kLedSpinMax);
         setTag(seLed[i], i);
     }

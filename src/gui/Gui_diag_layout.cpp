@@ -168,6 +168,19 @@ QLabel* makePicture(QWidget* parent, const QString& name, const QRect& place, co
     return picture;
 }
 
+// Delete, Get and Save, top to bottom, under the panel's heading.
+constexpr QRect kErrorButtonPlaces[3] = {{10, 36, 120, 40}, {10, 86, 120, 40}, {10, 136, 120, 40}};
+
+// The raised panel beside an error grid that holds its three buttons under the heading "ERRORS";
+// low enough in its group that the page button over the half's top right corner leaves it free.
+QWidget* makeErrorButtonPanel(QWidget* group, const char* name, const char* headingName)
+{
+    auto* panel = named(new QFrame(group), QString::fromLatin1(name), {780, 60, 140, 186});
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    makeCaption(panel, headingName, designText("ERRORS"), {2, 4, 136, 26}, 16, kYellow);
+    return panel;
+}
+
 QRect injectorPlace(int position, int top, int width, int height)
 {
     const int centre = kInjectorLefts[position] + kInjectorWidth / 2;
@@ -197,6 +210,7 @@ void TDiagForm::buildLayout()
     buildInjectors(Panel1);
     buildControllerBox(Panel1);
     buildOutputTests(Panel1);
+    buildDecorations(Panel1);
     btnScroll = makeShadowButton(Panel1, "btnScroll", ">>", {968, 99, 49, 382}, 21);
     buildErrorHalf(Panel1);
 
@@ -433,6 +447,20 @@ void TDiagForm::buildOutputTests(QWidget* half)
                                    .arg(colorFromDesign(kNavy).name(), colorFromDesign(kOrange).name()));
 }
 
+// Hidden in the layout and shown by nothing: they take no part in the tests.
+void TDiagForm::buildDecorations(QWidget* half)
+{
+    makeCaption(half, "NoActiveTestLL", designText("No active test set"), {690, 540, 260, 20}, 14, kYellow)->hide();
+    for (int position = 0; position < 8; ++position) {
+        auto* power = named(new QPushButton(half), indexed("VrPowerButton%1", position + 1),
+                            injectorPlace(position, 240, 30, 30));
+        power->setCheckable(true);
+        power->setFocusPolicy(Qt::NoFocus);
+        power->hide();
+    }
+    makeCaption(half, "PetrolGasLL", designText("PETROL / GAS"), {142, 274, 200, 20}, 14, kYellow)->hide();
+}
+
 void TDiagForm::buildErrorHalf(QWidget* half)
 {
     GroupBox9 = named(new QGroupBox(QString::fromUtf8(designText("  ECU errors  ")), half), QStringLiteral("GroupBox9"),
@@ -442,9 +470,10 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     EcuErrorsLL = makeCaption(GroupBox9, "EcuErrorsLL", designText("no errors"), {90, 18, 400, 20}, 14, kWhite);
     EcuErrorsLL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EcuErrorsSG = makeGrid(GroupBox9, "EcuErrorsSG", {10, 42, 760, 224}, 201, {90, 660});
-    EraseErrorCodesBtn = makeButton(GroupBox9, "EraseErrorCodesBtn", designText("Delete"), {790, 60, 120, 40});
-    GetErrorCodesBtn = makeButton(GroupBox9, "GetErrorCodesBtn", designText("Get"), {790, 110, 120, 40});
-    SaveEcuErrorsBtn = makeButton(GroupBox9, "SaveEcuErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    QWidget* ecuButtons = makeErrorButtonPanel(GroupBox9, "Panel10", "Label5");
+    EraseErrorCodesBtn = makeButton(ecuButtons, "EraseErrorCodesBtn", designText("Delete"), kErrorButtonPlaces[0]);
+    GetErrorCodesBtn = makeButton(ecuButtons, "GetErrorCodesBtn", designText("Get"), kErrorButtonPlaces[1]);
+    SaveEcuErrorsBtn = makeButton(ecuButtons, "SaveEcuErrorsBtn", designText("Save"), kErrorButtonPlaces[2]);
 
     gbObd = named(new QGroupBox(QString::fromUtf8(designText("  OBD errors  ")), half), QStringLiteral("gbObd"),
                   {1028, 282, 925, 310});
@@ -456,9 +485,10 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     DtcListSG->setSelectionBehavior(QAbstractItemView::SelectRows);
     FrameSG = makeGrid(gbObd, "FrameSG", {10, 160, 760, 140}, 2, {168, 104, 51, 316});
     FrameSG->hide();
-    EraseDtcBtn = makeButton(gbObd, "EraseDtcBtn", designText("Delete"), {790, 60, 120, 40});
-    RefreshDtcBtn = makeButton(gbObd, "RefreshDtcBtn", designText("Get"), {790, 110, 120, 40});
-    SaveObdErrorsBtn = makeButton(gbObd, "SaveObdErrorsBtn", designText("Save"), {790, 160, 120, 40});
+    QWidget* obdButtons = makeErrorButtonPanel(gbObd, "Panel7", "Label4");
+    EraseDtcBtn = makeButton(obdButtons, "EraseDtcBtn", designText("Delete"), kErrorButtonPlaces[0]);
+    RefreshDtcBtn = makeButton(obdButtons, "RefreshDtcBtn", designText("Get"), kErrorButtonPlaces[1]);
+    SaveObdErrorsBtn = makeButton(obdButtons, "SaveObdErrorsBtn", designText("Save"), kErrorButtonPlaces[2]);
 }
 
 // Nothing here is ever seen: the panel stays hidden. Its page control decides whether showing the
@@ -489,6 +519,8 @@ void TDiagForm::buildUnused()
     DiagPC->addTab(ObdTS, QString());
 
     AccuED = makeField(panUnused, "AccuED", {0, 0, 40, 20});
+    // The ignition picture and its lit twin over it.
+    named(new QLabel(panUnused), QStringLiteral("IgnIM"), {42, 0, 20, 20});
     BIgnIM = named(new QLabel(panUnused), QStringLiteral("BIgnIM"), {42, 0, 20, 20});
     BIgnIM->hide();
 
@@ -512,10 +544,23 @@ void TDiagForm::buildUnused()
     DescSB = named(new QScrollArea(panUnused), QStringLiteral("DescSB"), {0, 0, 145, 81});
     DescSB->hide();
     QWidget* descriptions = new QWidget;
-    DescCMLL = makeCaption(descriptions, "DescCMLL", "", {4, 0, 137, 30}, 11, kWhite);
-    DescLL = makeCaption(descriptions, "DescLL", "", {4, 32, 137, 200}, 11, kWhite);
+    QWidget* heading = named(new QWidget(descriptions), QStringLiteral("Panel5"), {0, 0, 145, 41});
+    makeCaption(heading, "Label100", designText("Code:\nModule:"), {4, 0, 52, 41}, 11, kWhite)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    DescCMLL = makeCaption(heading, "DescCMLL", "", {58, 0, 85, 41}, 11, kWhite);
+    DescLL = makeCaption(descriptions, "DescLL", "", {4, 44, 137, 200}, 11, kWhite);
     DescLL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DescSB->setWidget(descriptions);
+    buildUnusedDecorations();
+}
+
+// The rest of the never-shown panel: a clock and the reference areas of the descriptions box.
+void TDiagForm::buildUnusedDecorations()
+{
+    auto* clock = named(new cDigitalClock(panUnused), QStringLiteral("VrClock1"), {64, 0, 80, 20});
+    clock->setDigitColors(colorFromDesign(kOrange), colorFromDesign(kNavy));
+    named(new QScrollArea(panUnused), QStringLiteral("DtcSB"), {0, 0, 249, 49});
+    named(new QWidget(panUnused), QStringLiteral("Panel2"), {0, 50, 145, 31});
 }
 
 void TDiagForm::buildTimers()

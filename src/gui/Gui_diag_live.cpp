@@ -212,8 +212,9 @@ void TDiagForm::RegSaveBtnClick()
 {
     const QString make = DataExForm != nullptr ? DataExForm->MakeED->text() : QString();
     regFileName = proposedEventFileName(make, QDateTime::currentDateTime());
-    const QString chosen = regSaveDialog ? regSaveDialog(regFileName)
-                                         : askFileName("SaveRegDlg", translate("Data files (*.dat)"), regFileName);
+    const QString chosen =
+        regSaveDialog ? regSaveDialog(regFileName)
+                      : askFileName("SaveRegDlg", translate("Data file") + QStringLiteral(" (*.dat)"), regFileName);
     if (chosen.isEmpty()) return;
     regFileName = chosen;
     recorder.startDownload();

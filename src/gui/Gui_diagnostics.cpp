@@ -135,6 +135,7 @@ void TDiagForm::connectHandlers()
     RegTM->setOnTimer([this] { RegTMTimer(); });
     connect(RegGetDataBtn, &QPushButton::clicked, this, [this] { RegGetDataBtnClick(); });
     connect(RegSaveBtn, &QPushButton::clicked, this, [this] { RegSaveBtnClick(); });
+    DiagTS->installEventFilter(this);
 }
 
 // Reads no tree and no worker: none exists yet when start-up runs it.
@@ -563,9 +564,29 @@ void TDiagForm::CoeffLink1CKMouseUp(QObject* sender)
     Coeff1CBChange(CoeffCB[0]);
 }
 
+void TDiagForm::LambdaIMClick()
+{
+    selectTest(kTestLambda);
+}
+
+void TDiagForm::DiagTSShow()
+{
+    CaptInjTM->setEnabled(true);
+}
+
+void TDiagForm::DiagTSHide()
+{
+    CaptInjTM->setEnabled(false);
+}
+
 // A picture's click runs when the left button is released over it.
 bool TDiagForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DiagTS) {
+        if (event->type() == QEvent::Show) DiagTSShow();
+        else if (event->type() == QEvent::Hide) DiagTSHide();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* release = static_cast<QMouseEvent*>(event);
         const auto* picture = qobject_cast<QWidget*>(watched);

@@ -93,6 +93,12 @@ public:
     void showHalfCaptions();
 
     void selectTest(int id);
+    // The lambda test's handler; no control of the window is bound to it.
+    void LambdaIMClick();
+    // The elements-test page's show and hide switch the injector capture on and off; the page lies
+    // on the never-shown panel, so neither runs while that panel stays hidden.
+    void DiagTSShow();
+    void DiagTSHide();
     void TestTMTimer();
     void AnimTMTimer();
     void Lpg1BtnClick(QObject* sender);
@@ -287,7 +293,9 @@ private:
     void buildControllerBox(QWidget* half);
     void buildOutputTests(QWidget* half);
     void buildErrorHalf(QWidget* half);
+    void buildDecorations(QWidget* half);
     void buildUnused();
+    void buildUnusedDecorations();
     void buildTimers();
     void connectHandlers();
     void placeStackMarks();

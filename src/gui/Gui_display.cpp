@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QToolButton>
 
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
@@ -63,6 +64,20 @@ TDisplayForm::TDisplayForm(QWidget* parent) : QWidget(parent)
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { DataExBtnClick(); });
     connect(GrapherBtn, &QPushButton::clicked, this, [this] { GrapherBtnClick(GrapherBtn); });
+    connectHiddenControls();
+}
+
+void TDisplayForm::connectHiddenControls()
+{
+    connect(ConfigBtn, &QPushButton::clicked, this, [this] { ConfigBtnClick(); });
+    connect(CalibBtn, &QPushButton::clicked, this, [this] { CalibBtnClick(); });
+    connect(DataExBtn, &QPushButton::clicked, this, [this] { DataExBtnClick(); });
+    connect(DiagBtn, &QPushButton::clicked, this, [this] { DiagBtnClick(); });
+    connect(btnCapture, &QPushButton::clicked, this, [this] { btnCaptureClick(btnCapture); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(btnStop); });
+    connect(btnCheckEmul, &QPushButton::clicked, this, [this] { btnCheckEmulClick(); });
+    for (QToolButton* button : VrNavigator1->findChildren<QToolButton*>())
+        connect(button, &QToolButton::clicked, this, [this, button] { VrNavigator1ButtonClick(button); });
 }
 
 TDisplayForm::~TDisplayForm()
@@ -115,6 +130,11 @@ void TDisplayForm::closeAndShow(void (TMainForm::*show)())
     if (MainForm != nullptr) (MainForm->*show)();
 }
 
+void TDisplayForm::ConfigBtnClick()
+{
+    closeAndShow(&TMainForm::ConfigBtnClick);
+}
+
 void TDisplayForm::CalibBtnClick()
 {
     closeAndShow(&TMainForm::CalibBtnClick);
@@ -123,6 +143,11 @@ void TDisplayForm::CalibBtnClick()
 void TDisplayForm::DataExBtnClick()
 {
     closeAndShow(&TMainForm::DataExBtnClick);
+}
+
+void TDisplayForm::DiagBtnClick()
+{
+    closeAndShow(&TMainForm::DiagnBtnClick);
 }
 
 // ---- notifications ----
@@ -276,11 +301,11 @@ bool TDisplayForm::FormKeyDown(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape: ExitBtnClick(); return false;
     case Qt::Key_Space: ++gPhaseNumber; return true;
-    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
-    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
+    case Qt::Key_F2: ConfigBtnClick(); return false;
+    case Qt::Key_F3: CalibBtnClick(); return false;
     case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
-    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
-    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F5: DataExBtnClick(); return false;
+    case Qt::Key_F6: DiagBtnClick(); return false;
     case Qt::Key_F7:
         if (captureStream.isOpen()) btnStopClick(this);
         else btnCaptureClick(this);

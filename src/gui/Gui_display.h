@@ -49,7 +49,7 @@ extern int gPhaseNumber;
 // creation step) translates, rescales and puts the read-outs at rest. Operations read the shared
 // tree (gDevice), the capability object (gCapabilities) and the petrol-ECU values (gPetEcu) under
 // their locks, skipping what is not there. Several of the controls lie on containers that are never
-// shown; they exist because operations still write them. UI thread only.
+// shown; operations still write them and their buttons' handlers stay callable. UI thread only.
 class TDisplayForm : public QWidget, public cWorkerListener {
     Q_OBJECT
 
@@ -95,8 +95,13 @@ public:
     // Toggles the sensor-emulation bits named by the sender's Tag.
     void RawGasPressLLClick(QObject* sender);
     void ExitBtnClick();
+    void ConfigBtnClick();
     void CalibBtnClick();
     void DataExBtnClick();
+    void DiagBtnClick();
+    // The emulation check and the media navigator have no action of their own.
+    void btnCheckEmulClick() {}
+    void VrNavigator1ButtonClick(QObject*) {}
     // Opens the grapher feed and starts the grapher on it, or closes the feed while it is open.
     void GrapherBtnClick(QObject* sender);
 
@@ -171,6 +176,16 @@ public:
     cShadowButton* ExitBtn;
     cShadowButton* btnNext;
     cShadowButton* GrapherBtn;
+    // Never on the screen (the hidden panel panUnused, or hidden themselves); their clicks still
+    // reach their handlers.
+    cShadowButton* ConfigBtn;
+    cShadowButton* CalibBtn;
+    cShadowButton* DataExBtn;
+    cShadowButton* DiagBtn;
+    cShadowButton* btnCapture;
+    cShadowButton* btnStop;
+    QPushButton* btnCheckEmul;
+    QWidget* VrNavigator1;
 
 protected:
     // The live refresh of every accepted tick: one snapshot of the tree; the capture writer, the
@@ -196,6 +211,13 @@ private:
     void buildBand();
     void buildConsole(QWidget* panel);
     void buildHiddenContainers();
+    void buildStatusGroup();
+    void buildUnusedPanel();
+    void buildUnusedCapture(QWidget* panUnused);
+    void buildNavigator(QWidget* panUnused);
+    void buildPidsPanel();
+    void buildHiddenSingles();
+    void connectHiddenControls();
     void setRestColours();
     void showNoObdLink();
     void showTrim(QLabel* label, bool isShortTerm);

@@ -1,11 +1,15 @@
 // The live display's controls, drawn for a 1024 x 768 screen; FormCreate fits them to the real one.
 // Controls are made in stacking order, so value labels lie over their boxes and everything over
-// the band. Controls of the three containers that are never shown exist only where an operation
-// writes them.
+// the band. The three containers that are never shown carry all their controls, as do the hidden
+// single ones: nothing puts them on the screen, but operations write some of them and a click on
+// a button among them still reaches its handler. Hidden widgets are never laid out or painted, so
+// they add little to the start-up.
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 #include "gui/Gui_display.h"
 #include "gui/Gui_form.h"
@@ -27,6 +31,7 @@ constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kLime = 0x00FF00;
 constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kAqua = 0xFFFF00;
+constexpr std::uint32_t kOrange = 0x0080FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kValueBox = 0xABE8E9;
 constexpr std::uint32_t kPaleCream = 0xCEF1F2;
@@ -353,21 +358,43 @@ void TDisplayForm::buildConsole(QWidget* panel)
 
 void TDisplayForm::buildHiddenContainers()
 {
+    buildStatusGroup();
+    buildUnusedPanel();
+    buildPidsPanel();
+    buildHiddenSingles();
+}
+
+void TDisplayForm::buildStatusGroup()
+{
     auto* statusGB = new QGroupBox(this);
     statusGB->setObjectName(QStringLiteral("statusGB"));
     statusGB->setFlat(true);
     statusGB->setGeometry(8, 380, 340, 180);
     Fstatus2VrR = makeRaster(statusGB, "Fstatus2VrR", {8, 8, 320, 16}, kRed);
     Fstatus1VrR = makeRaster(statusGB, "Fstatus1VrR", {8, 28, 320, 16}, kLime);
+    // One caption over each cell of status2VrR and under each cell of status1VrR.
+    const sFont captionFont{11, true, kYellow};
+    const char* status2Captions[] = {"GasLev", "Perr", "Agent", "tpFul", "tgLg", "KEY", "RPMmn", "RPMmx"};
+    for (int cell = 0; cell < 8; ++cell) {
+        const QByteArray name = "status2LL" + QByteArray::number(cell + 1);
+        makeLabel(statusGB, name.constData(), QString::fromLatin1(status2Captions[cell]), {8 + 40 * cell, 48, 40, 16},
+                  captionFont);
+    }
     // The two status captions keep the runs of blanks that the grapher feed's header copies.
     status2LL = makeLabel(statusGB, "status2LL",
                           QStringLiteral("GasLev   Perr    Agent   tpFul    tgLg    KEY RPMmn RPMmx"),
-                          {8, 48, 320, 16}, {11, true, kYellow});
+                          {8, 48, 320, 16}, captionFont);
     status2VrR = makeRaster(statusGB, "status2VrR", {8, 66, 320, 16}, kRed);
     status1VrR = makeRaster(statusGB, "status1VrR", {8, 86, 320, 16}, kLime);
+    const char* status1Captions[] = {"tp", "Tg", "Tred", "Tecu", "time", "RPM", "EZ", "Starter"};
+    for (int cell = 7; cell >= 0; --cell) {
+        const QByteArray name = "status1LL" + QByteArray::number(cell + 1);
+        makeLabel(statusGB, name.constData(), QString::fromLatin1(status1Captions[cell]), {8 + 40 * cell, 104, 40, 16},
+                  captionFont);
+    }
     status1LL = makeLabel(statusGB, "status1LL",
                           QStringLiteral("    tp       Tg      Tred     Tecu    time    RPM     EZ    Starter"),
-                          {8, 104, 320, 16}, {11, true, kYellow});
+                          {8, 104, 320, 16}, captionFont);
     status2LL->hide();
     status1LL->hide();
     EZFasePBar = new cPhaseGauge(statusGB);
@@ -376,8 +403,13 @@ void TDisplayForm::buildHiddenContainers()
     EZFasePBar->setForeColor(colorFromDesign(kLime));
     EZFasePBar->setBackColor(colorFromDesign(kGray));
     EZFasePBar->setTextColor(colorFromDesign(kYellow));
+    makeDesignLabel(statusGB, "EZFaseLL", designText("Heating up"), {8, 150, 200, 20}, {12, true, kYellow},
+                    Qt::AlignLeft);
     statusGB->hide();
+}
 
+void TDisplayForm::buildUnusedPanel()
+{
     auto* panUnused = new QWidget(this);
     panUnused->setObjectName(QStringLiteral("panUnused"));
     panUnused->setGeometry(0, 60, 1024, 300);
@@ -386,35 +418,117 @@ void TDisplayForm::buildHiddenContainers()
     LabelTPS = makeDesignLabel(panUnused, "LabelTPS", designText("TPS [V]"), {8, 60, 200, 26}, {21, true, kYellow});
     Shape1 = makeShape(panUnused, "Shape1", cShapeWidget::eShape::RoundRect, {4, 86, 208, 64}, kValueBox);
     TpsLL = makeLabel(panUnused, "TpsLL", QStringLiteral("00,00"), {8, 90, 200, 56}, kValueFont, Qt::AlignRight);
-    StatsSH = makeShape(panUnused, "StatsSH", cShapeWidget::eShape::RoundRect, {220, 8, 300, 140}, kHeaderBlue);
-    PhaseLL = makeDesignLabel(panUnused, "PhaseLL", designText("Phase: 0"), {230, 16, 150, 24}, kBoxCaptionFont,
-                              Qt::AlignLeft);
-    DurationLL = makeLabel(panUnused, "DurationLL", QStringLiteral("00:00:00"), {380, 16, 130, 24}, kBoxCaptionFont,
+    GrapherBtn = makeShadowButton(panUnused, "GrapherBtn", designText("   F7  Osciloscope"), {756, 60, 208, 48}, 21);
+    GrapherBtn->setFaceColor(colorFromDesign(kBlack));
+    auto* clock = new cDigitalClock(panUnused);
+    clock->setObjectName(QStringLiteral("VrClock1"));
+    clock->setGeometry(756, 116, 100, 24);
+    clock->setDigitColors(colorFromDesign(kOrange), colorFromDesign(kNavy));
+    setPixelFont(clock, 20, true);
+    // The screen buttons, each with its screen's name as the hint.
+    const struct {
+        const char* name;
+        const char* key;
+        const char* hint;
+        cShadowButton** button;
+    } screens[] = {{"CalibBtn", "F3", designText("CALIBRATION"), &CalibBtn},
+                   {"ConfigBtn", "F2", designText("CONFIGURATION"), &ConfigBtn},
+                   {"DataExBtn", "F5", designText("DATA TRANSFER"), &DataExBtn},
+                   {"DiagBtn", "F6", designText("DIAGNOSTIC"), &DiagBtn}};
+    const int lefts[] = {80, 8, 152, 224};
+    for (int index = 0; index < 4; ++index) {
+        const auto& screen = screens[index];
+        *screen.button = makeShadowButton(panUnused, screen.name, screen.key, {lefts[index], 228, 64, 48}, 28);
+        (*screen.button)->setToolTip(QString::fromUtf8(screen.hint));
+    }
+    for (cShadowButton* button : {CalibBtn, DataExBtn, DiagBtn}) setTag(button, 1);
+    buildUnusedCapture(panUnused);
+    makeDesignLabel(panUnused, "LabelPress", designText("Pressure [bar]"), {540, 0, 200, 24}, {21, true, kYellow});
+    PressLM = makeLineMeter(panUnused, {"PressLM", {540, 24, 200, 44}, 3, 0.5, 0.25, 1,
+                                        {region(kLime, 0, 1.5), region(kRed, 1.5, 2), region(kYellow, 2, 3)}, 1.6});
+    ReducerTempLM = makeLineMeter(panUnused, {"ReducerTempLM", {540, 96, 200, 44}, 120, 20, 10, 0,
+                                              {region(kYellow, 0, 30), region(kLime, 30, 120), region(kLime, 120, 140)}, 70});
+    makeDesignLabel(panUnused, "Label8", designText("Temperature"), {540, 72, 200, 24}, {21, true, kYellow});
+    makeDesignLabel(panUnused, "LabelTreducer", designText("T.reducer [\u00B0C]"), {540, 140, 200, 20},
+                    {20, true, kYellow});
+    Preview2SH = makeShape(panUnused, "Preview2SH", cShapeWidget::eShape::Rectangle, {0, 160, 1024, 60}, kHeaderBlue, 3);
+    Shape7 = makeShape(panUnused, "Shape7", cShapeWidget::eShape::RoundRect, {756, 4, 208, 48}, kValueBox);
+    RailTempLL = makeLabel(panUnused, "RailTempLL", QStringLiteral("000\u00B0C"), {760, 8, 200, 40}, {24, true, kBlack},
                            Qt::AlignRight);
+    buildNavigator(panUnused);
     TempoVrTB = makeTrackBar(panUnused, "TempoVrTB", designText("Tempo"), {230, 50, 280, 24});
     TempoVrTB->setMaximum(250);
     TempoVrTB->setValue(130);
     VrTrackBar2 = makeTrackBar(panUnused, "VrTrackBar2", designText("Position"), {230, 80, 280, 24});
     VrTrackBar2->setEnabled(false);
-    PressLM = makeLineMeter(panUnused, {"PressLM", {540, 8, 200, 48}, 3, 0.5, 0.25, 1,
-                                        {region(kLime, 0, 1.5), region(kRed, 1.5, 2), region(kYellow, 2, 3)}, 1.6});
-    ReducerTempLM = makeLineMeter(panUnused, {"ReducerTempLM", {540, 60, 200, 48}, 120, 20, 10, 0,
-                                              {region(kYellow, 0, 30), region(kLime, 30, 120), region(kLime, 120, 140)}, 70});
-    Preview2SH = makeShape(panUnused, "Preview2SH", cShapeWidget::eShape::Rectangle, {0, 160, 1024, 60}, kHeaderBlue, 3);
-    Shape7 = makeShape(panUnused, "Shape7", cShapeWidget::eShape::RoundRect, {756, 4, 208, 48}, kValueBox);
-    RailTempLL = makeLabel(panUnused, "RailTempLL", QStringLiteral("000\u00B0C"), {760, 8, 200, 40}, {24, true, kBlack},
-                           Qt::AlignRight);
-    GrapherBtn = makeShadowButton(panUnused, "GrapherBtn", designText("   F7  Osciloscope"), {756, 60, 208, 48}, 21);
-    GrapherBtn->setFaceColor(colorFromDesign(kBlack));
     panUnused->hide();
+}
 
+// The window's copy of the main window's capture group.
+void TDisplayForm::buildUnusedCapture(QWidget* panUnused)
+{
+    StatsSH = makeShape(panUnused, "StatsSH", cShapeWidget::eShape::RoundRect, {220, 8, 300, 140}, kHeaderBlue);
+    PhaseLL = makeDesignLabel(panUnused, "PhaseLL", designText("Phase: 0"), {230, 16, 150, 24}, kBoxCaptionFont,
+                              Qt::AlignLeft);
+    DurationLL = makeLabel(panUnused, "DurationLL", QStringLiteral("00:00:00"), {380, 16, 130, 24}, kBoxCaptionFont,
+                           Qt::AlignRight);
+    makeDesignLabel(panUnused, "Label2", designText("F7 Capture to file"), {230, 110, 200, 30}, {21, true, kBlack},
+                    Qt::AlignLeft);
+    btnCapture = makeShadowButton(panUnused, "btnCapture", designText("Capture"), {430, 108, 84, 34}, 16);
+    btnStop = makeShadowButton(panUnused, "btnStop", designText("Stop"), {430, 108, 84, 34}, 16);
+}
+
+// A media navigator of which only the stop and record buttons are there; hidden as well. Their
+// marks are characters: a style's icons would be looked up in the icon theme at start-up.
+void TDisplayForm::buildNavigator(QWidget* panUnused)
+{
+    VrNavigator1 = new QWidget(panUnused);
+    VrNavigator1->setObjectName(QStringLiteral("VrNavigator1"));
+    VrNavigator1->setGeometry(868, 116, 96, 32);
+    const std::pair<const char*, char16_t> buttons[] = {{"Stop", u'\u25A0'}, {"Record", u'\u25CF'}};
+    int left = 0;
+    for (const auto& [name, mark] : buttons) {
+        auto* button = new QToolButton(VrNavigator1);
+        button->setObjectName(QStringLiteral("VrNavigator1") + QLatin1String(name));
+        button->setGeometry(left, 0, 48, 32);
+        button->setText(QString(QChar(mark)));
+        left += 48;
+    }
+    VrNavigator1->hide();
+}
+
+void TDisplayForm::buildPidsPanel()
+{
     auto* panPids = new QWidget(this);
     panPids->setObjectName(QStringLiteral("PanPids"));
     panPids->setGeometry(8, 380, 340, 90);
-    Label6 = makeLabel(panPids, "Label6", QStringLiteral("?"), {200, 4, 120, 24}, {11, false, kBlack});
-    Label7 = makeLabel(panPids, "Label7", QStringLiteral("?"), {200, 32, 120, 24}, {11, false, kBlack});
-    Label9 = makeLabel(panPids, "Label9", QStringLiteral("?"), {200, 60, 120, 24}, {11, false, kBlack});
+    const sFont formFont{11, false, kBlack};
+    makeDesignLabel(panPids, "Label3", designText("Fuel pressure"), {8, 4, 180, 24}, formFont, Qt::AlignLeft);
+    makeDesignLabel(panPids, "Label4", designText("Vehicle speed"), {8, 32, 180, 24}, formFont, Qt::AlignLeft);
+    makeDesignLabel(panPids, "Label5", designText("Throttle position"), {8, 60, 180, 24}, formFont, Qt::AlignLeft);
+    Label6 = makeLabel(panPids, "Label6", QStringLiteral("?"), {200, 4, 120, 24}, formFont);
+    Label7 = makeLabel(panPids, "Label7", QStringLiteral("?"), {200, 32, 120, 24}, formFont);
+    Label9 = makeLabel(panPids, "Label9", QStringLiteral("?"), {200, 60, 120, 24}, formFont);
     panPids->hide();
+}
+
+// Single controls that the layout keeps hidden and nothing shows.
+void TDisplayForm::buildHiddenSingles()
+{
+    for (const auto& [name, top] : {std::pair{"petInjStatusVrR", 458}, std::pair{"gasInjStatusVrR", 552}}) {
+        cLedRaster* raster = makeRaster(this, name, {362, top, 134, 10}, kLime);
+        raster->setUnlitColor(colorFromDesign(kGreen));
+        raster->hide();
+    }
+    btnCheckEmul = new QPushButton(QString::fromUtf8(designText("Check Emul")), this);
+    btnCheckEmul->setObjectName(QStringLiteral("btnCheckEmul"));
+    btnCheckEmul->setGeometry(8, 306, 60, 28);
+    btnCheckEmul->hide();
+    auto* memo = new QPlainTextEdit(QStringLiteral("memoDebug"), this);
+    memo->setObjectName(QStringLiteral("memoDebug"));
+    memo->setGeometry(8, 580, 180, 60);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->hide();
 }
 
 }  // namespace fulmora

@@ -1,5 +1,7 @@
 #include "gui/Gui_log_options.h"
 
+#include <cmath>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,14 +18,18 @@ namespace fulmora {
 
 TLogOptionsForm* LogOptionsForm = nullptr;
 
-std::optional<float> parseLogInterval(const QString& text)
+sLogIntervalEntry parseLogInterval(const QString& text)
 {
+    using eKind = sLogIntervalEntry::eKind;
     QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool isNumber = false;
-    const float seconds = locale.toFloat(text, &isNumber);
-    if (!isNumber || !intervalMilliseconds(seconds)) return std::nullopt;
-    return seconds;
+    // Read as a double, so a number too large for a float is still a number, only out of range.
+    const double entered = locale.toDouble(text, &isNumber);
+    if (!isNumber || std::isnan(entered)) return {eKind::NotANumber, 0};
+    const auto seconds = static_cast<float>(entered);
+    if (!intervalMilliseconds(seconds)) return {eKind::OutOfRange, 0};
+    return {eKind::Valid, seconds};
 }
 
 namespace {
@@ -89,12 +95,17 @@ bool TLogOptionsForm::run()
     LogIntED->setFocus();
     for (;;) {
         if (showModal() != kMrOk) return false;
-        if (const auto seconds = parseLogInterval(LogIntED->text())) {
-            intervalSeconds = *seconds;
+        const QString entry = LogIntED->text();
+        const sLogIntervalEntry parsed = parseLogInterval(entry);
+        if (parsed.kind == sLogIntervalEntry::eKind::Valid) {
+            intervalSeconds = parsed.seconds;
             return true;
         }
-        const QString text =
-            LogIntED->text() + QLatin1Char(' ') + translate("is not a valid floating point value");
+        // The range goes on a line of its own, so the message box holds it on a small screen.
+        const QString text = parsed.kind == sLogIntervalEntry::eKind::OutOfRange
+                                 ? translate("%1 is out of range\n(%2 to %3 seconds)")
+                                       .arg(entry, QStringLiteral("0"), QString::number(kLogIntervalMaxSeconds))
+                                 : entry + QLatin1Char(' ') + translate("is not a valid floating point value");
         if (InfoForm != nullptr) InfoForm->showText(text);
     }
 }

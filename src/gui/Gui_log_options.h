@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
 
 #include "gui/Gui_form.h"
@@ -12,10 +10,19 @@ class QPlainTextEdit;
 
 namespace fulmora {
 
-// The log interval an entry of the options dialog gives, in seconds, read with the locale's decimal
-// separator and no grouping; none when it is not a number, not finite, negative, or its
-// milliseconds do not fit in 32 bits. Zero stays valid: a line on every tick.
-std::optional<float> parseLogInterval(const QString& text);
+// The longest log interval offered, in whole seconds: its milliseconds still fit the 32-bit tick
+// arithmetic of the capture.
+constexpr int kLogIntervalMaxSeconds = 4294967;
+
+// What an entry of the options dialog gives as the log interval, read with the locale's decimal
+// separator and no grouping. A number that is negative, infinite or whose milliseconds do not fit
+// in 32 bits is out of range; zero stays valid (a line on every tick).
+struct sLogIntervalEntry {
+    enum class eKind { Valid, NotANumber, OutOfRange };
+    eKind kind = eKind::NotANumber;
+    float seconds = 0;  // the entry rounded to single precision, when valid
+};
+sLogIntervalEntry parseLogInterval(const QString& text);
 
 // The capture options asked before a capture starts: the log interval in seconds and a comment for
 // the file's header, with a warning when the vehicle data is incomplete. One instance for the run;
@@ -28,7 +35,8 @@ public:
 
     void FormCreate();
     // Shows the dialog until OK with a valid interval (true) or Cancel (false, interval unchanged).
-    // An invalid entry is reported and the dialog shown again with the entry as typed.
+    // An entry that is no number, or a number out of range, is reported and the dialog shown again
+    // with the entry as typed.
     bool run();
     float interval() const { return intervalSeconds; }
     void setInterval(float seconds) { intervalSeconds = seconds; }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTime>
+#include <QTimer>
 
 #include "gui/Gui_i18n.h"
 
@@ -549,6 +551,53 @@ void cPhaseGauge::paintEvent(QPaintEvent*)
     painter.setPen(textShade);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- cDigitalClock ----
+
+cDigitalClock::cDigitalClock(QWidget* parent) : QWidget(parent), ticker(new QTimer(this))
+{
+    ticker->setInterval(1000);
+    connect(ticker, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+QString cDigitalClock::text() const
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+bool cDigitalClock::isRunning() const
+{
+    return ticker->isActive();
+}
+
+void cDigitalClock::setDigitColors(const QColor& lit, const QColor& unlit)
+{
+    litShade = lit;
+    unlitShade = unlit;
+    update();
+}
+
+void cDigitalClock::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(unlitShade);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("88:88:88"));
+    painter.setPen(litShade);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void cDigitalClock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ticker->start();
+}
+
+void cDigitalClock::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    ticker->stop();
 }
 
 }  // namespace fulmora

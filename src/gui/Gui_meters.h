@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace fulmora {
 
@@ -287,6 +288,32 @@ private:
     QColor foreShade{Qt::green};
     QColor backShade{Qt::gray};
     QColor textShade{Qt::yellow};
+};
+
+// A running clock with seconds, "hh:mm:ss" in lit digits over the unlit segments of "88:88:88".
+// It reads the time and repaints once a second only while it is on the screen, so a clock on a
+// panel that is never shown costs nothing.
+class cDigitalClock : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit cDigitalClock(QWidget* parent = nullptr);
+
+    QString text() const;
+    bool isRunning() const;
+    void setDigitColors(const QColor& lit, const QColor& unlit);
+    QColor litColor() const { return litShade; }
+    QColor unlitColor() const { return unlitShade; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* ticker;
+    QColor litShade{0xFF, 0x80, 0x00};
+    QColor unlitShade{0x00, 0x00, 0x80};
 };
 
 }  // namespace fulmora

@@ -1,8 +1,8 @@
-// The drive calibration window's widgets: the point chart's pixels, F7 and Esc through the key
-// preview, start buttons readable on either brush, the first page's labels wide enough for their
-// texts, the real stop question with live-data ticks arriving while it is open, and the
-// calibration screen's controls it reaches by name. The logic behind it is pinned in
-// Calib_drive_form_test.cpp.
+// The drive calibration window's widgets: the point chart's pixels, the hidden debug read-outs,
+// F7 and Esc through the key preview, start buttons readable on either brush, the first page's
+// labels wide enough for their texts, the real stop question with live-data ticks arriving while
+// it is open, and the calibration screen's controls it reaches by name. The logic behind it is
+// pinned in Calib_drive_form_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +247,24 @@ TEST_F(AutoDriveWindow, SpansTheScreenAndKeepsKeyReleasesFromItsControls)
     list->setFocus();
     QTest::keyRelease(form->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(releases, 0);
+}
+
+TEST_F(AutoDriveWindow, DebugReadoutsAreThereAndStayHidden)
+{
+    form->show();
+    fulmora::testing::expectLaidOut(form.get(), {
+        {"Label21", "ObdCalibTS", false, false, "Tau:"},
+        {"TauLL", "ObdCalibTS", false, false},
+        {"Label23", "AutoDriveForm", false, false, "tgmax:"},
+        {"TGMaxLL", "AutoDriveForm", false, false},
+        {"Label25", "AutoDriveForm", false, false, "midtg:"},
+        {"MidTgLL", "AutoDriveForm", false, false},
+        {"DbgOutMM", "AutoDriveForm", false, false},
+        {"memDbg", "TrimCH", false, false},
+        {"Label27", "TBmaxCalibTS", false, false, "max delta:"},
+        {"MaxDeltaCB", "TBmaxCalibTS", false, false},
+        {"Label28", "TBmaxCalibTS", false, false, "%"},
+    });
 }
 
 TEST_F(AutoDriveWindow, FirstPageFinishWritesKIntoTheCalibrationScreen)

@@ -1,8 +1,9 @@
-// The calibration screen as a window: its state after creation, the three workers' notification
-// tables, the refresh applied to the controls (no handler, no tree change), the live preview on a
-// tree, the slide, the keys with the line map, the fuel switch, the drive calibration's launch and
-// the pre-calibration window's keys. The rules behind them are pinned in Gui_calib_refresh_test.cpp
-// and Gui_calib_preview_test.cpp; the console's tree change in the device tests.
+// The calibration screen as a window: its state after creation, the hidden panel's help label and
+// clock, the three workers' notification tables, the refresh applied to the controls (no handler,
+// no tree change), the live preview on a tree, the slide, the keys with the line map, the fuel
+// switch, the drive calibration's launch and the pre-calibration window's keys. The rules behind
+// them are pinned in Gui_calib_refresh_test.cpp and Gui_calib_preview_test.cpp; the console's tree
+// change in the device tests.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -40,6 +41,7 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Ipc_window.h"
+#include "Gui_test_support.h"
 
 using namespace fulmora;
 
@@ -173,6 +175,16 @@ TEST_F(CalibTest, CreationLaysOutTheGridAndPutsThePreviewAtRest)
         EXPECT_FALSE(shown->isHidden()) << shown->objectName().toStdString();
     EXPECT_TRUE(calib.panUnused->isHidden());
     EXPECT_TRUE(calib.panLineMap->isHidden());
+}
+
+TEST_F(CalibTest, TheHiddenPanelHoldsTheHelpLabelAndAStandingClock)
+{
+    makeForm();
+    form->show();
+    fulmora::testing::expectLaidOut(form.get(), {{"HelpDescLL", "panUnused", true, false, "F1 - Help"},
+                                                 {"VrClock1", "panUnused", true, false},
+                                                 {"IdleCalibBtn", "panUnused", false, false, "F9 Idling"}});
+    EXPECT_FALSE(form->findChild<cDigitalClock*>("VrClock1")->isRunning());
 }
 
 TEST_F(CalibTest, DeviceNotificationsColourTheStripAndShowTheMemo)

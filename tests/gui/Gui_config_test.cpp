@@ -1,7 +1,8 @@
 // The configuration window itself: creation from the settings file with scripted ports, the
-// reactions to the three workers' messages, the keys with their own-flag gates, the page buttons,
-// and the refresh as the window applies it (the handlers it sets off, the hidden panel's controls,
-// the stored values lists do not hold). The refresh's rules alone are in Gui_config_refresh_test.
+// injector and gas-level groups' captions and places, the reactions to the three workers'
+// messages, the keys with their own-flag gates, the page buttons, and the refresh as the window
+// applies it (the handlers it sets off, the hidden panel's controls, the stored values lists do not
+// hold). The refresh's rules alone are in Gui_config_refresh_test.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -248,6 +249,36 @@ TEST_F(ConfigWindowTest, ThePicturesComeFromTheProgramsResources)
         EXPECT_FALSE(image->pixmap().isNull());
     }
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Image2"))->pixmap().size(), QSize(105, 66));
+}
+
+TEST_F(ConfigWindowTest, InjectorAndGasLevelGroupsCarryTheirTextsWithoutOverlaps)
+{
+    TConfigForm& form = create();
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {{"lbLeadInjectionPhase", "Anticipates injection sequence"}, {"DisableFilterDescLL", "Display filter"}};
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.name);
+        auto* label = form.findChild<QLabel*>(QString::fromLatin1(c.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
+    }
+    // The raw reading stands at the head of the threshold row it is compared with.
+    const QRect raw = form.labRawGasLevel->geometry();
+    const QRect firstLed = form.seLed[0]->geometry();
+    EXPECT_LT(raw.right(), firstLed.left());
+    EXPECT_EQ(raw.center().y(), firstLed.center().y());
+    // Every row of both groups, the CNG row and the thresholds included, keeps to its own place.
+    for (QGroupBox* group : {form.GroupBox8, form.GroupBox6}) {
+        const QList<QWidget*> controls = group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < controls.size(); ++i) {
+            for (int j = i + 1; j < controls.size(); ++j) {
+                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ConfigWindowTest, DeviceMessagesClearOrLightThePreviewAndRestartTheConnection)

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -30,6 +31,7 @@
 #include "gui/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
+#include "Gui_test_support.h"
 #include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
@@ -445,6 +447,21 @@ TEST_F(DiagLiveTest, AFileThatCannotBeWrittenIsReportedAndNotConverted)
     EXPECT_EQ(messages, (std::vector<QString>{"Cannot write the file " + missing}));
     EXPECT_TRUE(launches.empty());
     EXPECT_EQ(gRecorderState, rsStopped);
+}
+
+TEST_F(DiagLiveTest, TheRecordersSaveDialogOffersDataFiles)
+{
+    tick();  // the stopped recorder's tick enables its inputs
+    QString dialogName;
+    QStringList filters;
+    fulmora::testing::onModal([&](QWidget* modal) {
+        dialogName = modal->objectName();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) filters = dialog->nameFilters();
+        modal->close();
+    });
+    form->RegSaveBtn->click();
+    EXPECT_EQ(dialogName, "SaveRegDlg");
+    EXPECT_EQ(filters, QStringList{"Data file (*.dat)"});
 }
 
 TEST_F(DiagLiveTest, ACancelledSaveChangesNothingButTheProposedName)

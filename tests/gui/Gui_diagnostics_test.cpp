@@ -1,5 +1,6 @@
-// The diagnostics window: its state after creation, the keys, the slide between its halves, the
-// device daemon's notifications, the element tests with their marks and blink, the injector masks
+// The diagnostics window: its state after creation, where its controls lie and which it never
+// shows, the elements page's show and hide, the keys, the slide between its halves, the device
+// daemon's notifications, the element tests with their marks and blink, the injector masks
 // while shown, the capture timer, reset and terminal mode, and the time-compensation selectors.
 // The rules behind them are pinned without widgets in Gui_diag_logic_test; the layout's fit to the
 // controller there too.
@@ -42,6 +43,7 @@
 #include "support/Scoped_global.h"
 #include "support/Scripted_port.h"
 #include "support/Temp_folder.h"
+#include "Gui_test_support.h"
 
 using namespace fulmora;
 using fulmora::testing::cScopedGlobal;
@@ -424,9 +426,84 @@ TEST_F(DiagTest, OutputTestsBlinkTheirTwinAndGasTestsMarkTheirButton)
     form->AnimTM->trigger();
     EXPECT_FALSE(form->AnimTM->enabled()) << "no twin: the blink stops itself";
 
+    // The lambda test has a handler but no picture: nothing blinks for it.
+    form->LambdaIMClick();
+    EXPECT_EQ(form->testId(), kTestLambda);
+    EXPECT_EQ(form->blinkControl, nullptr);
+    EXPECT_EQ(captionColour(form->LpgBtn[2]), kBlack);
+    form->AnimTM->trigger();
+    EXPECT_FALSE(form->AnimTM->enabled());
+
     form->StopTestBtn->click();
     EXPECT_EQ(form->testId(), kNoTest);
     EXPECT_EQ(captionColour(form->LpgBtn[2]), kBlack);
+}
+
+// The error halves' button panels are on the screen; the decorations of the tests half and of
+// the never-shown panel are not.
+TEST_F(DiagTest, ControlsAreWhereTheLayoutPutsThem)
+{
+    showForm();
+    form->gbObd->show();  // as with an OBD worker
+    fulmora::testing::expectLaidOut(form.get(), {
+        {"Panel10", "GroupBox9", true, true},
+        {"Label5", "Panel10", true, true, "ERRORS"},
+        {"EraseErrorCodesBtn", "Panel10", true, true, "Delete"},
+        {"GetErrorCodesBtn", "Panel10", true, true, "Get"},
+        {"SaveEcuErrorsBtn", "Panel10", true, true, "Save"},
+        {"Panel7", "gbObd", true, true},
+        {"Label4", "Panel7", true, true, "ERRORS"},
+        {"EraseDtcBtn", "Panel7", true, true, "Delete"},
+        {"RefreshDtcBtn", "Panel7", true, true, "Get"},
+        {"SaveObdErrorsBtn", "Panel7", true, true, "Save"},
+        {"TerminalBtn", "Panel1", false, false, "Terminal"},
+        {"NoActiveTestLL", "Panel1", false, false, "No active test set"},
+        {"VrPowerButton1", "Panel1", false, false},
+        {"VrPowerButton8", "Panel1", false, false},
+        {"PetrolGasLL", "Panel1", false, false, "PETROL / GAS"},
+        {"IgnIM", "panUnused", true, false},
+        {"BIgnIM", "panUnused", false, false},
+        {"VrClock1", "panUnused", true, false},
+        {"DtcSB", "panUnused", true, false},
+        {"Panel2", "panUnused", true, false},
+        {"Label100", "Panel5", true, false, "Code:\nModule:"},
+        {"DescCMLL", "Panel5", true, false},
+    });
+    // Each panel's heading lies above its three buttons, Delete, Get and Save from the top, and
+    // with the error half in view the page button over its corner covers none of them.
+    form->Panel1->move(slideErrorsLeft(screenWidth()), form->Panel1->y());
+    for (const char* panel : {"Panel10", "Panel7"}) {
+        SCOPED_TRACE(panel);
+        const auto* buttons = form->findChild<QWidget*>(panel);
+        const QRect onWindow(buttons->mapTo(form.get(), QPoint(0, 0)), buttons->size());
+        EXPECT_FALSE(onWindow.intersects(form->panButton->geometry()));
+        int bottom = buttons->findChild<QLabel*>()->geometry().bottom();
+        for (const QPushButton* button : buttons->findChildren<QPushButton*>()) {
+            EXPECT_GT(button->y(), bottom);
+            bottom = button->geometry().bottom();
+        }
+    }
+}
+
+// The elements page lies on the never-shown panel, so turning pages there switches nothing; were
+// the panel on the screen, the page's show and hide would switch the injector capture.
+TEST_F(DiagTest, TheElementsPagesShowAndHideSwitchTheCaptureOnlyOnTheScreen)
+{
+    showForm();
+    form->RegTM->setEnabled(false);  // its stopped ticks would switch the capture on too
+    form->CaptInjTM->setEnabled(false);
+    form->DiagPC->setCurrentWidget(form->ObdTS);
+    form->DiagPC->setCurrentWidget(form->DiagTS);
+    EXPECT_FALSE(form->CaptInjTM->enabled());
+
+    form->panUnused->show();
+    EXPECT_TRUE(form->CaptInjTM->enabled());
+    form->DiagPC->setCurrentWidget(form->ObdTS);
+    EXPECT_FALSE(form->CaptInjTM->enabled());
+    form->DiagPC->setCurrentWidget(form->DiagTS);
+    EXPECT_TRUE(form->CaptInjTM->enabled());
+    form->panUnused->hide();
+    EXPECT_FALSE(form->CaptInjTM->enabled());
 }
 
 TEST_F(DiagTest, ShownWindowSendsTheMasksAndTheCaptureCommand)

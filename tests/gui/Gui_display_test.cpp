@@ -1,5 +1,6 @@
-// The live display window: its state after creation, the three workers' notification tables, the
-// reset list, the fuel-trim texts, the keys with a focused button, and the sensor-emulation toggle.
+// The live display window: its state after creation, the controls it never shows, the three
+// workers' notification tables, the reset list, the fuel-trim texts, the keys with a focused
+// button, and the sensor-emulation toggle.
 // The console button's tree change is pinned in the device tests, the widget kit in its own tests.
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 using namespace fulmora;
 using fulmora::testing::brushOf;
 using fulmora::testing::cTempFolder;
+using fulmora::testing::expectLaidOut;
 using fulmora::testing::textColourOf;
 
 namespace {
@@ -210,6 +212,60 @@ TEST_F(DisplayTest, EveryControlTheOperationsUseExists)
     EXPECT_EQ(tagOf(form->btnRawGasPressLL), 8);
     EXPECT_EQ(tagOf(form->btnRawRailTempLL), 4);
     EXPECT_EQ(form->PhaseLL->text(), "Phase: 0");
+}
+
+// The three never-shown containers and the hidden single controls carry everything the layout
+// puts on them; none of it reaches the screen.
+TEST_F(DisplayTest, ControlsOffTheScreenAreAllThereAndStayOff)
+{
+    makeForm();
+    form->show();
+    expectLaidOut(form.get(), {
+        {"ConfigBtn", "panUnused", true, false, "F2"},
+        {"CalibBtn", "panUnused", true, false, "F3"},
+        {"DataExBtn", "panUnused", true, false, "F5"},
+        {"DiagBtn", "panUnused", true, false, "F6"},
+        {"Label2", "panUnused", true, false, "F7 Capture to file"},
+        {"btnCapture", "panUnused", true, false, "Capture"},
+        {"btnStop", "panUnused", true, false, "Stop"},
+        {"LabelPress", "panUnused", true, false, "Pressure [bar]"},
+        {"Label8", "panUnused", true, false, "Temperature"},
+        {"LabelTreducer", "panUnused", true, false, "T.reducer [\u00B0C]"},
+        {"VrClock1", "panUnused", true, false},
+        {"VrNavigator1", "panUnused", false, false},
+        {"TempoVrTB", "panUnused", false, false},
+        {"status2LL1", "statusGB", true, false, "GasLev"},
+        {"status2LL8", "statusGB", true, false, "RPMmx"},
+        {"status1LL1", "statusGB", true, false, "tp"},
+        {"status1LL8", "statusGB", true, false, "Starter"},
+        {"EZFaseLL", "statusGB", true, false, "Heating up"},
+        {"Label3", "PanPids", true, false, "Fuel pressure"},
+        {"Label4", "PanPids", true, false, "Vehicle speed"},
+        {"Label5", "PanPids", true, false, "Throttle position"},
+        {"btnCheckEmul", "DisplayForm", false, false, "Check Emul"},
+        {"memoDebug", "DisplayForm", false, false, "memoDebug"},
+        {"petInjStatusVrR", "DisplayForm", false, false},
+        {"gasInjStatusVrR", "DisplayForm", false, false},
+        {"RawRpmSyncLL", "DisplayForm", false, false, "sync"},
+    });
+    const struct {
+        cShadowButton* button;
+        const char* hint;
+    } hints[] = {{form->ConfigBtn, "CONFIGURATION"}, {form->CalibBtn, "CALIBRATION"},
+                 {form->DataExBtn, "DATA TRANSFER"}, {form->DiagBtn, "DIAGNOSTIC"}};
+    for (const auto& h : hints) EXPECT_EQ(h.button->toolTip(), h.hint);
+    // The cell captions name their cells from left to right.
+    for (const char* row : {"status1LL", "status2LL"}) {
+        int previous = -1;
+        for (int cell = 1; cell <= 8; ++cell) {
+            const int left = form->findChild<QLabel*>(row + QString::number(cell))->x();
+            EXPECT_GT(left, previous) << row << cell;
+            previous = left;
+        }
+    }
+    // The capture buttons share one place, Stop over Capture.
+    EXPECT_EQ(form->btnStop->geometry(), form->btnCapture->geometry());
+    EXPECT_FALSE(form->findChild<cDigitalClock*>("VrClock1")->isRunning()) << "a clock nobody sees stands still";
 }
 
 TEST_F(DisplayTest, HelpLabelShowsOnlyWithTheHelpFile)

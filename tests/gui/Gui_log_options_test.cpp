@@ -29,23 +29,33 @@ private:
     QLocale previous;
 };
 
-TEST(LogInterval, AcceptsOnlyFiniteNonNegativeNumbersThatFit)
+TEST(LogInterval, SeparatesNumbersOutOfRangeFromTextsThatAreNoNumber)
 {
+    using eKind = sLogIntervalEntry::eKind;
     const LocaleScope english{QLocale(QLocale::English, QLocale::UnitedStates)};
     const struct {
         const char* text;
-        std::optional<float> seconds;
+        eKind kind;
+        float seconds;
     } cases[] = {
-        {"0.1", 0.1f}, {"0", 0.0f}, {"2.5", 2.5f}, {"abc", std::nullopt}, {"", std::nullopt},
-        {"-0.5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"5000000", std::nullopt},
-        {"1,000", std::nullopt},
+        {"0.1", eKind::Valid, 0.1f},         {"0", eKind::Valid, 0.0f},
+        {"2.5", eKind::Valid, 2.5f},         {"4294967", eKind::Valid, 4294967.0f},
+        {"abc", eKind::NotANumber, 0},       {"", eKind::NotANumber, 0},
+        {"nan", eKind::NotANumber, 0},       {"1,000", eKind::NotANumber, 0},
+        {"-0.5", eKind::OutOfRange, 0},      {"-1", eKind::OutOfRange, 0},
+        {"inf", eKind::OutOfRange, 0},       {"4294968", eKind::OutOfRange, 0},
+        {"1e40", eKind::OutOfRange, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseLogInterval(QString::fromLatin1(c.text)), c.seconds);
+        const sLogIntervalEntry entry = parseLogInterval(QString::fromLatin1(c.text));
+        EXPECT_EQ(entry.kind, c.kind);
+        if (c.kind == eKind::Valid) {
+            EXPECT_EQ(entry.seconds, c.seconds);
+        }
     }
     const LocaleScope finnish{QLocale(QLocale::Finnish, QLocale::Finland)};
-    EXPECT_EQ(parseLogInterval(QStringLiteral("0,7")), 0.7f);
+    EXPECT_EQ(parseLogInterval(QStringLiteral("0,7")).seconds, 0.7f);
 }
 
 class LogOptionsTest : public ::testing::Test {
@@ -104,6 +114,34 @@ TEST_F(LogOptionsTest, RefusedEntryIsReportedAndKeptForTheNextRun)
     EXPECT_EQ(message, "abc is not a valid floating point value");
     EXPECT_EQ(keptEntry, "abc");
     EXPECT_EQ(intervalMilliseconds(form->interval()), 699u);
+}
+
+TEST_F(LogOptionsTest, ANumberOutOfRangeIsToldApartFromAText)
+{
+    InfoForm = info;
+    const struct {
+        const char* entry;
+        const char* message;
+    } cases[] = {
+        {"-1", "-1 is out of range\n(0 to 4294967 seconds)"},
+        {"5000000", "5000000 is out of range\n(0 to 4294967 seconds)"},
+        {"", " is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QString message;
+        onModal([&](QWidget* modal) {
+            onModal([&](QWidget* infoDialog) {
+                message = infoDialog->findChild<QLabel*>(QStringLiteral("TextLL"))->text();
+                onModal([&](QWidget* again) { answer(again, QStringLiteral("2")); });
+                QTest::keyClick(infoDialog, Qt::Key_Return);
+            });
+            answer(modal, QString::fromLatin1(c.entry));
+        });
+        ASSERT_TRUE(form->run());
+        EXPECT_EQ(message, QString::fromLatin1(c.message));
+        EXPECT_EQ(form->interval(), 2.0f);
+    }
 }
 
 TEST_F(LogOptionsTest, EscapeCancelsAndKeepsTheInterval)

@@ -1,6 +1,7 @@
 // The screens' widget kit: the angular meter's zone rule, the line meter's bounds kept as given,
-// the phase gauge's range, the design colours and Tags the windows read back, and that every
-// widget paints offscreen. What each window sets on them is pinned with the window.
+// the phase gauge's range, the clock that ticks only on the screen, the design colours and Tags
+// the windows read back, and that every widget paints offscreen. What each window sets on them is
+// pinned with the window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTime>
 
 #include "gui/Gui_form.h"
 #include "gui/Gui_meters.h"
@@ -131,6 +133,22 @@ TEST(PhaseGauge, ProgressStopsAtTheEndsOfZeroToSeven)
         EXPECT_EQ(gauge.progress(), c.shown);
         EXPECT_EQ(gauge.text(), c.text);
     }
+}
+
+TEST(DigitalClock, ShowsTheTimeAndTicksOnlyOnTheScreen)
+{
+    QWidget panel;
+    cDigitalClock clock(&panel);
+    clock.resize(100, 24);
+    EXPECT_TRUE(QTime::fromString(clock.text(), QStringLiteral("hh:mm:ss")).isValid()) << clock.text().toStdString();
+    panel.show();
+    EXPECT_TRUE(clock.isRunning());
+    panel.hide();
+    EXPECT_FALSE(clock.isRunning()) << "its panel hidden, the clock no longer wakes the program";
+    clock.hide();
+    panel.show();
+    EXPECT_FALSE(clock.isRunning());
+    EXPECT_FALSE(clock.grab().isNull());
 }
 
 TEST(DesignColours, ConvertBothWaysWithRedInTheLowByte)
