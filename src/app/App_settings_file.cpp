@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cipher/Cipher_blowfish.h"
+#include "cipher/Cipher_hmac.h"
 #include "device/Dev_kl790s_ds.h"
 
 // Debian's library carries the wide-character converters in the shared library; the narrow,
@@ -26,6 +27,9 @@ constexpr std::string_view kLoadedLeaves[] = {"drivePetrol", "driveGas", "driveR
 // Starts the controller's own idle calibration when it is written.
 constexpr std::string_view kNeverLoaded = "calib.autoCalib.step";
 constexpr std::string_view kIdentity[] = {"controller.softwareVer", "controller.id", "controller.hardwareVer"};
+// The tag's key is the settings key's HMAC of this label.
+constexpr std::string_view kTagKeyLabel = "Fulmora settings file tag";
+constexpr std::size_t kMinFileBytes = 2 * cBlowfish::kBlockSize + cHmacSha256::kTagSize;
 
 struct sItemRange {
     long long lowest;
@@ -121,6 +125,13 @@ bool isLoadable(const std::string& path, bool takeIdentity)
         return true;
     if (std::find(std::begin(kLoadedLeaves), std::end(kLoadedLeaves), path) != std::end(kLoadedLeaves)) return true;
     return takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
+}
+
+cHmacSha256 tagMac(std::span<const std::uint8_t> key)
+{
+    const auto label = std::span(reinterpret_cast<const std::uint8_t*>(kTagKeyLabel.data()), kTagKeyLabel.size());
+    const cHmacSha256::tTag tagKey = cHmacSha256(key).tag(label);
+    return cHmacSha256(tagKey);
 }
 
 std::string valueText(const cElement& leaf)
@@ -253,14 +264,23 @@ void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std
 
 std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key)
 {
-    return cBlowfish(key).encipher(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    std::vector<std::uint8_t> file =
+        cBlowfish(key).encipher(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const cHmacSha256::tTag tag = tagMac(key).tag(file);
+    file.insert(file.end(), tag.begin(), tag.end());
+    return file;
 }
 
-std::optional<std::string> decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key)
+sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key)
 {
-    const auto text = cBlowfish(key).decipher(file);
-    if (!text) return std::nullopt;
-    return std::string(text->begin(), text->end());
+    if (file.size() < kMinFileBytes || (file.size() - cHmacSha256::kTagSize) % cBlowfish::kBlockSize != 0)
+        return {eSettingsRefusal::kNoSettings, {}};
+    const auto sealed = file.first(file.size() - cHmacSha256::kTagSize);
+    if (!tagMac(key).verify(sealed, file.last<cHmacSha256::kTagSize>())) return {eSettingsRefusal::kDamaged, {}};
+    // With the tag checked only our writer under this key made the padding; it still must check.
+    const auto text = cBlowfish(key).decipher(sealed);
+    if (!text) return {eSettingsRefusal::kDamaged, {}};
+    return {eSettingsRefusal::kNone, std::string(text->begin(), text->end())};
 }
 
 std::optional<std::vector<std::uint8_t>> decodeCaptureHeader(std::string_view start)

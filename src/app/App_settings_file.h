@@ -13,8 +13,16 @@ namespace fulmora {
 class cDevKL790s;
 
 // The settings file (".kx9"): the tree's present values as INI text, enciphered whole with
-// Blowfish (cBlowfish's file form) under the key of [Config] SettingsKey. Files of other programs
-// cannot be read: their key, cipher mode and padding are not ours.
+// Blowfish under the key of [Config] SettingsKey, and sealed with a tag:
+//
+//     [ 8-byte IV ][ the text, padded, in CBC mode: whole 8-byte blocks ][ 32-byte tag ]
+//
+// The tag is HMAC-SHA256 over everything before it, under a key derived from the settings key (its
+// HMAC of a fixed label), so the cipher and the check never share a key. It is checked, in constant
+// time, before a byte is deciphered: a file whose check fails was damaged or written under another
+// key, and nothing of it is read; a file without a tag fails the same way. A file too short to hold
+// an IV, a block and a tag, or whose cipher text is not whole blocks, is not one of ours. Files of
+// other programs cannot be read: their key, cipher mode and padding are not ours.
 //
 // The text: one section per container path ("[config.engine]"; the root's own leaves under
 // "[root]"), one key per present leaf named as the tree names it, the value its items as decimal
@@ -39,7 +47,8 @@ std::string settingsText(const cDevKL790s& tree);
 
 enum class eSettingsRefusal {
     kNone,
-    kNoSettings,   // not a settings text: no [controller] softwareVer that is a number
+    kNoSettings,   // not a file of ours: no room for a tag, or no [controller] softwareVer that is a number
+    kDamaged,      // the tag does not check: damaged, or written under another key
     kBadValue,     // a loadable key whose value is not its leaf's count of in-range integers
     kRepeatedKey,  // a loadable key given twice
 };
@@ -63,10 +72,14 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
 // Copies the values a load gave from `staging` into `target` (the caller holds target's lock).
 void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std::vector<std::size_t>& leaves);
 
-// The file forms under a key of settingsKeyBytes; decipher answers nothing for a file that does
-// not decipher.
+// The file form under a key of settingsKeyBytes, and its text back: refused (kNoSettings or
+// kDamaged, no text) unless the file is of our shape and its tag checks.
 std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key);
-std::optional<std::string> decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
+struct sSettingsText {
+    eSettingsRefusal refusal = eSettingsRefusal::kNone;
+    std::string text;
+};
+sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
 
 // A capture log's first line holds a settings file: "; " and then each byte as two characters,
 // the low nibble first, each nibble plus 0x20. This reads `start`, the beginning of the file, up to

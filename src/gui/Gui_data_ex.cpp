@@ -68,6 +68,21 @@ QString settingsKeyProblem()
 
 std::optional<std::vector<std::uint8_t>> settingsKey() { return settingsKeyBytes(readSettingsKey(*gIniFile)); }
 
+QString notOursText() { return translate("The file holds no settings of this program."); }
+
+QString refusalText(const sSettingsLoad& load)
+{
+    const QString key = QString::fromStdString(load.badKey);
+    switch (load.refusal) {
+    case eSettingsRefusal::kDamaged: return translate("The settings file is damaged or was written under another key.");
+    case eSettingsRefusal::kBadValue:
+    case eSettingsRefusal::kRepeatedKey: return translate("The settings file is damaged: %1").arg(key);
+    case eSettingsRefusal::kNoSettings:
+    case eSettingsRefusal::kNone: break;
+    }
+    return notOursText();
+}
+
 // The edit's Latin-1 bytes into a fixed field, padded with 0.
 void putText(std::uint8_t* field, std::size_t width, const QLineEdit* edit)
 {
@@ -215,20 +230,20 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         tell(settingsKeyProblem());
         return false;
     }
-    const std::optional<std::string> text = decipherSettings(image, *key);
+    const sSettingsText deciphered = decipherSettings(image, *key);
     const bool isConnected = devDaemon->isReady();
     cDevKL790s staging;
-    {
-        const cTreeLock lock(*gDevice);
-        staging.copyFrom(*gDevice);
-    }
     sSettingsLoad load;
-    if (text) load = parseSettingsText(*text, staging, !isConnected);
-    else load.refusal = eSettingsRefusal::kNoSettings;
+    load.refusal = deciphered.refusal;
+    if (load.refusal == eSettingsRefusal::kNone) {
+        {
+            const cTreeLock lock(*gDevice);
+            staging.copyFrom(*gDevice);
+        }
+        load = parseSettingsText(deciphered.text, staging, !isConnected);
+    }
     if (load.refusal != eSettingsRefusal::kNone) {
-        tell(load.refusal == eSettingsRefusal::kNoSettings
-                 ? translate("The file holds no settings of this program.")
-                 : translate("The settings file is damaged: %1").arg(QString::fromStdString(load.badKey)));
+        tell(refusalText(load));
         return false;
     }
     unsigned char id = 0, hardwareVer = 0, emulation = 0;
@@ -290,7 +305,7 @@ void TDataExForm::LoadBtnClick()
     QFile file;
     if (!openChosenFile(kSettingsExtension, file)) return;
     if (file.size() > kMaxSettingsFileBytes) {
-        tell(translate("The file holds no settings of this program."));
+        tell(notOursText());
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -305,7 +320,7 @@ void TDataExForm::importCaptureHeader()
     const QByteArray start = file.read(qint64(kMaxCaptureHeaderBytes) + 1);
     const auto image = decodeCaptureHeader(std::string_view(start.constData(), std::size_t(start.size())));
     if (!image || image->empty()) {
-        tell(translate("The file holds no settings of this program."));
+        tell(notOursText());
         return;
     }
     if (readSettings(*image)) updateForm();

@@ -56,7 +56,8 @@ public:
     // Throws std::runtime_error with a translated text for a bad SettingsKey or a failed write.
     void writeSettings(QIODevice& stream);
     // Loads a settings image into the tree and refreshes the configuration and calibration
-    // windows; false, one message shown and the tree untouched when it is refused.
+    // windows; false, one message shown and the tree untouched when it is refused: one text for a
+    // damaged file or another key, another for a file that is not ours.
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();

@@ -1,6 +1,6 @@
-// The settings file's text both ways, what a load takes and what it refuses, its cipher form, the
-// key setting's check and the capture-header decoding. The cipher's own known answers are in
-// tests/cipher; the window that drives all this is pinned in tests/gui.
+// The settings file's text both ways, what a load takes and what it refuses, its sealed cipher
+// form, the key setting's check and the capture-header decoding. The cipher's own known answers are
+// in tests/cipher; the window that drives all this is pinned in tests/gui.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/App_settings_file.h"
+#include "cipher/Cipher_blowfish.h"
 #include "device/Dev_kl790s_ds.h"
 
 using namespace fulmora;
@@ -203,14 +204,46 @@ TEST_F(SettingsFile, UnknownKeysAndKeysOfAbsentElementsArePassedOver)
     EXPECT_FALSE(staging.passport.make.isPresent());
 }
 
-TEST(SettingsFileCipher, TheFileFormHoldsTheTextUnderItsKeyOnly)
+TEST(SettingsFileCipher, TheSealedFormOpensUnderItsKeyOnlyAndUnchanged)
 {
     const tBytes key = *settingsKeyBytes("00112233445566778899AABBCCDDEEFF");
-    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n";
+    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n[config.engine]\r\ncylCount=4\r\n";
     const tBytes file = encipherSettings(text, key);
-    EXPECT_EQ(file.size() % 8, 0u);
-    EXPECT_EQ(decipherSettings(file, key), text);
-    EXPECT_NE(decipherSettings(file, *settingsKeyBytes("0011223344556677")), std::optional<std::string>(text));
+    ASSERT_EQ(file.size(), 8 + (text.size() / 8 + 1) * 8 + 32) << "IV, the padded text, the tag";
+    const sSettingsText opened = decipherSettings(file, key);
+    EXPECT_EQ(opened.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(opened.text, text);
+
+    auto flipped = [&file](std::size_t at) {
+        tBytes changed = file;
+        changed[at] ^= 0x01;
+        return changed;
+    };
+    const tBytes unsealed = cBlowfish(key).encipher(tBytes(text.begin(), text.end()));
+    const struct {
+        const char* what;
+        tBytes file;
+        std::vector<std::uint8_t> key;
+        eSettingsRefusal refusal;
+    } cases[] = {
+        {"another key", file, *settingsKeyBytes("0011223344556677"), eSettingsRefusal::kDamaged},
+        {"a bit of the IV", flipped(1), key, eSettingsRefusal::kDamaged},
+        {"a bit of the first block", flipped(8), key, eSettingsRefusal::kDamaged},
+        {"a bit of a digit", flipped(text.find("4\r\n")), key, eSettingsRefusal::kDamaged},
+        {"a bit of the last block", flipped(file.size() - 33), key, eSettingsRefusal::kDamaged},
+        {"a bit of the tag", flipped(file.size() - 1), key, eSettingsRefusal::kDamaged},
+        {"no tag", unsealed, key, eSettingsRefusal::kDamaged},
+        {"a block short", tBytes(file.begin(), file.end() - 8), key, eSettingsRefusal::kDamaged},
+        {"a byte short", tBytes(file.begin(), file.end() - 1), key, eSettingsRefusal::kNoSettings},
+        {"too short for a tag", tBytes(47, 0x20), key, eSettingsRefusal::kNoSettings},
+        {"empty", tBytes(), key, eSettingsRefusal::kNoSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sSettingsText refused = decipherSettings(c.file, c.key);
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_TRUE(refused.text.empty());
+    }
 }
 
 TEST(SettingsFileKey, HexadecimalKeysOfFourToFiftySixBytes)

@@ -300,22 +300,49 @@ TEST_F(DataExTest, SaveWritesAFileThatLoadsBackWithTheRefreshesInOrder)
     EXPECT_EQ(capabilities.softwareVersion(), kFirmware);
 }
 
-TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessage)
+TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
 {
+    *device.config.engine.cylCount.value() = 4;
     const std::vector<std::uint8_t> image = savedImage("good.kx9");
+    const std::string text = settingsText(device);
+    ASSERT_TRUE(text.starts_with("[config.engine]\r\ncylCount=4\r\n"));
     *device.config.engine.cylCount.value() = 3;
     const std::string before = treeBytes();
-    std::vector<std::uint8_t> corrupt = image;
-    corrupt[corrupt.size() - 3] ^= 0x40;
-    const std::vector<std::uint8_t> truncated(image.begin(), image.end() - 8);
-    for (const auto& file : {corrupt, truncated, std::vector<std::uint8_t>(5, 0)}) {
+    const QString damaged = QStringLiteral("The settings file is damaged or was written under another key.");
+    const QString notOurs = QStringLiteral("The file holds no settings of this program.");
+    // Flipping the file's byte n flips the text's byte n: the cipher runs in CBC mode behind an IV.
+    auto flipped = [&image](std::size_t at) {
+        std::vector<std::uint8_t> changed = image;
+        changed[at] ^= 0x01;
+        return changed;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        QString message;
+    } cases[] = {
+        {"the first block: a section's name", flipped(1), damaged},
+        {"a key's name", flipped(text.find("cylCount")), damaged},
+        {"a digit", flipped(text.find("cylCount=") + 9), damaged},
+        {"the last block", flipped(image.size() - 33), damaged},
+        {"a block short", std::vector<std::uint8_t>(image.begin(), image.end() - 8), damaged},
+        {"five bytes", std::vector<std::uint8_t>(5, 0), notOurs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
         log.clear();
-        EXPECT_FALSE(form->readSettings(file));
-        EXPECT_EQ(messages.size(), 1);
+        EXPECT_FALSE(form->readSettings(c.file));
+        EXPECT_EQ(messages, QStringList{c.message});
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(treeBytes(), before);
     }
+
+    ini->writeString("Config", "SettingsKey", "00112233445566778899");
+    messages.clear();
+    EXPECT_FALSE(form->readSettings(image));
+    EXPECT_EQ(messages, QStringList{damaged});
+    EXPECT_EQ(treeBytes(), before);
 }
 
 TEST_F(DataExTest, ABadSettingsKeyRefusesSaveAndLoadNamingTheSetting)
