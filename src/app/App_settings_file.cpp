@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/App_direct_vis_daemon.h"
 #include "cipher/Cipher_blowfish.h"
 #include "cipher/Cipher_hmac.h"
 #include "device/Dev_kl790s_ds.h"
@@ -22,11 +23,11 @@ constexpr const char* kRootSection = "root";
 constexpr const char* kLineEnd = "\r\n";
 // Leaves directly under these containers load, in whatever depth below them.
 constexpr std::string_view kLoadedSubtrees[] = {"config.", "calib.", "algorithm.", "passport."};
-constexpr std::string_view kLoadedLeaves[] = {"drivePetrol", "driveGas", "driveRpm", "controller.about",
-                                             "controller.dummy2", "simul.dummy"};
-// Starts the controller's own idle calibration when it is written.
-constexpr std::string_view kNeverLoaded = "calib.autoCalib.step";
+constexpr std::string_view kLoadedLeaves[] = {"drivePetrol", "driveGas", "driveRpm", "controller.dummy2",
+                                             "simul.dummy"};
 constexpr std::string_view kIdentity[] = {"controller.softwareVer", "controller.id", "controller.hardwareVer"};
+// controller.about holds the company block from this firmware on; the save stores it only there.
+constexpr unsigned kCompanyBlockFirmware = 1100000;
 // The tag's key is the settings key's HMAC of this label.
 constexpr std::string_view kTagKeyLabel = "Fulmora settings file tag";
 constexpr std::size_t kMinFileBytes = 2 * cBlowfish::kBlockSize + cHmacSha256::kTagSize;
@@ -117,14 +118,36 @@ std::string keyOf(const cDevKL790s& tree, const cElement& leaf)
     return leaf.name();
 }
 
-bool isLoadable(const std::string& path, bool takeIdentity)
+// What one load takes beyond the fixed lists.
+struct sLoadRules {
+    bool takeIdentity;
+    bool takeCompanyBlock;
+    std::vector<const cElement*> neverLoaded;
+};
+
+sLoadRules loadRules(cDevKL790s& staging, bool takeIdentity, unsigned fileFirmware, unsigned targetFirmware)
 {
-    if (path == kNeverLoaded) return false;
+    sLoadRules rules{takeIdentity, fileFirmware >= kCompanyBlockFirmware && targetFirmware >= kCompanyBlockFirmware, {}};
+    for (const cElement* element : liveDataElements(staging)) collectAllLeaves(*element, rules.neverLoaded);
+    // step starts the controller's own idle calibration when written; status and phase are the
+    // state of that calibration.
+    for (const cElement* leaf : {static_cast<const cElement*>(&staging.calib.autoCalib.step),
+                                 static_cast<const cElement*>(&staging.calib.autoCalib.status),
+                                 static_cast<const cElement*>(&staging.calib.autoCalib.phase)})
+        rules.neverLoaded.push_back(leaf);
+    return rules;
+}
+
+bool isLoadable(const cDevKL790s& tree, const cElement& leaf, const sLoadRules& rules)
+{
+    if (std::find(rules.neverLoaded.begin(), rules.neverLoaded.end(), &leaf) != rules.neverLoaded.end()) return false;
+    if (&leaf == &tree.controller.about) return rules.takeCompanyBlock;
+    const std::string path = leaf.fullName();
     if (std::any_of(std::begin(kLoadedSubtrees), std::end(kLoadedSubtrees),
                     [&](std::string_view prefix) { return path.starts_with(prefix); }))
         return true;
     if (std::find(std::begin(kLoadedLeaves), std::end(kLoadedLeaves), path) != std::end(kLoadedLeaves)) return true;
-    return takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
+    return rules.takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
 }
 
 cHmacSha256 tagMac(std::span<const std::uint8_t> key)
@@ -229,22 +252,26 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
     }
     load.softwareVer = softwareVer;
     if (takeIdentity) staging.setVersion(softwareVer);
+    const unsigned targetFirmware = takeIdentity ? softwareVer : *staging.controller.softwareVer.value();
+    const sLoadRules rules = loadRules(staging, takeIdentity, softwareVer, targetFirmware);
 
+    auto refuse = [&load](eSettingsRefusal refusal, std::string badKey) {
+        load.refusal = refusal;
+        load.badKey = std::move(badKey);
+        load.leaves.clear();
+        return load;
+    };
     std::vector<cElement*> leaves;
     for (const cElement* leaf : allLeaves(staging)) leaves.push_back(const_cast<cElement*>(leaf));
     for (std::size_t position = 0; position < leaves.size(); ++position) {
         cElement& leaf = *leaves[position];
-        if (!leaf.isPresent() || !isLoadable(leaf.fullName(), takeIdentity)) continue;
+        if (!leaf.isPresent() || !isLoadable(staging, leaf, rules)) continue;
         const std::string section = sectionOf(leaf), key = keyOf(staging, leaf);
         bool isRepeated = false;
         const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr, &isRepeated);
         if (value == nullptr) continue;
-        if (isRepeated || !storeValueText(value, leaf)) {
-            load.refusal = isRepeated ? eSettingsRefusal::kRepeatedKey : eSettingsRefusal::kBadValue;
-            load.badKey = section + '.' + key;
-            load.leaves.clear();
-            return load;
-        }
+        if (isRepeated) return refuse(eSettingsRefusal::kRepeatedKey, section + '.' + key);
+        if (!storeValueText(value, leaf)) return refuse(eSettingsRefusal::kBadValue, section + '.' + key);
         load.leaves.push_back(position);
     }
     return load;

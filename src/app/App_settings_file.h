@@ -30,11 +30,15 @@ class cDevKL790s;
 // other names: controller.dummy2 is "Tgwzm" and simul.dummy "Dummy". Lines end with CR LF; names
 // compare without regard to case, as in the program's ini file.
 //
-// Loading takes the settings only: everything under config, calib (but calib.autoCalib.step),
-// algorithm and passport, the three drive records, controller.about, Tgwzm and Dummy; with no
-// controller connected also the file's software version, identifier and hardware version. Command
-// bytes and live values are never loaded: the device daemon sends every value that changed, so a
-// loaded command would reach the controller as a command.
+// Loading takes the settings only: everything under config, calib, algorithm and passport, the
+// three drive records, Tgwzm and Dummy; the company block controller.about only where the save
+// stores it, with both the file's and the target's firmware from 1100000 on (below, that field may
+// hold something else); with no controller connected also the file's software version, identifier
+// and hardware version. Never loaded are what the live-data daemon reads (liveDataElements: the
+// controller's own readings and counters), the command, status and phase of the controller's idle
+// calibration (calib.autoCalib.step, status, phase), and the command bytes outside those subtrees:
+// the device daemon sends every value that changed, so a loaded command would reach the controller
+// as a command, and a loaded reading would overwrite the controller's own.
 //
 // No Qt, no lock: the caller hands in private trees and copies into the shared one under its lock.
 
@@ -63,10 +67,11 @@ struct sSettingsLoad {
     std::vector<std::size_t> leaves;
 };
 
-// Reads a settings text into `staging`, a private copy of the tree. With `takeIdentity` the copy
-// first takes the file's software version as its layout, and the identity is loaded too. Keys of
-// absent leaves and unknown sections and keys are passed over (files of other firmware). A refused
-// text may leave `staging` half written; the caller drops it then.
+// Reads a settings text into `staging`, a private copy of the tree whose controller.softwareVer is
+// the target's firmware. With `takeIdentity` the copy first takes the file's software version as
+// its layout and target, and the identity is loaded too. Keys of absent leaves and unknown sections
+// and keys are passed over (files of other firmware). A refused text may leave `staging` half
+// written; the caller drops it then.
 sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool takeIdentity);
 
 // Copies the values a load gave from `staging` into `target` (the caller holds target's lock).

@@ -36,6 +36,14 @@ std::vector<cElement*> leavesOf(cDevKL790s& tree)
     return out;
 }
 
+cElement* leafAt(cDevKL790s& tree, const std::string& path)
+{
+    for (cElement* leaf : leavesOf(tree))
+        if (leaf->fullName() == path) return leaf;
+    ADD_FAILURE() << "no leaf " << path;
+    return &tree.controller.id;
+}
+
 tBytes rawOf(const cElement& leaf)
 {
     const sLeafShape shape = leaf.leafShape();
@@ -59,10 +67,21 @@ void fillDistinct(cDevKL790s& tree)
     }
 }
 
+// The controller's own readings and counters, and its idle calibration's command and state.
+bool isNeverLoaded(const std::string& path)
+{
+    for (const char* leaf : {"config.gasLevelSensor.rawGasLevel", "config.gasLevelSensor.litersCntr",
+                             "calib.advanced.counter1", "calib.advanced.counter2", "calib.autoCalib.step",
+                             "calib.autoCalib.status", "calib.autoCalib.phase"})
+        if (path == leaf) return true;
+    return false;
+}
+
 bool isLoadable(const std::string& path)
 {
+    if (isNeverLoaded(path)) return false;
     for (const char* prefix : {"config.", "calib.", "algorithm.", "passport."})
-        if (path.rfind(prefix, 0) == 0) return path != "calib.autoCalib.step";
+        if (path.rfind(prefix, 0) == 0) return true;
     for (const char* leaf : {"drivePetrol", "driveGas", "driveRpm", "controller.about", "controller.dummy2",
                              "simul.dummy", "controller.softwareVer", "controller.id", "controller.hardwareVer"})
         if (path == leaf) return true;
@@ -148,23 +167,57 @@ TEST_F(SettingsFile, NamesCompareWithoutRegardToCaseAndMissingKeysKeepTheTree)
     EXPECT_EQ(*staging.passport.mileage.value(), 4321);
 }
 
-TEST_F(SettingsFile, CommandsLiveValuesAndTheIdentityOfAConnectedControllerAreNeverLoaded)
+TEST_F(SettingsFile, ReadingsCountersCommandsAndTheIdentityOfAConnectedControllerAreNeverLoaded)
 {
-    target.setVersion(1100000);
-    *target.controller.softwareVer.value() = 1100000;
+    target.setVersion(kFirmware);
+    *target.controller.softwareVer.value() = kFirmware;
+    const char* const kept[] = {"config.gasLevelSensor.rawGasLevel", "config.gasLevelSensor.litersCntr",
+                                "calib.advanced.counter1", "calib.advanced.counter2", "calib.autoCalib.step",
+                                "calib.autoCalib.status", "calib.autoCalib.phase", "display.rpm", "display.Fstatus1",
+                                "controller.id", "controller.hardwareVer", "controller.command",
+                                "controller.eepromMemSet", "simul.type"};
+    std::vector<tBytes> before;
+    for (const char* path : kept) before.push_back(rawOf(*leafAt(target, path)));
     const sSettingsLoad result = load(settingsText(source), false);
     ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
     copyLoadedSettings(staging, target, result.leaves);
-    EXPECT_EQ(*target.controller.softwareVer.value(), 1100000u);
-    EXPECT_EQ(*target.controller.id.value(), 0);
-    EXPECT_EQ(*target.controller.command.value(), 0);
-    EXPECT_EQ(*target.controller.eepromMemSet.value(), 0);
-    EXPECT_EQ(*target.calib.autoCalib.step.value(), 0);
-    EXPECT_EQ(*target.simul.type.value(), 0);
-    EXPECT_EQ(*target.display.rpm.value(), 0);
-    // Present at 1100000 and loaded; controller.dummy2 is absent there and stays.
+    for (std::size_t i = 0; i < std::size(kept); ++i) {
+        SCOPED_TRACE(kept[i]);
+        EXPECT_TRUE(leafAt(target, kept[i])->isPresent());
+        EXPECT_EQ(rawOf(*leafAt(target, kept[i])), before[i]);
+        EXPECT_NE(rawOf(*leafAt(source, kept[i])), before[i]) << "the file holds another value";
+    }
     EXPECT_EQ(*target.config.engine.cylCount.value(), *source.config.engine.cylCount.value());
-    EXPECT_EQ(*target.controller.dummy2.value(), 0);
+    EXPECT_EQ(*target.calib.advanced.mode.value(), *source.calib.advanced.mode.value());
+}
+
+// Below 1100000 controller.about may hold something else, and the save does not store the block.
+TEST_F(SettingsFile, TheCompanyBlockLoadsOnlyWhereTheSaveStoresIt)
+{
+    std::string about = "65";
+    for (int i = 1; i < 99; ++i) about += ",66";
+    const struct {
+        unsigned fileFirmware;
+        unsigned targetFirmware;
+        bool isConnected;
+        bool isLoaded;
+    } cases[] = {
+        {1220300, 1220300, true, true},   {1100000, 1101339, true, true},   {1220300, 10900, true, false},
+        {10900, 1220300, true, false},    {1099999, 1099999, false, false}, {1100000, 1100000, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileFirmware) + " into " + std::to_string(c.targetFirmware));
+        target.setVersion(c.targetFirmware);
+        *target.controller.softwareVer.value() = c.targetFirmware;
+        std::fill_n(target.controller.about.items(), target.controller.about.kItemCount, 0);
+        const sSettingsLoad result =
+            load("[controller]\r\nsoftwareVer=" + std::to_string(c.fileFirmware) + "\r\nabout=" + about + "\r\n",
+                 !c.isConnected);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, target, result.leaves);
+        EXPECT_EQ(target.controller.about.items()[0], c.isLoaded ? 65 : 0);
+        EXPECT_EQ(target.controller.about.items()[98], c.isLoaded ? 66 : 0);
+    }
 }
 
 TEST_F(SettingsFile, MalformedValuesRefuseTheWholeFile)

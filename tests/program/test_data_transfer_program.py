@@ -1,6 +1,7 @@
 """The data-transfer screen in the built program against the controller simulator: F5 shows the
 controller's make and company, F8 saves a settings file; a second run on a controller with another
-make loads it with F7 and the controller gets the file's values written; the flashing program (a stand-in) gets the
+make loads it with F7 and the controller gets the file's values written, but none of the first
+controller's readings, counters or calibration state; the flashing program (a stand-in) gets the
 port while nothing reaches the controller, and the program connects again when it ends. A file
 with one bit flipped is refused with its message and nothing written. One run under Xvfb saves a
 picture of the screen. The window's rules themselves are
@@ -21,6 +22,10 @@ SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
+# The first controller's readings, counters and calibration state, all of them in the saved file.
+READINGS = ('config.gasLevelSensor.rawGasLevel=7', 'config.gasLevelSensor.litersCntr=9',
+            'calib.advanced.counter1=1234567', 'calib.advanced.counter2=7654321', 'calib.autoCalib.status=3',
+            'calib.autoCalib.phase=2')
 DAMAGED = r'^The settings file is damaged or was written under another key\.$'
 FIAT = '46696174000000000000'
 MAKE_WRITTEN = re.compile(r'^write d\d \S+ passport\.make %s ' % FIAT, re.M)
@@ -80,8 +85,11 @@ class DataTransferProgramTest(unittest.TestCase):
             return ''
 
     def test_save_load_and_flash(self):
-        first = self.simulator('passport.make=text:Fiat', 'controller.about=text:ACME Gas', 'controller.dummy2=1234')
+        first = self.simulator('passport.make=text:Fiat', 'controller.about=text:ACME Gas', 'controller.dummy2=1234',
+                               *READINGS)
         program = self.run_program(first)
+        program.wait_for(lambda: program.tree('calib.advanced.counter2') == (7654321).to_bytes(4, 'little'),
+                         'the counters read')
         self.show_screen(program, 'Fiat')
         program.wait_control('DataExForm.CompanyMM', lambda s: s['text'] == 'ACME Gas', 'the company')
         self.save_as_s1(program)
@@ -104,6 +112,9 @@ class DataTransferProgramTest(unittest.TestCase):
         program.wait_for(lambda: TGWZM_WRITTEN.search(self.text_of(log)), 'Tgwzm written to the controller')
         self.assertEqual(program.tree('passport.make'), bytes.fromhex(FIAT))
         program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', 'the loaded make shown')
+        readings = {setting.partition('=')[0] for setting in READINGS}
+        self.assertEqual([line for line in self.text_of(log).splitlines()
+                          if line.startswith('write ') and line.split()[3] in readings], [])
 
         program.click('DataExForm.FlashBtn')
         program.wait_for(lambda: os.path.exists(record), 'the flashing program ended', timeout=30)
