@@ -150,6 +150,17 @@ bool isLoadable(const cDevKL790s& tree, const cElement& leaf, const sLoadRules& 
     return rules.takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
 }
 
+// K from the file's fixed point into the target's, rounded to the nearest; false, and K untouched,
+// when the target's 16 bits cannot hold it.
+bool rescaleK(cVariable<unsigned short>& k, unsigned fileFirmware, unsigned targetFirmware)
+{
+    const unsigned long from = kScale(fileFirmware), to = kScale(targetFirmware);
+    const unsigned long converted = (*k.value() * to + from / 2) / from;
+    if (converted > std::numeric_limits<unsigned short>::max()) return false;
+    *k.value() = static_cast<unsigned short>(converted);
+    return true;
+}
+
 cHmacSha256 tagMac(std::span<const std::uint8_t> key)
 {
     const auto label = std::span(reinterpret_cast<const std::uint8_t*>(kTagKeyLabel.data()), kTagKeyLabel.size());
@@ -261,6 +272,7 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
         load.leaves.clear();
         return load;
     };
+    bool isKGiven = false;
     std::vector<cElement*> leaves;
     for (const cElement* leaf : allLeaves(staging)) leaves.push_back(const_cast<cElement*>(leaf));
     for (std::size_t position = 0; position < leaves.size(); ++position) {
@@ -272,8 +284,11 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
         if (value == nullptr) continue;
         if (isRepeated) return refuse(eSettingsRefusal::kRepeatedKey, section + '.' + key);
         if (!storeValueText(value, leaf)) return refuse(eSettingsRefusal::kBadValue, section + '.' + key);
+        isKGiven = isKGiven || &leaf == &staging.calib.autoCalib.k;
         load.leaves.push_back(position);
     }
+    if (isKGiven && !rescaleK(staging.calib.autoCalib.k, softwareVer, targetFirmware))
+        return refuse(eSettingsRefusal::kUnconvertible, staging.calib.autoCalib.k.fullName());
     return load;
 }
 

@@ -40,6 +40,11 @@ class cDevKL790s;
 // the device daemon sends every value that changed, so a loaded command would reach the controller
 // as a command, and a loaded reading would overwrite the controller's own.
 //
+// K (calib.autoCalib.k) is held in the firmware's fixed point (kScale). A file of the other scale
+// has its K converted to the nearest value of the target's scale, which differs from the file's K
+// by at most half a thousandth, below what any screen shows; a K that the target's 16 bits cannot
+// hold refuses the file.
+//
 // No Qt, no lock: the caller hands in private trees and copies into the shared one under its lock.
 
 // [Config] SettingsKey as bytes: nothing for an odd count of digits, a character that is no
@@ -51,10 +56,11 @@ std::string settingsText(const cDevKL790s& tree);
 
 enum class eSettingsRefusal {
     kNone,
-    kNoSettings,   // not a file of ours: no room for a tag, or no [controller] softwareVer that is a number
-    kDamaged,      // the tag does not check: damaged, or written under another key
-    kBadValue,     // a loadable key whose value is not its leaf's count of in-range integers
-    kRepeatedKey,  // a loadable key given twice
+    kNoSettings,      // not ours: no room for a tag, or no [controller] softwareVer that is a number
+    kDamaged,         // the tag does not check: damaged, or written under another key
+    kBadValue,        // a loadable key whose value is not its leaf's count of in-range integers
+    kRepeatedKey,     // a loadable key given twice
+    kUnconvertible,   // a K that the target's scale cannot hold
 };
 
 struct sSettingsLoad {

@@ -77,6 +77,8 @@ QString refusalText(const sSettingsLoad& load)
     case eSettingsRefusal::kDamaged: return translate("The settings file is damaged or was written under another key.");
     case eSettingsRefusal::kBadValue:
     case eSettingsRefusal::kRepeatedKey: return translate("The settings file is damaged: %1").arg(key);
+    case eSettingsRefusal::kUnconvertible:
+        return translate("The file's %1 does not fit the scale of this ECU's firmware.").arg(key);
     case eSettingsRefusal::kNoSettings:
     case eSettingsRefusal::kNone: break;
     }

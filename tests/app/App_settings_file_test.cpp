@@ -1,9 +1,11 @@
-// The settings file's text both ways, what a load takes and what it refuses, its sealed cipher
-// form, the key setting's check and the capture-header decoding. The cipher's own known answers are
-// in tests/cipher; the window that drives all this is pinned in tests/gui.
+// The settings file's text both ways, what a load takes and what it refuses, K across the
+// firmware's two scales, its sealed cipher form, the key setting's check and the capture-header
+// decoding. The cipher's own known answers are in tests/cipher; the window that drives all this is
+// pinned in tests/gui.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,76 @@ TEST_F(SettingsFile, ReadingsCountersCommandsAndTheIdentityOfAConnectedControlle
     }
     EXPECT_EQ(*target.config.engine.cylCount.value(), *source.config.engine.cylCount.value());
     EXPECT_EQ(*target.calib.advanced.mode.value(), *source.calib.advanced.mode.value());
+}
+
+// K is held in 1024ths below firmware 10900 and in thousandths from it on.
+TEST_F(SettingsFile, KTakesTheTargetsScaleOrRefusesTheFileWhenItCannot)
+{
+    const struct {
+        unsigned fileFirmware;
+        unsigned k;
+        unsigned targetFirmware;
+        bool isConnected;
+        std::optional<unsigned> loaded;
+    } cases[] = {
+        {1101339, 1000, 10803, true, 1024},      // 1.000 stays 1.000
+        {10803, 1024, 1101339, true, 1000},
+        {10899, 1024, 10900, true, 1000},        // the boundary
+        {10900, 1000, 10899, true, 1024},
+        {10803, 1023, 10900, true, 999},         // 0.99902 to the nearest thousandth
+        {1101339, 3000, 10803, true, 3072},
+        {1101339, 0, 10803, true, 0},
+        {1101339, 63999, 10803, true, 65535},
+        {10803, 65535, 1101339, true, 63999},
+        {1101339, 64000, 10803, true, std::nullopt},  // 65536 is beyond 16 bits
+        {1101339, 1234, 1220300, true, 1234},    // one scale: as it stands
+        {10803, 1024, 1220300, false, 1024},     // no controller: the tree takes the file's firmware
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileFirmware) + " K " + std::to_string(c.k) + " into " +
+                     std::to_string(c.targetFirmware));
+        target.setVersion(c.targetFirmware);
+        *target.controller.softwareVer.value() = c.targetFirmware;
+        *target.calib.autoCalib.k.value() = 777;
+        const sSettingsLoad result = load("[controller]\r\nsoftwareVer=" + std::to_string(c.fileFirmware) +
+                                              "\r\n[calib.autoCalib]\r\nk=" + std::to_string(c.k) + "\r\n",
+                                          !c.isConnected);
+        if (!c.loaded) {
+            EXPECT_EQ(result.refusal, eSettingsRefusal::kUnconvertible);
+            EXPECT_EQ(result.badKey, "calib.autoCalib.k");
+            EXPECT_TRUE(result.leaves.empty());
+            continue;
+        }
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, target, result.leaves);
+        EXPECT_EQ(*target.calib.autoCalib.k.value(), *c.loaded);
+    }
+}
+
+TEST_F(SettingsFile, KSavedAt1101339ComesBackFrom10803Unchanged)
+{
+    source.setVersion(1101339);
+    *source.controller.softwareVer.value() = 1101339;
+    for (const unsigned k : {0u, 1u, 999u, 1000u, 1001u, 1023u, 2047u, 3000u, 63999u}) {
+        SCOPED_TRACE(k);
+        *source.calib.autoCalib.k.value() = static_cast<unsigned short>(k);
+        cDevKL790s old;
+        old.setVersion(10803);
+        *old.controller.softwareVer.value() = 10803;
+        target.copyFrom(old);
+        sSettingsLoad result = load(settingsText(source), false);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, old, result.leaves);
+
+        cDevKL790s current;
+        current.setVersion(1101339);
+        *current.controller.softwareVer.value() = 1101339;
+        target.copyFrom(current);
+        result = load(settingsText(old), false);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, current, result.leaves);
+        ASSERT_EQ(*current.calib.autoCalib.k.value(), k);
+    }
 }
 
 // Below 1100000 controller.about may hold something else, and the save does not store the block.

@@ -345,6 +345,31 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
     EXPECT_EQ(treeBytes(), before);
 }
 
+// K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
+TEST_F(DataExTest, KLoadsIntoAnOlderControllersScaleOrNamesWhyNot)
+{
+    *device.calib.autoCalib.k.value() = 1000;
+    const std::vector<std::uint8_t> one = savedImage("one.kx9");
+    *device.calib.autoCalib.k.value() = 64000;
+    const std::vector<std::uint8_t> tooLarge = savedImage("large.kx9");
+    devDaemon.exists = devDaemon.ready = true;
+    {
+        cTreeEdit edit(device);
+        device.setVersion(10803);
+        *device.controller.softwareVer.value() = 10803;
+        *device.calib.autoCalib.k.value() = 500;
+    }
+    ASSERT_TRUE(form->readSettings(one));
+    EXPECT_EQ(*device.calib.autoCalib.k.value(), 1024);
+    EXPECT_TRUE(messages.isEmpty());
+
+    const std::string before = treeBytes();
+    EXPECT_FALSE(form->readSettings(tooLarge));
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("The file's calib.autoCalib.k does not fit the scale of this ECU's firmware.")});
+    EXPECT_EQ(treeBytes(), before);
+}
+
 TEST_F(DataExTest, ABadSettingsKeyRefusesSaveAndLoadNamingTheSetting)
 {
     ini->writeString("Config", "SettingsKey", "0123456789ABCDEFG");
