@@ -157,12 +157,15 @@ class CaptureProgramTest(unittest.TestCase):
         self.assertEqual(program.tree('passport.make'), b'Opel' + bytes(6))
 
     def type_make(self, program, make):
+        """Types the make and waits until the controller has it, so that the tree and the controller
+        agree on it again."""
+        typed = written('passport.make', (make.encode() + bytes(10 - len(make))).hex())
+        times = len(typed.findall(read_text(self.log)))
         self.to_front(program)
         program.focus('DataExForm.MakeED')
         for key in ('Ctrl+A', *make, 'Return'):
             program.key(key)
-        program.wait_for(lambda: program.tree('passport.make') == make.encode() + bytes(10 - len(make)),
-                         'the typed make in the tree')
+        program.wait_for(lambda: len(typed.findall(read_text(self.log))) > times, 'the typed make written')
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_options_dialog_under_xvfb(self):
