@@ -160,7 +160,12 @@ void TDataExForm::updateForm()
         const cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
     }
-    if (*snapshot.controller.softwareVer.value() < kPassportVersion) return;
+    // Without a passport the fields of the car connected before must neither stay in view nor go
+    // into a capture's header.
+    if (*snapshot.controller.softwareVer.value() < kPassportVersion) {
+        for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED, CompanyMM, MechanicED, ContactED}) showText(edit, {});
+        return;
+    }
     const cPassport& passport = snapshot.passport;
     showText(MakeED, fixedFieldText({passport.make.items(), passport.make.kItemCount}, 10));
     showText(ModelED, fixedFieldText({passport.model.items(), passport.model.kItemCount}, 20));

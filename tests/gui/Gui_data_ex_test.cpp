@@ -202,7 +202,7 @@ TEST_F(DataExTest, F4LeavesWithoutReachingTheEditAndF5ShowsTheWindowAgain)
     EXPECT_EQ(editKeys, 1) << "F5 goes on to the edit, F4 does not";
 }
 
-TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOn)
+TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOnAndEmptiesThemBelow)
 {
     setText(device.passport.make, "Fiat");
     std::memcpy(device.passport.vin.items(), "ZFA1234567890ABCD", 17);
@@ -211,24 +211,26 @@ TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOn)
     std::memcpy(about, "ACME Gas\0", 9);
     std::memcpy(about + 60, "Jan", 3);
     std::memcpy(about + 80, "+48 600 000 000\xFFxy", 18);
-    const struct {
-        unsigned softwareVer;
-        const char* make;
-        const char* company;
-    } cases[] = {{1099999, "typed", "typed"}, {1100000, "Fiat", "ACME Gas"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.softwareVer);
-        *device.controller.softwareVer.value() = c.softwareVer;
-        form->MakeED->setText("typed");
-        form->CompanyMM->setText("typed");
-        form->updateForm();
-        EXPECT_EQ(form->MakeED->text(), QString::fromLatin1(c.make));
-        EXPECT_EQ(form->CompanyMM->text(), QString::fromLatin1(c.company));
-    }
+    *device.controller.softwareVer.value() = 1100000;
+    form->updateForm();
+    EXPECT_EQ(form->MakeED->text(), QStringLiteral("Fiat"));
     EXPECT_EQ(form->VinED->text(), QStringLiteral("ZFA1234567890ABCD"));
     EXPECT_EQ(form->MileageED->text(), QStringLiteral("65535"));
+    EXPECT_EQ(form->CompanyMM->text(), QStringLiteral("ACME Gas"));
     EXPECT_EQ(form->MechanicED->text(), QStringLiteral("Jan"));
     EXPECT_EQ(form->ContactED->text(), QStringLiteral("+48 600 000 000"));
+
+    // The next controller has no passport: nothing of the car before stays; the tree keeps its bytes.
+    const std::string before = treeBytes();
+    *device.controller.softwareVer.value() = 1099999;
+    form->updateForm();
+    for (const QLineEdit* edit : {form->MakeED, form->ModelED, form->VinED, form->MileageED, form->CompanyMM,
+                                  form->MechanicED, form->ContactED}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->text(), QString());
+    }
+    *device.controller.softwareVer.value() = 1100000;
+    EXPECT_EQ(treeBytes(), before);
 }
 
 TEST(DataExFixedField, TextEndsAtTheFirstZeroOrFFWithinTheWidth)
