@@ -68,17 +68,17 @@ QString settingsKeyProblem()
 
 std::optional<std::vector<std::uint8_t>> settingsKey() { return settingsKeyBytes(readSettingsKey(*gIniFile)); }
 
-QString notOursText() { return translate("The file holds no settings of this program."); }
+// The message box cuts off what does not fit a line, so the texts carry their own line breaks.
+QString notOursText() { return translate("The file holds no settings\nof this program."); }
 
 QString refusalText(const sSettingsLoad& load)
 {
-    const QString key = QString::fromStdString(load.badKey);
     switch (load.refusal) {
-    case eSettingsRefusal::kDamaged: return translate("The settings file is damaged or was written under another key.");
+    case eSettingsRefusal::kDamaged: return translate("This settings file is\ndamaged or was written\nunder another key.");
     case eSettingsRefusal::kBadValue:
-    case eSettingsRefusal::kRepeatedKey: return translate("The settings file is damaged: %1").arg(key);
-    case eSettingsRefusal::kUnconvertible:
-        return translate("The file's %1 does not fit the scale of this ECU's firmware.").arg(key);
+    case eSettingsRefusal::kRepeatedKey:
+        return translate("This settings file\nis damaged:\n%1").arg(QString::fromStdString(load.badKey));
+    case eSettingsRefusal::kUnconvertible: return translate("The file's K does not fit\nthe scale of this ECU.");
     case eSettingsRefusal::kNoSettings:
     case eSettingsRefusal::kNone: break;
     }

@@ -310,8 +310,8 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
     ASSERT_TRUE(text.starts_with("[config.engine]\r\ncylCount=4\r\n"));
     *device.config.engine.cylCount.value() = 3;
     const std::string before = treeBytes();
-    const QString damaged = QStringLiteral("The settings file is damaged or was written under another key.");
-    const QString notOurs = QStringLiteral("The file holds no settings of this program.");
+    const QString damaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
+    const QString notOurs = QStringLiteral("The file holds no settings\nof this program.");
     // Flipping the file's byte n flips the text's byte n: the cipher runs in CBC mode behind an IV.
     auto flipped = [&image](std::size_t at) {
         std::vector<std::uint8_t> changed = image;
@@ -367,8 +367,7 @@ TEST_F(DataExTest, KLoadsIntoAnOlderControllersScaleOrNamesWhyNot)
 
     const std::string before = treeBytes();
     EXPECT_FALSE(form->readSettings(tooLarge));
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("The file's calib.autoCalib.k does not fit the scale of this ECU's firmware.")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The file's K does not fit\nthe scale of this ECU.")});
     EXPECT_EQ(treeBytes(), before);
 }
 

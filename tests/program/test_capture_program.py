@@ -30,7 +30,7 @@ STAND_IN_GRAPHER = ('#!/bin/sh\nprintf \'%s\\n\' "$@" > "$(dirname "$0")/args.pa
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
 FIAT_WRITTEN = written('passport.make', '46696174000000000000')
-DAMAGED = r'^The settings file is damaged or was written under another key\.$'
+DAMAGED = r'^This settings file is\\ndamaged or was written\\nunder another key\.$'
 COLUMNS = ('TimeStr Time Phase Ster Status1 Status2 RPM TPS Petrol_inj Gas_inj Press Lambda1 T_gas T_redukt '
            'Battery_Voltage ECU_Temp ShTrim LnTrim K map obdMap raw_gas_press ratio mpow rawGas litCntr cntr1 '
            'cntr2').split()

@@ -26,7 +26,7 @@ FIRMWARE_TEXT = r'1\.22\.03'
 READINGS = ('config.gasLevelSensor.rawGasLevel=7', 'config.gasLevelSensor.litersCntr=9',
             'calib.advanced.counter1=1234567', 'calib.advanced.counter2=7654321', 'calib.autoCalib.status=3',
             'calib.autoCalib.phase=2')
-DAMAGED = r'^The settings file is damaged or was written under another key\.$'
+DAMAGED = r'^This settings file is\\ndamaged or was written\\nunder another key\.$'
 FIAT = '46696174000000000000'
 MAKE_WRITTEN = re.compile(r'^write d\d \S+ passport\.make %s ' % FIAT, re.M)
 TGWZM_WRITTEN = re.compile(r'^write d\d \S+ controller\.dummy2 ', re.M)
