@@ -4,8 +4,8 @@ make loads it with F7 and the controller gets the file's values written, but non
 controller's readings, counters or calibration state; the flashing program (a stand-in) gets the
 port while nothing reaches the controller, and the program connects again when it ends. A file
 with one bit flipped is refused with its message and nothing written. One run under Xvfb saves a
-picture of the screen. The window's rules themselves are
-pinned in-process by Gui_data_ex_test, the file format by App_settings_file_test."""
+picture of the screen. The window's rules themselves are pinned in-process by Gui_data_ex_test, the
+file format by App_settings_file_test."""
 
 import json
 import os
@@ -26,6 +26,9 @@ FIRMWARE_TEXT = r'1\.22\.03'
 READINGS = ('config.gasLevelSensor.rawGasLevel=7', 'config.gasLevelSensor.litersCntr=9',
             'calib.advanced.counter1=1234567', 'calib.advanced.counter2=7654321', 'calib.autoCalib.status=3',
             'calib.autoCalib.phase=2')
+# Where a load writes: a write to any of these after a refused load would be the file's.
+LOADED = ('config.', 'calib.', 'algorithm.', 'passport.', 'drive', 'controller.about', 'controller.dummy2',
+          'simul.dummy')
 DAMAGED = r'^This settings file is\\ndamaged or was written\\nunder another key\.$'
 FIAT = '46696174000000000000'
 MAKE_WRITTEN = re.compile(r'^write d\d \S+ passport\.make %s ' % FIAT, re.M)
@@ -151,10 +154,12 @@ class DataTransferProgramTest(unittest.TestCase):
         program.key('Return')
         program.wait_for(lambda: program.modal == 'InfoForm', 'the message')
         program.wait_label('InfoForm.TextLL', DAMAGED)
-        # Live reads go on behind the message; each comes after a write pass that found nothing.
+        # Live reads go on behind the message; each comes after a write pass.
         program.wait_for(lambda: self.text_of(log)[mark:].count('\nread ') > 5, 'further reads')
-        self.assertEqual([line for line in self.text_of(log)[mark:].splitlines() if line.startswith('write ')], [])
+        self.assertEqual([line for line in self.text_of(log)[mark:].splitlines()
+                          if line.startswith('write ') and line.split()[3].startswith(LOADED)], [])
         self.assertEqual(program.tree('passport.make'), bytes(10))
+        self.assertEqual(program.tree('calib.autoCalib.k'), bytes(2))
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_screen_under_xvfb(self):
