@@ -7,6 +7,12 @@
 
 namespace fulmora {
 
+std::vector<cElement*> liveDataElements(cDevKL790s& device)
+{
+    return {&device.display, &device.config.gasLevelSensor.rawGasLevel, &device.config.gasLevelSensor.litersCntr,
+            &device.calib.advanced.counter1, &device.calib.advanced.counter2};
+}
+
 cDirectVisDaemon::cDirectVisDaemon(cDevKL790s& device, std::function<bool(cDevDaemon*)> isDevDaemonReady)
     : device(device), isDevDaemonReady(std::move(isDevDaemonReady))
 {
@@ -34,11 +40,7 @@ int cDirectVisDaemon::body()
 void cDirectVisDaemon::requestLiveValues()
 {
     cTreeEdit edit(device);
-    device.display.setReadRequest(kWindowRequest);
-    device.config.gasLevelSensor.rawGasLevel.setReadRequest(kWindowRequest);
-    device.config.gasLevelSensor.litersCntr.setReadRequest(kWindowRequest);
-    device.calib.advanced.counter1.setReadRequest(kWindowRequest);
-    device.calib.advanced.counter2.setReadRequest(kWindowRequest);
+    for (cElement* element : liveDataElements(device)) element->setReadRequest(kWindowRequest);
 }
 
 }  // namespace fulmora

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "app/App_direct_vis_daemon.h"
 #include "cipher/Cipher_blowfish.h"
+#include "cipher/Cipher_hmac.h"
 #include "device/Dev_kl790s_ds.h"
 
 // Debian's library carries the wide-character converters in the shared library; the narrow,
@@ -21,11 +23,14 @@ constexpr const char* kRootSection = "root";
 constexpr const char* kLineEnd = "\r\n";
 // Leaves directly under these containers load, in whatever depth below them.
 constexpr std::string_view kLoadedSubtrees[] = {"config.", "calib.", "algorithm.", "passport."};
-constexpr std::string_view kLoadedLeaves[] = {"drivePetrol", "driveGas", "driveRpm", "controller.about",
-                                             "controller.dummy2", "simul.dummy"};
-// Starts the controller's own idle calibration when it is written.
-constexpr std::string_view kNeverLoaded = "calib.autoCalib.step";
+constexpr std::string_view kLoadedLeaves[] = {"drivePetrol", "driveGas", "driveRpm", "controller.dummy2",
+                                             "simul.dummy"};
 constexpr std::string_view kIdentity[] = {"controller.softwareVer", "controller.id", "controller.hardwareVer"};
+// controller.about holds the company block from this firmware on; the save stores it only there.
+constexpr unsigned kCompanyBlockFirmware = 1100000;
+// The tag's key is the settings key's HMAC of this label.
+constexpr std::string_view kTagKeyLabel = "Fulmora settings file tag";
+constexpr std::size_t kMinFileBytes = 2 * cBlowfish::kBlockSize + cHmacSha256::kTagSize;
 
 struct sItemRange {
     long long lowest;
@@ -113,14 +118,54 @@ std::string keyOf(const cDevKL790s& tree, const cElement& leaf)
     return leaf.name();
 }
 
-bool isLoadable(const std::string& path, bool takeIdentity)
+// What one load takes beyond the fixed lists.
+struct sLoadRules {
+    bool takeIdentity;
+    bool takeCompanyBlock;
+    std::vector<const cElement*> neverLoaded;
+};
+
+sLoadRules loadRules(cDevKL790s& staging, bool takeIdentity, unsigned fileFirmware, unsigned targetFirmware)
 {
-    if (path == kNeverLoaded) return false;
+    sLoadRules rules{takeIdentity, fileFirmware >= kCompanyBlockFirmware && targetFirmware >= kCompanyBlockFirmware, {}};
+    for (const cElement* element : liveDataElements(staging)) collectAllLeaves(*element, rules.neverLoaded);
+    // step starts the controller's own idle calibration when written; status and phase are the
+    // state of that calibration.
+    for (const cElement* leaf : {static_cast<const cElement*>(&staging.calib.autoCalib.step),
+                                 static_cast<const cElement*>(&staging.calib.autoCalib.status),
+                                 static_cast<const cElement*>(&staging.calib.autoCalib.phase)})
+        rules.neverLoaded.push_back(leaf);
+    return rules;
+}
+
+bool isLoadable(const cDevKL790s& tree, const cElement& leaf, const sLoadRules& rules)
+{
+    if (std::find(rules.neverLoaded.begin(), rules.neverLoaded.end(), &leaf) != rules.neverLoaded.end()) return false;
+    if (&leaf == &tree.controller.about) return rules.takeCompanyBlock;
+    const std::string path = leaf.fullName();
     if (std::any_of(std::begin(kLoadedSubtrees), std::end(kLoadedSubtrees),
                     [&](std::string_view prefix) { return path.starts_with(prefix); }))
         return true;
     if (std::find(std::begin(kLoadedLeaves), std::end(kLoadedLeaves), path) != std::end(kLoadedLeaves)) return true;
-    return takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
+    return rules.takeIdentity && std::find(std::begin(kIdentity), std::end(kIdentity), path) != std::end(kIdentity);
+}
+
+// K from the file's fixed point into the target's, rounded to the nearest; false, and K untouched,
+// when the target's 16 bits cannot hold it.
+bool rescaleK(cVariable<unsigned short>& k, unsigned fileFirmware, unsigned targetFirmware)
+{
+    const unsigned long from = kScale(fileFirmware), to = kScale(targetFirmware);
+    const unsigned long converted = (*k.value() * to + from / 2) / from;
+    if (converted > std::numeric_limits<unsigned short>::max()) return false;
+    *k.value() = static_cast<unsigned short>(converted);
+    return true;
+}
+
+cHmacSha256 tagMac(std::span<const std::uint8_t> key)
+{
+    const auto label = std::span(reinterpret_cast<const std::uint8_t*>(kTagKeyLabel.data()), kTagKeyLabel.size());
+    const cHmacSha256::tTag tagKey = cHmacSha256(key).tag(label);
+    return cHmacSha256(tagKey);
 }
 
 std::string valueText(const cElement& leaf)
@@ -218,24 +263,32 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
     }
     load.softwareVer = softwareVer;
     if (takeIdentity) staging.setVersion(softwareVer);
+    const unsigned targetFirmware = takeIdentity ? softwareVer : *staging.controller.softwareVer.value();
+    const sLoadRules rules = loadRules(staging, takeIdentity, softwareVer, targetFirmware);
 
+    auto refuse = [&load](eSettingsRefusal refusal, std::string badKey) {
+        load.refusal = refusal;
+        load.badKey = std::move(badKey);
+        load.leaves.clear();
+        return load;
+    };
+    bool isKGiven = false;
     std::vector<cElement*> leaves;
     for (const cElement* leaf : allLeaves(staging)) leaves.push_back(const_cast<cElement*>(leaf));
     for (std::size_t position = 0; position < leaves.size(); ++position) {
         cElement& leaf = *leaves[position];
-        if (!leaf.isPresent() || !isLoadable(leaf.fullName(), takeIdentity)) continue;
+        if (!leaf.isPresent() || !isLoadable(staging, leaf, rules)) continue;
         const std::string section = sectionOf(leaf), key = keyOf(staging, leaf);
         bool isRepeated = false;
         const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr, &isRepeated);
         if (value == nullptr) continue;
-        if (isRepeated || !storeValueText(value, leaf)) {
-            load.refusal = isRepeated ? eSettingsRefusal::kRepeatedKey : eSettingsRefusal::kBadValue;
-            load.badKey = section + '.' + key;
-            load.leaves.clear();
-            return load;
-        }
+        if (isRepeated) return refuse(eSettingsRefusal::kRepeatedKey, section + '.' + key);
+        if (!storeValueText(value, leaf)) return refuse(eSettingsRefusal::kBadValue, section + '.' + key);
+        isKGiven = isKGiven || &leaf == &staging.calib.autoCalib.k;
         load.leaves.push_back(position);
     }
+    if (isKGiven && !rescaleK(staging.calib.autoCalib.k, softwareVer, targetFirmware))
+        return refuse(eSettingsRefusal::kUnconvertible, staging.calib.autoCalib.k.fullName());
     return load;
 }
 
@@ -253,14 +306,23 @@ void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std
 
 std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key)
 {
-    return cBlowfish(key).encipher(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    std::vector<std::uint8_t> file =
+        cBlowfish(key).encipher(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const cHmacSha256::tTag tag = tagMac(key).tag(file);
+    file.insert(file.end(), tag.begin(), tag.end());
+    return file;
 }
 
-std::optional<std::string> decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key)
+sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key)
 {
-    const auto text = cBlowfish(key).decipher(file);
-    if (!text) return std::nullopt;
-    return std::string(text->begin(), text->end());
+    if (file.size() < kMinFileBytes || (file.size() - cHmacSha256::kTagSize) % cBlowfish::kBlockSize != 0)
+        return {eSettingsRefusal::kNoSettings, {}};
+    const auto sealed = file.first(file.size() - cHmacSha256::kTagSize);
+    if (!tagMac(key).verify(sealed, file.last<cHmacSha256::kTagSize>())) return {eSettingsRefusal::kDamaged, {}};
+    // With the tag checked only our writer under this key made the padding; it still must check.
+    const auto text = cBlowfish(key).decipher(sealed);
+    if (!text) return {eSettingsRefusal::kDamaged, {}};
+    return {eSettingsRefusal::kNone, std::string(text->begin(), text->end())};
 }
 
 std::optional<std::vector<std::uint8_t>> decodeCaptureHeader(std::string_view start)

@@ -13,8 +13,16 @@ namespace fulmora {
 class cDevKL790s;
 
 // The settings file (".kx9"): the tree's present values as INI text, enciphered whole with
-// Blowfish (cBlowfish's file form) under the key of [Config] SettingsKey. Files of other programs
-// cannot be read: their key, cipher mode and padding are not ours.
+// Blowfish under the key of [Config] SettingsKey, and sealed with a tag:
+//
+//     [ 8-byte IV ][ the text, padded, in CBC mode: whole 8-byte blocks ][ 32-byte tag ]
+//
+// The tag is HMAC-SHA256 over everything before it, under a key derived from the settings key (its
+// HMAC of a fixed label), so the cipher and the check never share a key. It is checked, in constant
+// time, before a byte is deciphered: a file whose check fails was damaged or written under another
+// key, and nothing of it is read; a file without a tag fails the same way. A file too short to hold
+// an IV, a block and a tag, or whose cipher text is not whole blocks, is not one of ours. Files of
+// other programs cannot be read: their key, cipher mode and padding are not ours.
 //
 // The text: one section per container path ("[config.engine]"; the root's own leaves under
 // "[root]"), one key per present leaf named as the tree names it, the value its items as decimal
@@ -22,11 +30,20 @@ class cDevKL790s;
 // other names: controller.dummy2 is "Tgwzm" and simul.dummy "Dummy". Lines end with CR LF; names
 // compare without regard to case, as in the program's ini file.
 //
-// Loading takes the settings only: everything under config, calib (but calib.autoCalib.step),
-// algorithm and passport, the three drive records, controller.about, Tgwzm and Dummy; with no
-// controller connected also the file's software version, identifier and hardware version. Command
-// bytes and live values are never loaded: the device daemon sends every value that changed, so a
-// loaded command would reach the controller as a command.
+// Loading takes the settings only: everything under config, calib, algorithm and passport, the
+// three drive records, Tgwzm and Dummy; the company block controller.about only where the save
+// stores it, with both the file's and the target's firmware from 1100000 on (below, that field may
+// hold something else); with no controller connected also the file's software version, identifier
+// and hardware version. Never loaded are what the live-data daemon reads (liveDataElements: the
+// controller's own readings and counters), the command, status and phase of the controller's idle
+// calibration (calib.autoCalib.step, status, phase), and the command bytes outside those subtrees:
+// the device daemon sends every value that changed, so a loaded command would reach the controller
+// as a command, and a loaded reading would overwrite the controller's own.
+//
+// K (calib.autoCalib.k) is held in the firmware's fixed point (kScale). A file of the other scale
+// has its K converted to the nearest value of the target's scale, which differs from the file's K
+// by at most half a thousandth, below what any screen shows; a K that the target's 16 bits cannot
+// hold refuses the file.
 //
 // No Qt, no lock: the caller hands in private trees and copies into the shared one under its lock.
 
@@ -39,9 +56,11 @@ std::string settingsText(const cDevKL790s& tree);
 
 enum class eSettingsRefusal {
     kNone,
-    kNoSettings,   // not a settings text: no [controller] softwareVer that is a number
-    kBadValue,     // a loadable key whose value is not its leaf's count of in-range integers
-    kRepeatedKey,  // a loadable key given twice
+    kNoSettings,      // not ours: no room for a tag, or no [controller] softwareVer that is a number
+    kDamaged,         // the tag does not check: damaged, or written under another key
+    kBadValue,        // a loadable key whose value is not its leaf's count of in-range integers
+    kRepeatedKey,     // a loadable key given twice
+    kUnconvertible,   // a K that the target's scale cannot hold
 };
 
 struct sSettingsLoad {
@@ -54,19 +73,24 @@ struct sSettingsLoad {
     std::vector<std::size_t> leaves;
 };
 
-// Reads a settings text into `staging`, a private copy of the tree. With `takeIdentity` the copy
-// first takes the file's software version as its layout, and the identity is loaded too. Keys of
-// absent leaves and unknown sections and keys are passed over (files of other firmware). A refused
-// text may leave `staging` half written; the caller drops it then.
+// Reads a settings text into `staging`, a private copy of the tree whose controller.softwareVer is
+// the target's firmware. With `takeIdentity` the copy first takes the file's software version as
+// its layout and target, and the identity is loaded too. Keys of absent leaves and unknown sections
+// and keys are passed over (files of other firmware). A refused text may leave `staging` half
+// written; the caller drops it then.
 sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool takeIdentity);
 
 // Copies the values a load gave from `staging` into `target` (the caller holds target's lock).
 void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std::vector<std::size_t>& leaves);
 
-// The file forms under a key of settingsKeyBytes; decipher answers nothing for a file that does
-// not decipher.
+// The file form under a key of settingsKeyBytes, and its text back: refused (kNoSettings or
+// kDamaged, no text) unless the file is of our shape and its tag checks.
 std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key);
-std::optional<std::string> decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
+struct sSettingsText {
+    eSettingsRefusal refusal = eSettingsRefusal::kNone;
+    std::string text;
+};
+sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
 
 // A capture log's first line holds a settings file: "; " and then each byte as two characters,
 // the low nibble first, each nibble plus 0x20. This reads `start`, the beginning of the file, up to

@@ -1,25 +1,13 @@
 #include "cipher/Cipher_blowfish.h"
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 
-#include <gcrypt.h>
+#include "cipher/Cipher_library.h"
 
 namespace fulmora {
 
 namespace {
-
-// libgcrypt wants its version check before any other call, and the initialisation declared
-// finished, once per process.
-void initialiseLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (gcry_check_version(GCRYPT_VERSION) == nullptr) throw std::runtime_error("libgcrypt is too old");
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    });
-}
 
 // One libgcrypt handle for one call, closed on every way out.
 class cHandle {
@@ -48,7 +36,7 @@ private:
 cBlowfish::cBlowfish(std::span<const std::uint8_t> keyBytes) : key(keyBytes.begin(), keyBytes.end())
 {
     if (key.size() < kMinKeySize || key.size() > kMaxKeySize) throw std::invalid_argument("cipher key length");
-    initialiseLibrary();
+    initialiseCipherLibrary();
     const std::uint8_t zeros[kBlockSize] = {};
     cHandle check(key, zeros);  // refuses a key the library does not take, now rather than at first use
 }

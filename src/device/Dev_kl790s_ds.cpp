@@ -8,4 +8,10 @@ cDevKL790s::cDevKL790s() = default;
 
 cDevKL790s::~cDevKL790s() = default;
 
+int kScale(std::uint32_t softwareVer)
+{
+    constexpr std::uint32_t kFirstThousandths = 10900;
+    return softwareVer >= kFirstThousandths ? 1000 : 1024;
+}
+
 }  // namespace fulmora

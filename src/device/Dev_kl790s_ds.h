@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "tree/Ds_array.h"
 #include "tree/Ds_container.h"
 #include "tree/Ds_root.h"
@@ -381,6 +383,10 @@ public:
     cVariable<unsigned short> dummy2{"dummy2", this, {1101401, kNoUpperVersion}};
     cArray<unsigned char[8], unsigned char> maxCurrent{"maxCurrent", this, {1101401, kNoUpperVersion}};
 };
+
+// The fixed point of calib.autoCalib.k: K in thousandths from firmware 10900 on, in 1024ths on the
+// oldest five-digit firmware below it. Every other value keeps its scale across firmware.
+int kScale(std::uint32_t softwareVer);
 
 // ---- the root ----
 

@@ -13,7 +13,6 @@ namespace fulmora {
 
 namespace {
 
-constexpr std::uint32_t kThousandthsK = 10900;
 constexpr std::uint32_t kPlusGeneration = 1100000;
 constexpr int kMapColumns = 6;
 constexpr int kMapRows = 15;
@@ -60,11 +59,6 @@ sScaledCommit commitScaled(const QString& text, float low, float high, int scale
     if (value > high) value = high;
     if (value < low) value = low;
     return {value, static_cast<std::int32_t>(std::trunc(static_cast<double>(value) * scale))};
-}
-
-int kScale(std::uint32_t version)
-{
-    return version >= kThousandthsK ? 1000 : 1024;
 }
 
 std::uint16_t low16(const QString& text)

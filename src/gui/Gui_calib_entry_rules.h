@@ -36,9 +36,6 @@ struct sScaledCommit {
 };
 sScaledCommit commitScaled(const QString& text, float low, float high, int scale);
 
-// The scale of K: thousandths from firmware 10900, 1024ths below.
-int kScale(std::uint32_t version);
-
 // An integer field's stored value: the typed integer's low 16 bits.
 std::uint16_t low16(const QString& text);
 

@@ -68,6 +68,23 @@ QString settingsKeyProblem()
 
 std::optional<std::vector<std::uint8_t>> settingsKey() { return settingsKeyBytes(readSettingsKey(*gIniFile)); }
 
+// The message box cuts off what does not fit a line, so the texts carry their own line breaks.
+QString notOursText() { return translate("The file holds no settings\nof this program."); }
+
+QString refusalText(const sSettingsLoad& load)
+{
+    switch (load.refusal) {
+    case eSettingsRefusal::kDamaged: return translate("This settings file is\ndamaged or was written\nunder another key.");
+    case eSettingsRefusal::kBadValue:
+    case eSettingsRefusal::kRepeatedKey:
+        return translate("This settings file\nis damaged:\n%1").arg(QString::fromStdString(load.badKey));
+    case eSettingsRefusal::kUnconvertible: return translate("The file's K does not fit\nthe scale of this ECU.");
+    case eSettingsRefusal::kNoSettings:
+    case eSettingsRefusal::kNone: break;
+    }
+    return notOursText();
+}
+
 // The edit's Latin-1 bytes into a fixed field, padded with 0.
 void putText(std::uint8_t* field, std::size_t width, const QLineEdit* edit)
 {
@@ -143,7 +160,12 @@ void TDataExForm::updateForm()
         const cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
     }
-    if (*snapshot.controller.softwareVer.value() < kPassportVersion) return;
+    // Without a passport the fields of the car connected before must neither stay in view nor go
+    // into a capture's header.
+    if (*snapshot.controller.softwareVer.value() < kPassportVersion) {
+        for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED, CompanyMM, MechanicED, ContactED}) showText(edit, {});
+        return;
+    }
     const cPassport& passport = snapshot.passport;
     showText(MakeED, fixedFieldText({passport.make.items(), passport.make.kItemCount}, 10));
     showText(ModelED, fixedFieldText({passport.model.items(), passport.model.kItemCount}, 20));
@@ -215,20 +237,20 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         tell(settingsKeyProblem());
         return false;
     }
-    const std::optional<std::string> text = decipherSettings(image, *key);
+    const sSettingsText deciphered = decipherSettings(image, *key);
     const bool isConnected = devDaemon->isReady();
     cDevKL790s staging;
-    {
-        const cTreeLock lock(*gDevice);
-        staging.copyFrom(*gDevice);
-    }
     sSettingsLoad load;
-    if (text) load = parseSettingsText(*text, staging, !isConnected);
-    else load.refusal = eSettingsRefusal::kNoSettings;
+    load.refusal = deciphered.refusal;
+    if (load.refusal == eSettingsRefusal::kNone) {
+        {
+            const cTreeLock lock(*gDevice);
+            staging.copyFrom(*gDevice);
+        }
+        load = parseSettingsText(deciphered.text, staging, !isConnected);
+    }
     if (load.refusal != eSettingsRefusal::kNone) {
-        tell(load.refusal == eSettingsRefusal::kNoSettings
-                 ? translate("The file holds no settings of this program.")
-                 : translate("The settings file is damaged: %1").arg(QString::fromStdString(load.badKey)));
+        tell(refusalText(load));
         return false;
     }
     unsigned char id = 0, hardwareVer = 0, emulation = 0;
@@ -290,7 +312,7 @@ void TDataExForm::LoadBtnClick()
     QFile file;
     if (!openChosenFile(kSettingsExtension, file)) return;
     if (file.size() > kMaxSettingsFileBytes) {
-        tell(translate("The file holds no settings of this program."));
+        tell(notOursText());
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -305,7 +327,7 @@ void TDataExForm::importCaptureHeader()
     const QByteArray start = file.read(qint64(kMaxCaptureHeaderBytes) + 1);
     const auto image = decodeCaptureHeader(std::string_view(start.constData(), std::size_t(start.size())));
     if (!image || image->empty()) {
-        tell(translate("The file holds no settings of this program."));
+        tell(notOursText());
         return;
     }
     if (readSettings(*image)) updateForm();

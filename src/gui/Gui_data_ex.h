@@ -28,8 +28,9 @@ extern bool gFlasherRunning;
 // settings stored in the controller under a new password, and the maker's flashing program.
 //
 // The edits hold the controller's 8-bit (Latin-1) characters. The refresh fills them from one copy
-// of the tree from firmware 1100000 on; it runs after a configuration read and after a settings
-// load, not on every show, so texts typed but not yet saved stay. Leaving a passport edit writes
+// of the tree from firmware 1100000 on and empties them below, where the controller has no
+// passport; it runs after a configuration read and after a settings load, not on every show, so
+// texts typed but not yet saved stay. Leaving a passport edit writes
 // it to the tree; the company block goes to the tree with the F8 save.
 //
 // Made hidden at start-up; FormCreate translates and rescales it. Every handler does nothing
@@ -56,7 +57,8 @@ public:
     // Throws std::runtime_error with a translated text for a bad SettingsKey or a failed write.
     void writeSettings(QIODevice& stream);
     // Loads a settings image into the tree and refreshes the configuration and calibration
-    // windows; false, one message shown and the tree untouched when it is refused.
+    // windows; false, one message shown and the tree untouched when it is refused: one text for a
+    // damaged file or another key, another for a file that is not ours.
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();

@@ -1,13 +1,16 @@
-// The settings file's text both ways, what a load takes and what it refuses, its cipher form, the
-// key setting's check and the capture-header decoding. The cipher's own known answers are in
-// tests/cipher; the window that drives all this is pinned in tests/gui.
+// The settings file's text both ways, what a load takes and what it refuses, K across the
+// firmware's two scales, its sealed cipher form, the key setting's check and the capture-header
+// decoding. The cipher's own known answers are in tests/cipher; the window that drives all this is
+// pinned in tests/gui.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/App_settings_file.h"
+#include "cipher/Cipher_blowfish.h"
 #include "device/Dev_kl790s_ds.h"
 
 using namespace fulmora;
@@ -35,6 +38,14 @@ std::vector<cElement*> leavesOf(cDevKL790s& tree)
     return out;
 }
 
+cElement* leafAt(cDevKL790s& tree, const std::string& path)
+{
+    for (cElement* leaf : leavesOf(tree))
+        if (leaf->fullName() == path) return leaf;
+    ADD_FAILURE() << "no leaf " << path;
+    return &tree.controller.id;
+}
+
 tBytes rawOf(const cElement& leaf)
 {
     const sLeafShape shape = leaf.leafShape();
@@ -58,10 +69,21 @@ void fillDistinct(cDevKL790s& tree)
     }
 }
 
+// The controller's own readings and counters, and its idle calibration's command and state.
+bool isNeverLoaded(const std::string& path)
+{
+    for (const char* leaf : {"config.gasLevelSensor.rawGasLevel", "config.gasLevelSensor.litersCntr",
+                             "calib.advanced.counter1", "calib.advanced.counter2", "calib.autoCalib.step",
+                             "calib.autoCalib.status", "calib.autoCalib.phase"})
+        if (path == leaf) return true;
+    return false;
+}
+
 bool isLoadable(const std::string& path)
 {
+    if (isNeverLoaded(path)) return false;
     for (const char* prefix : {"config.", "calib.", "algorithm.", "passport."})
-        if (path.rfind(prefix, 0) == 0) return path != "calib.autoCalib.step";
+        if (path.rfind(prefix, 0) == 0) return true;
     for (const char* leaf : {"drivePetrol", "driveGas", "driveRpm", "controller.about", "controller.dummy2",
                              "simul.dummy", "controller.softwareVer", "controller.id", "controller.hardwareVer"})
         if (path == leaf) return true;
@@ -147,23 +169,127 @@ TEST_F(SettingsFile, NamesCompareWithoutRegardToCaseAndMissingKeysKeepTheTree)
     EXPECT_EQ(*staging.passport.mileage.value(), 4321);
 }
 
-TEST_F(SettingsFile, CommandsLiveValuesAndTheIdentityOfAConnectedControllerAreNeverLoaded)
+TEST_F(SettingsFile, ReadingsCountersCommandsAndTheIdentityOfAConnectedControllerAreNeverLoaded)
 {
-    target.setVersion(1100000);
-    *target.controller.softwareVer.value() = 1100000;
+    target.setVersion(kFirmware);
+    *target.controller.softwareVer.value() = kFirmware;
+    const char* const kept[] = {"config.gasLevelSensor.rawGasLevel", "config.gasLevelSensor.litersCntr",
+                                "calib.advanced.counter1", "calib.advanced.counter2", "calib.autoCalib.step",
+                                "calib.autoCalib.status", "calib.autoCalib.phase", "display.rpm", "display.Fstatus1",
+                                "controller.id", "controller.hardwareVer", "controller.command",
+                                "controller.eepromMemSet", "simul.type"};
+    std::vector<tBytes> before;
+    for (const char* path : kept) before.push_back(rawOf(*leafAt(target, path)));
     const sSettingsLoad result = load(settingsText(source), false);
     ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
     copyLoadedSettings(staging, target, result.leaves);
-    EXPECT_EQ(*target.controller.softwareVer.value(), 1100000u);
-    EXPECT_EQ(*target.controller.id.value(), 0);
-    EXPECT_EQ(*target.controller.command.value(), 0);
-    EXPECT_EQ(*target.controller.eepromMemSet.value(), 0);
-    EXPECT_EQ(*target.calib.autoCalib.step.value(), 0);
-    EXPECT_EQ(*target.simul.type.value(), 0);
-    EXPECT_EQ(*target.display.rpm.value(), 0);
-    // Present at 1100000 and loaded; controller.dummy2 is absent there and stays.
+    for (std::size_t i = 0; i < std::size(kept); ++i) {
+        SCOPED_TRACE(kept[i]);
+        EXPECT_TRUE(leafAt(target, kept[i])->isPresent());
+        EXPECT_EQ(rawOf(*leafAt(target, kept[i])), before[i]);
+        EXPECT_NE(rawOf(*leafAt(source, kept[i])), before[i]) << "the file holds another value";
+    }
     EXPECT_EQ(*target.config.engine.cylCount.value(), *source.config.engine.cylCount.value());
-    EXPECT_EQ(*target.controller.dummy2.value(), 0);
+    EXPECT_EQ(*target.calib.advanced.mode.value(), *source.calib.advanced.mode.value());
+}
+
+// K is held in 1024ths below firmware 10900 and in thousandths from it on.
+TEST_F(SettingsFile, KTakesTheTargetsScaleOrRefusesTheFileWhenItCannot)
+{
+    const struct {
+        unsigned fileFirmware;
+        unsigned k;
+        unsigned targetFirmware;
+        bool isConnected;
+        std::optional<unsigned> loaded;
+    } cases[] = {
+        {1101339, 1000, 10803, true, 1024},      // 1.000 stays 1.000
+        {10803, 1024, 1101339, true, 1000},
+        {10899, 1024, 10900, true, 1000},        // the boundary
+        {10900, 1000, 10899, true, 1024},
+        {10803, 1023, 10900, true, 999},         // 0.99902 to the nearest thousandth
+        {1101339, 3000, 10803, true, 3072},
+        {1101339, 0, 10803, true, 0},
+        {1101339, 63999, 10803, true, 65535},
+        {10803, 65535, 1101339, true, 63999},
+        {1101339, 64000, 10803, true, std::nullopt},  // 65536 is beyond 16 bits
+        {1101339, 1234, 1220300, true, 1234},    // one scale: as it stands
+        {10803, 1024, 1220300, false, 1024},     // no controller: the tree takes the file's firmware
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileFirmware) + " K " + std::to_string(c.k) + " into " +
+                     std::to_string(c.targetFirmware));
+        target.setVersion(c.targetFirmware);
+        *target.controller.softwareVer.value() = c.targetFirmware;
+        *target.calib.autoCalib.k.value() = 777;
+        const sSettingsLoad result = load("[controller]\r\nsoftwareVer=" + std::to_string(c.fileFirmware) +
+                                              "\r\n[calib.autoCalib]\r\nk=" + std::to_string(c.k) + "\r\n",
+                                          !c.isConnected);
+        if (!c.loaded) {
+            EXPECT_EQ(result.refusal, eSettingsRefusal::kUnconvertible);
+            EXPECT_EQ(result.badKey, "calib.autoCalib.k");
+            EXPECT_TRUE(result.leaves.empty());
+            continue;
+        }
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, target, result.leaves);
+        EXPECT_EQ(*target.calib.autoCalib.k.value(), *c.loaded);
+    }
+}
+
+TEST_F(SettingsFile, KSavedAt1101339ComesBackFrom10803Unchanged)
+{
+    source.setVersion(1101339);
+    *source.controller.softwareVer.value() = 1101339;
+    for (const unsigned k : {0u, 1u, 999u, 1000u, 1001u, 1023u, 2047u, 3000u, 63999u}) {
+        SCOPED_TRACE(k);
+        *source.calib.autoCalib.k.value() = static_cast<unsigned short>(k);
+        cDevKL790s old;
+        old.setVersion(10803);
+        *old.controller.softwareVer.value() = 10803;
+        target.copyFrom(old);
+        sSettingsLoad result = load(settingsText(source), false);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, old, result.leaves);
+
+        cDevKL790s current;
+        current.setVersion(1101339);
+        *current.controller.softwareVer.value() = 1101339;
+        target.copyFrom(current);
+        result = load(settingsText(old), false);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, current, result.leaves);
+        ASSERT_EQ(*current.calib.autoCalib.k.value(), k);
+    }
+}
+
+// Below 1100000 controller.about may hold something else, and the save does not store the block.
+TEST_F(SettingsFile, TheCompanyBlockLoadsOnlyWhereTheSaveStoresIt)
+{
+    std::string about = "65";
+    for (int i = 1; i < 99; ++i) about += ",66";
+    const struct {
+        unsigned fileFirmware;
+        unsigned targetFirmware;
+        bool isConnected;
+        bool isLoaded;
+    } cases[] = {
+        {1220300, 1220300, true, true},   {1100000, 1101339, true, true},   {1220300, 10900, true, false},
+        {10900, 1220300, true, false},    {1099999, 1099999, false, false}, {1100000, 1100000, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileFirmware) + " into " + std::to_string(c.targetFirmware));
+        target.setVersion(c.targetFirmware);
+        *target.controller.softwareVer.value() = c.targetFirmware;
+        std::fill_n(target.controller.about.items(), target.controller.about.kItemCount, 0);
+        const sSettingsLoad result =
+            load("[controller]\r\nsoftwareVer=" + std::to_string(c.fileFirmware) + "\r\nabout=" + about + "\r\n",
+                 !c.isConnected);
+        ASSERT_EQ(result.refusal, eSettingsRefusal::kNone);
+        copyLoadedSettings(staging, target, result.leaves);
+        EXPECT_EQ(target.controller.about.items()[0], c.isLoaded ? 65 : 0);
+        EXPECT_EQ(target.controller.about.items()[98], c.isLoaded ? 66 : 0);
+    }
 }
 
 TEST_F(SettingsFile, MalformedValuesRefuseTheWholeFile)
@@ -203,14 +329,46 @@ TEST_F(SettingsFile, UnknownKeysAndKeysOfAbsentElementsArePassedOver)
     EXPECT_FALSE(staging.passport.make.isPresent());
 }
 
-TEST(SettingsFileCipher, TheFileFormHoldsTheTextUnderItsKeyOnly)
+TEST(SettingsFileCipher, TheSealedFormOpensUnderItsKeyOnlyAndUnchanged)
 {
     const tBytes key = *settingsKeyBytes("00112233445566778899AABBCCDDEEFF");
-    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n";
+    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n[config.engine]\r\ncylCount=4\r\n";
     const tBytes file = encipherSettings(text, key);
-    EXPECT_EQ(file.size() % 8, 0u);
-    EXPECT_EQ(decipherSettings(file, key), text);
-    EXPECT_NE(decipherSettings(file, *settingsKeyBytes("0011223344556677")), std::optional<std::string>(text));
+    ASSERT_EQ(file.size(), 8 + (text.size() / 8 + 1) * 8 + 32) << "IV, the padded text, the tag";
+    const sSettingsText opened = decipherSettings(file, key);
+    EXPECT_EQ(opened.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(opened.text, text);
+
+    auto flipped = [&file](std::size_t at) {
+        tBytes changed = file;
+        changed[at] ^= 0x01;
+        return changed;
+    };
+    const tBytes unsealed = cBlowfish(key).encipher(tBytes(text.begin(), text.end()));
+    const struct {
+        const char* what;
+        tBytes file;
+        std::vector<std::uint8_t> key;
+        eSettingsRefusal refusal;
+    } cases[] = {
+        {"another key", file, *settingsKeyBytes("0011223344556677"), eSettingsRefusal::kDamaged},
+        {"a bit of the IV", flipped(1), key, eSettingsRefusal::kDamaged},
+        {"a bit of the first block", flipped(8), key, eSettingsRefusal::kDamaged},
+        {"a bit of a digit", flipped(text.find("4\r\n")), key, eSettingsRefusal::kDamaged},
+        {"a bit of the last block", flipped(file.size() - 33), key, eSettingsRefusal::kDamaged},
+        {"a bit of the tag", flipped(file.size() - 1), key, eSettingsRefusal::kDamaged},
+        {"no tag", unsealed, key, eSettingsRefusal::kDamaged},
+        {"a block short", tBytes(file.begin(), file.end() - 8), key, eSettingsRefusal::kDamaged},
+        {"a byte short", tBytes(file.begin(), file.end() - 1), key, eSettingsRefusal::kNoSettings},
+        {"too short for a tag", tBytes(47, 0x20), key, eSettingsRefusal::kNoSettings},
+        {"empty", tBytes(), key, eSettingsRefusal::kNoSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sSettingsText refused = decipherSettings(c.file, c.key);
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_TRUE(refused.text.empty());
+    }
 }
 
 TEST(SettingsFileKey, HexadecimalKeysOfFourToFiftySixBytes)

@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "cipher/Cipher_blowfish.h"
+#include "cipher/Cipher_test_bytes.h"
 
 using namespace fulmora;
+using namespace fulmora::testing;
 
 namespace {
-
-using tBytes = std::vector<std::uint8_t>;
-
-tBytes hex(const std::string& text)
-{
-    tBytes bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) bytes.push_back(std::uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-tBytes bytesOf(const std::string& text) { return tBytes(text.begin(), text.end()); }
 
 const tBytes kKey = hex("0123456789ABCDEFF0E1D2C3B4A59687");
 

@@ -202,7 +202,7 @@ TEST_F(DataExTest, F4LeavesWithoutReachingTheEditAndF5ShowsTheWindowAgain)
     EXPECT_EQ(editKeys, 1) << "F5 goes on to the edit, F4 does not";
 }
 
-TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOn)
+TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOnAndEmptiesThemBelow)
 {
     setText(device.passport.make, "Fiat");
     std::memcpy(device.passport.vin.items(), "ZFA1234567890ABCD", 17);
@@ -211,24 +211,26 @@ TEST_F(DataExTest, RefreshFillsTheFieldsFromTheirFirmwareOn)
     std::memcpy(about, "ACME Gas\0", 9);
     std::memcpy(about + 60, "Jan", 3);
     std::memcpy(about + 80, "+48 600 000 000\xFFxy", 18);
-    const struct {
-        unsigned softwareVer;
-        const char* make;
-        const char* company;
-    } cases[] = {{1099999, "typed", "typed"}, {1100000, "Fiat", "ACME Gas"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.softwareVer);
-        *device.controller.softwareVer.value() = c.softwareVer;
-        form->MakeED->setText("typed");
-        form->CompanyMM->setText("typed");
-        form->updateForm();
-        EXPECT_EQ(form->MakeED->text(), QString::fromLatin1(c.make));
-        EXPECT_EQ(form->CompanyMM->text(), QString::fromLatin1(c.company));
-    }
+    *device.controller.softwareVer.value() = 1100000;
+    form->updateForm();
+    EXPECT_EQ(form->MakeED->text(), QStringLiteral("Fiat"));
     EXPECT_EQ(form->VinED->text(), QStringLiteral("ZFA1234567890ABCD"));
     EXPECT_EQ(form->MileageED->text(), QStringLiteral("65535"));
+    EXPECT_EQ(form->CompanyMM->text(), QStringLiteral("ACME Gas"));
     EXPECT_EQ(form->MechanicED->text(), QStringLiteral("Jan"));
     EXPECT_EQ(form->ContactED->text(), QStringLiteral("+48 600 000 000"));
+
+    // The next controller has no passport: nothing of the car before stays; the tree keeps its bytes.
+    const std::string before = treeBytes();
+    *device.controller.softwareVer.value() = 1099999;
+    form->updateForm();
+    for (const QLineEdit* edit : {form->MakeED, form->ModelED, form->VinED, form->MileageED, form->CompanyMM,
+                                  form->MechanicED, form->ContactED}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->text(), QString());
+    }
+    *device.controller.softwareVer.value() = 1100000;
+    EXPECT_EQ(treeBytes(), before);
 }
 
 TEST(DataExFixedField, TextEndsAtTheFirstZeroOrFFWithinTheWidth)
@@ -300,22 +302,73 @@ TEST_F(DataExTest, SaveWritesAFileThatLoadsBackWithTheRefreshesInOrder)
     EXPECT_EQ(capabilities.softwareVersion(), kFirmware);
 }
 
-TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessage)
+TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
 {
+    *device.config.engine.cylCount.value() = 4;
     const std::vector<std::uint8_t> image = savedImage("good.kx9");
+    const std::string text = settingsText(device);
+    ASSERT_TRUE(text.starts_with("[config.engine]\r\ncylCount=4\r\n"));
     *device.config.engine.cylCount.value() = 3;
     const std::string before = treeBytes();
-    std::vector<std::uint8_t> corrupt = image;
-    corrupt[corrupt.size() - 3] ^= 0x40;
-    const std::vector<std::uint8_t> truncated(image.begin(), image.end() - 8);
-    for (const auto& file : {corrupt, truncated, std::vector<std::uint8_t>(5, 0)}) {
+    const QString damaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
+    const QString notOurs = QStringLiteral("The file holds no settings\nof this program.");
+    // Flipping the file's byte n flips the text's byte n: the cipher runs in CBC mode behind an IV.
+    auto flipped = [&image](std::size_t at) {
+        std::vector<std::uint8_t> changed = image;
+        changed[at] ^= 0x01;
+        return changed;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        QString message;
+    } cases[] = {
+        {"the first block: a section's name", flipped(1), damaged},
+        {"a key's name", flipped(text.find("cylCount")), damaged},
+        {"a digit", flipped(text.find("cylCount=") + 9), damaged},
+        {"the last block", flipped(image.size() - 33), damaged},
+        {"a block short", std::vector<std::uint8_t>(image.begin(), image.end() - 8), damaged},
+        {"five bytes", std::vector<std::uint8_t>(5, 0), notOurs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
         log.clear();
-        EXPECT_FALSE(form->readSettings(file));
-        EXPECT_EQ(messages.size(), 1);
+        EXPECT_FALSE(form->readSettings(c.file));
+        EXPECT_EQ(messages, QStringList{c.message});
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(treeBytes(), before);
     }
+
+    ini->writeString("Config", "SettingsKey", "00112233445566778899");
+    messages.clear();
+    EXPECT_FALSE(form->readSettings(image));
+    EXPECT_EQ(messages, QStringList{damaged});
+    EXPECT_EQ(treeBytes(), before);
+}
+
+// K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
+TEST_F(DataExTest, KLoadsIntoAnOlderControllersScaleOrNamesWhyNot)
+{
+    *device.calib.autoCalib.k.value() = 1000;
+    const std::vector<std::uint8_t> one = savedImage("one.kx9");
+    *device.calib.autoCalib.k.value() = 64000;
+    const std::vector<std::uint8_t> tooLarge = savedImage("large.kx9");
+    devDaemon.exists = devDaemon.ready = true;
+    {
+        cTreeEdit edit(device);
+        device.setVersion(10803);
+        *device.controller.softwareVer.value() = 10803;
+        *device.calib.autoCalib.k.value() = 500;
+    }
+    ASSERT_TRUE(form->readSettings(one));
+    EXPECT_EQ(*device.calib.autoCalib.k.value(), 1024);
+    EXPECT_TRUE(messages.isEmpty());
+
+    const std::string before = treeBytes();
+    EXPECT_FALSE(form->readSettings(tooLarge));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The file's K does not fit\nthe scale of this ECU.")});
+    EXPECT_EQ(treeBytes(), before);
 }
 
 TEST_F(DataExTest, ABadSettingsKeyRefusesSaveAndLoadNamingTheSetting)

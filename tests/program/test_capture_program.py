@@ -5,7 +5,9 @@ header, the column line and data lines with the simulator's engine speed. One ru
 the options dialog with its incomplete-vehicle warning and leaves it with Esc, writing no file.
 The grapher button lies on a panel the display never shows, so the probe presses it from code: a
 stand-in grapher records how it was started while the feed grows, and a grapher that is missing is
-named in the message (the default one, which Linux does not have), saved under Xvfb.
+named in the message (the default one, which Linux does not have), saved under Xvfb. The capture's
+settings line reads back through the data-transfer screen (Shift+F7), and one with a character
+changed is refused with its message and nothing written.
 The file's bytes are pinned in-process by Gui_display_capture_test and Gui_capture_format_test."""
 
 import glob
@@ -16,7 +18,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, folder_with_simulator, start_connected, xvfb_for  # noqa: E402
+from program_harness import (PNG_SIGNATURE, folder_with_simulator, read_text, start_connected,  # noqa: E402
+                             written, xvfb_for)
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -26,6 +29,8 @@ STAND_IN_GRAPHER = ('#!/bin/sh\nprintf \'%s\\n\' "$@" > "$(dirname "$0")/args.pa
                     'mv "$(dirname "$0")/args.part" "$(dirname "$0")/args.txt"\n')
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
+FIAT_WRITTEN = written('passport.make', '46696174000000000000')
+DAMAGED = r'^This settings file is\\ndamaged or was written\\nunder another key\.$'
 COLUMNS = ('TimeStr Time Phase Ster Status1 Status2 RPM TPS Petrol_inj Gas_inj Press Lambda1 T_gas T_redukt '
            'Battery_Voltage ECU_Temp ShTrim LnTrim K map obdMap raw_gas_press ratio mpow rawGas litCntr cntr1 '
            'cntr2').split()
@@ -98,6 +103,69 @@ class CaptureProgramTest(unittest.TestCase):
             self.assertEqual(row[6], '2500')
         self.assertEqual(rows[0][2], '0')
         self.assertEqual(rows[-1][2], '1')
+
+    @staticmethod
+    def to_front(program):
+        """A closed dialog leaves no window active here: F5 shows the screen again. On the screen
+        itself F5 would close and reopen it, and a key typed meanwhile would go elsewhere."""
+        program.poll()
+        if program.active != 'DataExForm':
+            program.key('F5')
+            program.wait_active('DataExForm')
+
+    def import_settings_line(self, program):
+        self.to_front(program)
+        program.key('Shift+F7')
+        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
+        program.key('Return')
+
+    def test_the_settings_line_reads_back_and_a_changed_one_is_refused(self):
+        program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT)
+        self.open_options(program)
+        program.key('Return')
+        program.wait_label('DurationLL', r'^00:00:0[1-9]$', timeout=30)
+        program.key('F7')
+        program.wait_label('DurationLL', '^00:00:00$')
+        [capture] = self.dat_files()
+
+        # Another make in the tree, so that an import shows by writing the captured one back.
+        program.watch('DataExForm')
+        program.key('F5')
+        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat' and s['visible'], 'the make')
+        self.type_make(program, 'Opel')
+        mark = len(read_text(self.log))
+        self.import_settings_line(program)
+        program.wait_for(lambda: FIAT_WRITTEN.search(read_text(self.log)[mark:]), 'the captured make written back')
+        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', 'the captured make shown')
+        self.assertEqual(program.messages, [])
+
+        with open(capture, 'r+b') as f:
+            data = bytearray(f.read())
+            middle = data.index(b'\r\n') // 2
+            data[middle] ^= 0x01   # stays a character of the line's alphabet
+            f.seek(0)
+            f.write(data)
+        self.type_make(program, 'Opel')
+        program.watch('InfoForm')
+        mark = len(read_text(self.log))
+        self.import_settings_line(program)
+        program.wait_for(lambda: program.modal == 'InfoForm', 'the message')
+        program.wait_label('InfoForm.TextLL', DAMAGED)
+        # Live reads go on behind the message; each comes after a write pass.
+        program.wait_for(lambda: read_text(self.log)[mark:].count('\nread ') > 5, 'further reads')
+        self.assertIsNone(FIAT_WRITTEN.search(read_text(self.log)[mark:]))
+        self.assertEqual(program.tree('passport.make'), b'Opel' + bytes(6))
+
+    def type_make(self, program, make):
+        """Types the make and waits until the controller has it, so that the tree and the controller
+        agree on it again."""
+        typed = written('passport.make', (make.encode() + bytes(10 - len(make))).hex())
+        times = len(typed.findall(read_text(self.log)))
+        self.to_front(program)
+        program.focus('DataExForm.MakeED')
+        for key in ('Ctrl+A', *make, 'Return'):
+            program.key(key)
+        program.wait_for(lambda: len(typed.findall(read_text(self.log))) > times, 'the typed make written')
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_options_dialog_under_xvfb(self):

@@ -1,9 +1,11 @@
 """The data-transfer screen in the built program against the controller simulator: F5 shows the
 controller's make and company, F8 saves a settings file; a second run on a controller with another
-make loads it with F7 and the controller gets the file's values written; the flashing program (a
-stand-in) gets the port while nothing reaches the controller, and the program connects again when
-it ends. One run under Xvfb saves a picture of the screen. The window's rules themselves are
-pinned in-process by Gui_data_ex_test, the file format by App_settings_file_test."""
+make loads it with F7 and the controller gets the file's values written, but none of the first
+controller's readings, counters or calibration state; the flashing program (a stand-in) gets the
+port while nothing reaches the controller, and the program connects again when it ends. A file
+with one bit flipped is refused with its message and nothing written. One run under Xvfb saves a
+picture of the screen. The window's rules themselves are pinned in-process by Gui_data_ex_test, the
+file format by App_settings_file_test."""
 
 import json
 import os
@@ -20,6 +22,14 @@ SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
+# The first controller's readings, counters and calibration state, all of them in the saved file.
+READINGS = ('config.gasLevelSensor.rawGasLevel=7', 'config.gasLevelSensor.litersCntr=9',
+            'calib.advanced.counter1=1234567', 'calib.advanced.counter2=7654321', 'calib.autoCalib.status=3',
+            'calib.autoCalib.phase=2')
+# Where a load writes: a write to any of these after a refused load would be the file's.
+LOADED = ('config.', 'calib.', 'algorithm.', 'passport.', 'drive', 'controller.about', 'controller.dummy2',
+          'simul.dummy')
+DAMAGED = r'^This settings file is\\ndamaged or was written\\nunder another key\.$'
 FIAT = '46696174000000000000'
 MAKE_WRITTEN = re.compile(r'^write d\d \S+ passport\.make %s ' % FIAT, re.M)
 TGWZM_WRITTEN = re.compile(r'^write d\d \S+ controller\.dummy2 ', re.M)
@@ -32,8 +42,8 @@ class DataTransferProgramTest(unittest.TestCase):
         self.folder = ProgramFolder(BINARY)
         self.addCleanup(self.folder.cleanup)
 
-    def simulator(self, *settings, log=None):
-        args = ['--firmware', str(FIRMWARE)]
+    def simulator(self, *settings, log=None, firmware=FIRMWARE):
+        args = ['--firmware', str(firmware)]
         for setting in settings:
             args += ['--set', setting]
         if log:
@@ -42,14 +52,14 @@ class DataTransferProgramTest(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
-    def run_program(self, sim, extra_ini='', **kwargs):
+    def run_program(self, sim, extra_ini='', version_text=FIRMWARE_TEXT, **kwargs):
         with open(os.path.join(self.folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
             f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\nDataDir=%s/\n%s'
                     % (sim.path, self.folder.path, extra_ini))
         program = Program(self.folder, ports=[sim.path], **kwargs)
         self.addCleanup(program.close)
         program.wait_shown()
-        program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+        program.wait_label('EcuVersionLL', version_text, timeout=60)
         return program
 
     @staticmethod
@@ -57,6 +67,7 @@ class DataTransferProgramTest(unittest.TestCase):
         program.watch('DataExForm')
         program.key('F5')
         program.wait_control('DataExForm.MakeED', lambda s: s['text'] == make and s['visible'], 'the make ' + make)
+        program.wait_active('DataExForm')
 
     def saved_files(self):
         return sorted(n for n in os.listdir(self.folder.path) if n.startswith('s1.kx9'))
@@ -77,8 +88,11 @@ class DataTransferProgramTest(unittest.TestCase):
             return ''
 
     def test_save_load_and_flash(self):
-        first = self.simulator('passport.make=text:Fiat', 'controller.about=text:ACME Gas', 'controller.dummy2=1234')
+        first = self.simulator('passport.make=text:Fiat', 'controller.about=text:ACME Gas', 'controller.dummy2=1234',
+                               *READINGS)
         program = self.run_program(first)
+        program.wait_for(lambda: program.tree('calib.advanced.counter2') == (7654321).to_bytes(4, 'little'),
+                         'the counters read')
         self.show_screen(program, 'Fiat')
         program.wait_control('DataExForm.CompanyMM', lambda s: s['text'] == 'ACME Gas', 'the company')
         self.save_as_s1(program)
@@ -101,6 +115,9 @@ class DataTransferProgramTest(unittest.TestCase):
         program.wait_for(lambda: TGWZM_WRITTEN.search(self.text_of(log)), 'Tgwzm written to the controller')
         self.assertEqual(program.tree('passport.make'), bytes.fromhex(FIAT))
         program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', 'the loaded make shown')
+        readings = {setting.partition('=')[0] for setting in READINGS}
+        self.assertEqual([line for line in self.text_of(log).splitlines()
+                          if line.startswith('write ') and line.split()[3] in readings], [])
 
         program.click('DataExForm.FlashBtn')
         program.wait_for(lambda: os.path.exists(record), 'the flashing program ended', timeout=30)
@@ -111,6 +128,38 @@ class DataTransferProgramTest(unittest.TestCase):
         program.wait_for(lambda: IDENTIFICATION.search(self.text_of(log)[run['after']:]), 'a new identification',
                          timeout=60)
         program.wait_label('EcuVersionLL', FIRMWARE_TEXT, timeout=60)
+
+    def test_a_file_with_one_bit_flipped_loads_nothing(self):
+        older = self.simulator('passport.make=text:Fiat', 'calib.autoCalib.k=1000', firmware=1101339)
+        program = self.run_program(older, version_text=r'1\.10\.13')
+        self.show_screen(program, 'Fiat')
+        self.save_as_s1(program)
+        program.close()
+        older.stop()
+        path = os.path.join(self.folder.path, 's1.kx9')
+        with open(path, 'r+b') as f:
+            data = bytearray(f.read())
+            data[len(data) // 2] ^= 0x10
+            f.seek(0)
+            f.write(data)
+
+        log = os.path.join(self.folder.path, 'controller.log')
+        current = self.simulator(log=log)
+        program = self.run_program(current)
+        self.show_screen(program, '')
+        program.watch('InfoForm')
+        mark = len(self.text_of(log))
+        program.key('F7')
+        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
+        program.key('Return')
+        program.wait_for(lambda: program.modal == 'InfoForm', 'the message')
+        program.wait_label('InfoForm.TextLL', DAMAGED)
+        # Live reads go on behind the message; each comes after a write pass.
+        program.wait_for(lambda: self.text_of(log)[mark:].count('\nread ') > 5, 'further reads')
+        self.assertEqual([line for line in self.text_of(log)[mark:].splitlines()
+                          if line.startswith('write ') and line.split()[3].startswith(LOADED)], [])
+        self.assertEqual(program.tree('passport.make'), bytes(10))
+        self.assertEqual(program.tree('calib.autoCalib.k'), bytes(2))
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_screenshot_of_the_screen_under_xvfb(self):
