@@ -178,6 +178,9 @@ int cDevDaemon::body()
 
 int cDevDaemon::attempt(bool& again)
 {
+    // The reply to a request of the last attempt may still be on its way: it must not be taken
+    // for the identification's answer.
+    (void)protocol->resynchronise();
     {
         // Requests left on absent leaves would fire once a later controller makes them present.
         cTreeLock lock(*tree);

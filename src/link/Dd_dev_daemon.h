@@ -55,7 +55,7 @@ constexpr int kHandOverBusy = 1;
 // tree, updates the capability object and then keeps tree and controller in step until it is
 // stopped or the link fails. A link failure starts the sequence again within the same thread.
 //
-//   attempt start (requests cleared, thresholds 100/100) <---------------------------+
+//   attempt start (line drained, requests cleared, thresholds 100/100) <-------------+
 //     | stop: end 0                                                                   |
 //     v                                                                               |
 //   identify (3 tries) --no answer x3: ddGaveUp 0, end 3; refused: ddGaveUp -33, end 3|

@@ -103,6 +103,13 @@ public:
         return kOk;
     }
 
+    int resynchronise() override
+    {
+        std::lock_guard lock(mutex);
+        resyncs.push_back(log.size());
+        return kOk;
+    }
+
     int writeChunk(const cDataMapChunk& chunk) override { return transfer(true, const_cast<cDataMapChunk&>(chunk)); }
     int readChunk(cDataMapChunk& chunk) override { return transfer(false, chunk); }
 
@@ -120,6 +127,7 @@ public:
     std::string password;
     std::string randomPassword = std::string("r4nd\0m!x", 8);
     std::vector<std::string> log;   // "w:name" and "r:name" per transfer, "login"
+    std::vector<std::size_t> resyncs;   // the log's length at each drain of the line
     int pings = 0;
     int failTransfer = -1;          // this transfer (0-based) fails with failCode
     int failCode = kErrUnexpected;
@@ -496,6 +504,8 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
     tree.lock();
     EXPECT_EQ(engine.engineType.writeRequest(), 0) << "requests are cleared at the new attempt";
     tree.unlock();
+    EXPECT_EQ(controller->with([&] { return controller->resyncs; }), (std::vector<std::size_t>{0, mark + 1}))
+        << "each attempt begins on a drained line";
 }
 
 TEST_F(DevDaemon, TreeIsNeverLockedDuringATransfer)
