@@ -508,6 +508,33 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
         << "each attempt begins on a drained line";
 }
 
+TEST_F(DevDaemon, AChangeMadeBeforeTheConfigurationReadReachesAnElementGivesWayToTheController)
+{
+    makeController(1220300);
+    controller->with([&] { *controller->memory.controller.control.value() = 0x80; });
+    // The diagnostics window's capture request, as its timer may place it once the version is
+    // read and before controller.control is: bit 7 kept from what the tree holds, bit 2 set.
+    controller->onTransfer = [&](int, const std::string& name) {
+        if (name != "controller.softwareVer") return;
+        tree.lock();
+        auto& control = *tree.controller.control.value();
+        control = static_cast<unsigned char>((control & 0x80) | 0x04);
+        tree.controller.control.setWriteRequest(kWindowRequest);
+        tree.unlockAndSignal();
+    };
+    connectAndLower();
+    changeTree([] {});
+    ASSERT_TRUE(eventually([&] {
+        const auto lines = transfersFrom(0);
+        return std::find(lines.begin(), lines.end(), "w:controller.control") != lines.end();
+    }));
+    EXPECT_EQ(controller->with([&] { return *controller->memory.controller.control.value(); }), 0x80)
+        << "the controller's bit 7 stays";
+    tree.lock();
+    EXPECT_EQ(*tree.controller.control.value(), 0x80);
+    tree.unlock();
+}
+
 TEST_F(DevDaemon, TreeIsNeverLockedDuringATransfer)
 {
     makeController(1220300);
