@@ -2,6 +2,8 @@
 // simulator when the line misbehaves: replies that come late, a reply that comes twice, a frame
 // that no request asked for. Each time the live values come back and an edit made as the fault
 // begins reaches the controller, with at most one new identification; the times are printed.
+// The simulator does not pace its replies at 9600 baud: what is pinned must not hang on how well a
+// loaded machine keeps that pace (test_line_faults_program plays the same faults at 9600 baud).
 // How each layer drops stale input is pinned in Cm_io_comport_test and Cm_ma_fulmora_test.
 #include <gtest/gtest.h>
 
@@ -93,9 +95,9 @@ protected:
     }
 
     // Hands each new message to the manager, lowers the thresholds once the configuration is read
-    // (as the main window does), fires the restart timer when due and asks for the live values at
-    // every tick, until done() or the deadline.
-    bool pump(const std::function<bool()>& done, std::chrono::milliseconds timeout, bool live = true)
+    // (as the main window does), fires the restart timer when due and, while `live` is set, asks
+    // for the live values at every tick, until done() or the deadline.
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds timeout)
     {
         return eventually(
             [&] {
@@ -127,12 +129,33 @@ protected:
             timeout);
     }
 
+    // The daemon in the poll phase with nothing to do: the live values were read after the last
+    // configuration read, and the test asks for nothing more.
+    bool atRest()
+    {
+        return pump(
+            [&] {
+                live = last({ddConfigRead, 0}) > last({ddRead, 0});
+                return !live && postedTo(host.window).back() == sPosted{ddRead, 0};
+            },
+            20s);
+    }
+
     unsigned rpm()
     {
         tree.lock();
         const unsigned value = *tree.display.rpm.value();
         tree.unlock();
         return value;
+    }
+
+    // The position of the last such message; -1 when none came.
+    int last(const sPosted& message)
+    {
+        const auto seen = postedTo(host.window);
+        for (std::size_t i = seen.size(); i-- > 0;)
+            if (seen[i] == message) return int(i);
+        return -1;
     }
 
     int count(int code, std::size_t from)
@@ -157,13 +180,14 @@ protected:
     }
 
     cTempFolder folder;
-    cControllerSim sim{{"--baud", "9600", "--firmware", "1220300", "--commands", "--set", "display.rpm=850", "--log",
+    cControllerSim sim{{"--firmware", "1220300", "--commands", "--set", "display.rpm=850", "--log",
                         (folder / "requests.log").string()}};
     cDevKL790s tree;
     cFaultHost host;
     cDevDaemon* daemon = nullptr;
     cConnectionManager manager{&tree, nullptr, daemon, host, nullptr};
     std::size_t handled = 0;
+    bool live = true;
     Clock::time_point nextTick;
 };
 
@@ -172,7 +196,7 @@ TEST_P(LineFaults, LiveValuesComeBackAndAnEditReachesTheController)
     const sFault& fault = GetParam();
     // The daemon is at rest, so the edit below is the first request the fault meets and no
     // request waits on the line when it begins.
-    ASSERT_TRUE(pump([&] { return rpm() == 850 && postedTo(host.window).back() == sPosted{ddRead, 0}; }, 5s, false));
+    ASSERT_TRUE(atRest());
 
     const std::size_t mark = postedTo(host.window).size();
     const unsigned k = 1357;
@@ -184,6 +208,7 @@ TEST_P(LineFaults, LiveValuesComeBackAndAnEditReachesTheController)
     tree.display.setReadRequest(kWindowRequest);
     tree.unlockAndSignal();
 
+    live = true;
     ASSERT_TRUE(pump([&] { return rpm() == 2345; }, 20s)) << "the live values never came back";
     const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
     std::printf("[ line fault ] %-30s live values back after %5lld ms; %d identification tries, %d new "
