@@ -39,6 +39,7 @@ class LineFaultsProgramTest(unittest.TestCase):
         program.key('F3')
         program.wait_control('CalibForm.KED', lambda s: s['text'] == '1.23', 'K from the controller')
         program.wait_label('CalibForm.PreviewRpmLL', '^850$', timeout=30)
+        program.wait_active('CalibForm')     # it takes F12
 
         for n, (name, command, held) in enumerate(FAULTS):
             with self.subTest(name):
