@@ -1,7 +1,9 @@
 // The connection manager, the device daemon and the real link stack against the controller
 // simulator when the line misbehaves: replies that come late, a reply that comes twice, a frame
-// that no request asked for. Each time the live values come back and an edit made as the fault
-// begins reaches the controller, with at most one new identification; the times are printed.
+// that no request asked for, while the live values are read as the live display asks for them.
+// Each time the live values come back and an edit made as the fault begins reaches the controller
+// (typed again at most once, where the reconnection dropped it), with at most one new
+// identification; the times are printed.
 // The simulator does not pace its replies at 9600 baud: what is pinned must not hang on how well a
 // loaded machine keeps that pace (test_line_faults_program plays the same faults at 9600 baud).
 // How each layer drops stale input is pinned in Cm_io_comport_test and Cm_ma_fulmora_test.
@@ -95,8 +97,8 @@ protected:
     }
 
     // Hands each new message to the manager, lowers the thresholds once the configuration is read
-    // (as the main window does), fires the restart timer when due and, while `live` is set, asks
-    // for the live values at every tick, until done() or the deadline.
+    // (as the main window does), fires the restart timer when due and asks for the live values at
+    // every tick, until done() or the deadline.
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds timeout)
     {
         return eventually(
@@ -118,7 +120,7 @@ protected:
                     it = host.timers.erase(it);
                     action();
                 }
-                if (live && Clock::now() >= nextTick) {
+                if (Clock::now() >= nextTick) {
                     nextTick = Clock::now() + kLiveTick;
                     tree.lock();
                     tree.display.setReadRequest(kWindowRequest);
@@ -129,16 +131,21 @@ protected:
             timeout);
     }
 
-    // The daemon in the poll phase with nothing to do: the live values were read after the last
-    // configuration read, and the test asks for nothing more.
-    bool atRest()
+    // Sets k, as a fitter does in a window. When the link fails before the write went out, the
+    // new attempt drops it and reads the controller's value back (as the Parts have it): seeing
+    // that after the configuration read, the fitter types it again.
+    void edit(unsigned k)
     {
-        return pump(
-            [&] {
-                live = last({ddConfigRead, 0}) > last({ddRead, 0});
-                return !live && postedTo(host.window).back() == sPosted{ddRead, 0};
-            },
-            20s);
+        tree.lock();
+        const bool lost = *tree.calib.autoCalib.k.value() != k;
+        *tree.calib.autoCalib.k.value() = static_cast<unsigned short>(k);
+        if (lost) ++edits;
+        tree.unlockAndSignal();
+        editedAfter = last({ddConfigRead, 0});
+    }
+    void keepEdit(unsigned k)
+    {
+        if (last({ddConfigRead, 0}) > editedAfter) edit(k);
     }
 
     unsigned rpm()
@@ -187,29 +194,28 @@ protected:
     cDevDaemon* daemon = nullptr;
     cConnectionManager manager{&tree, nullptr, daemon, host, nullptr};
     std::size_t handled = 0;
-    bool live = true;
     Clock::time_point nextTick;
+    int editedAfter = -1;
+    int edits = 0;
 };
 
 TEST_P(LineFaults, LiveValuesComeBackAndAnEditReachesTheController)
 {
     const sFault& fault = GetParam();
-    // The daemon is at rest, so the edit below is the first request the fault meets and no
-    // request waits on the line when it begins.
-    ASSERT_TRUE(atRest());
-
     const std::size_t mark = postedTo(host.window).size();
     const unsigned k = 1357;
     const auto began = Clock::now();
     for (const std::string& line : fault.console) ASSERT_TRUE(sim.command(line));
     ASSERT_TRUE(sim.command("set display.rpm=2345"));
-    tree.lock();
-    *tree.calib.autoCalib.k.value() = k;
-    tree.display.setReadRequest(kWindowRequest);
-    tree.unlockAndSignal();
+    edit(k);
 
-    live = true;
-    ASSERT_TRUE(pump([&] { return rpm() == 2345; }, 20s)) << "the live values never came back";
+    ASSERT_TRUE(pump(
+        [&] {
+            keepEdit(k);
+            return rpm() == 2345;
+        },
+        20s))
+        << "the live values never came back";
     const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
     std::printf("[ line fault ] %-30s live values back after %5lld ms; %d identification tries, %d new "
                 "configuration reads\n",
@@ -220,8 +226,15 @@ TEST_P(LineFaults, LiveValuesComeBackAndAnEditReachesTheController)
     const int gaveUp = count(ddGaveUp, mark) > 0 ? kReconnectDelayMs : 0;
     EXPECT_LE(back, fault.heldMs + gaveUp + 2000);
 
-    ASSERT_TRUE(pump([&] { return controllerGot(k); }, 10s)) << "the edit never reached the controller";
-    // Once more through a pass: the edit stands in the tree, also after a new configuration read.
+    ASSERT_TRUE(pump(
+        [&] {
+            keepEdit(k);
+            return controllerGot(k);
+        },
+        10s))
+        << "the edit never reached the controller";
+    EXPECT_LE(edits, 2) << "typed again at most once";
+    // Once more through a pass: the edit stands in the tree.
     const std::size_t now = postedTo(host.window).size();
     ASSERT_TRUE(pump([&] { return count(ddRead, now) > 0; }, 10s));
     tree.lock();
