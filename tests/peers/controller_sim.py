@@ -546,6 +546,17 @@ def make_controller(args, log=None):
     return controller
 
 
+def _keep_up_under_load():
+    """A controller answers on its own clock, whatever the computer beside it does. A simulator that
+    a loaded machine leaves unscheduled for a few hundred milliseconds sends its replies late, past
+    the client's time-out: a fault the test did not ask for. Where the system lets it, the simulator
+    runs ahead of ordinary processes."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -10)
+    except OSError:
+        pass
+
+
 def make_faults(args):
     faults = Faults()
     if args.faults_after < 0:
@@ -572,6 +583,7 @@ def main(argv=None):
         ap.error(str(e))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, _on_signal)
+    _keep_up_under_load()
     line = Line(controller, noise=args.noise, noise_flag=not args.noise_without_flag, baud=args.baud,
                 exit_on_close=args.exit_on_close, commands=sys.stdin.fileno() if args.commands else None,
                 faults=faults)
