@@ -123,9 +123,13 @@ class PtyRoundTripTest(unittest.TestCase):
     """The simulator as its own process on a pseudo-terminal."""
 
     def start(self, *args):
+        """The simulator and the port's end of its line; with --commands its console is a pipe."""
+        console = '--commands' in args
         proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), *args],
-                                stdout=subprocess.PIPE, text=True)
+                                stdin=subprocess.PIPE if console else None, stdout=subprocess.PIPE, text=True)
         self.addCleanup(self._stop, proc)
+        if console:
+            self.addCleanup(proc.stdin.close)
         path = proc.stdout.readline().strip()
         self.assertTrue(path.startswith('/dev/'), path)
         fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
@@ -173,13 +177,7 @@ class PtyRoundTripTest(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=5), 0)
 
     def test_a_value_set_on_standard_input_is_read_back(self):
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), '--commands'],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self._stop, proc)
-        self.addCleanup(proc.stdin.close)
-        fd = os.open(proc.stdout.readline().strip(), os.O_RDWR | os.O_NOCTTY)
-        self.addCleanup(self._close, fd)
-        tty.setraw(fd)
+        proc, fd = self.start('--commands')
         proc.stdin.write('set nonsense\nset calib.autoCalib.k=4321\n')     # a bad line is skipped
         proc.stdin.flush()
         deadline = time.monotonic() + 5
@@ -253,13 +251,7 @@ class PtyRoundTripTest(unittest.TestCase):
         self.assertLess(time.monotonic() - sent, 0.3, 'one reply only was late')
 
     def test_console_doubles_a_reply_delays_some_and_sends_one_unasked(self):
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), '--commands'],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self._stop, proc)
-        self.addCleanup(proc.stdin.close)
-        fd = os.open(proc.stdout.readline().strip(), os.O_RDWR | os.O_NOCTTY)
-        self.addCleanup(self._close, fd)
-        tty.setraw(fd)
+        proc, fd = self.start('--commands')
 
         def command(text):
             proc.stdin.write(text + '\n')
