@@ -252,7 +252,7 @@ class Program:
 
 
 class Simulator:
-    """The controller simulator on a pseudo-terminal, taking 'set PATH=VALUE' while it runs."""
+    """The controller simulator on a pseudo-terminal, taking console commands while it runs."""
 
     def __init__(self, *args):
         self.proc = subprocess.Popen([sys.executable, os.path.join(PEERS, 'controller_sim.py'), '--commands', *args],
@@ -263,7 +263,11 @@ class Simulator:
             raise RuntimeError('the simulator gave no pseudo-terminal: %r' % self.path)
 
     def set(self, path, value):
-        self.proc.stdin.write('set %s=%s\n' % (path, value))
+        self.command('set %s=%s' % (path, value))
+
+    def command(self, line):
+        """A console line: 'set PATH=VALUE', 'late COUNT MS', 'twice [COUNT]', 'stray [PATH]'."""
+        self.proc.stdin.write(line + '\n')
         self.proc.stdin.flush()
 
     def stop(self):
