@@ -212,6 +212,11 @@ class Program:
         return self.wait_for(lambda: (self.controls[name] if name in self.controls and condition(self.controls[name])
                                       else None), '%s %s' % (name, what), timeout)
 
+    def control(self, name, timeout=20.0):
+        """Answers the state of the control "Window.Name" once the probe has reported it: one pass of the
+        probe's reports can be read half, so a control waited for can come before its neighbours."""
+        return self.wait_control(name, lambda s: True, 'reported', timeout)
+
     def fresh_screenshot(self, file, window=None):
         """Saves a new screenshot over any old one; answers the file's first eight bytes (a PNG's
         signature when it worked)."""
