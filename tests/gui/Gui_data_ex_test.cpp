@@ -102,6 +102,9 @@ protected:
         SetPasswdProgressForm = new TSetPasswdProgressForm;
         device.setVersion(kFirmware);
         *device.controller.softwareVer.value() = kFirmware;
+        // The diagnostics window's test tick keeps "no test" in the tree from its first tick on, shown
+        // or not; starting there keeps that tick, late on a loaded machine, out of the tree comparisons.
+        *device.diagn.tests.value() = 255;
         ini->writeString("Config", "DataDir", folder.path().string() + "/");
         makeMainForm();
         modalTimer.setInterval(5);
