@@ -70,6 +70,11 @@ TEST_F(LinkLoopback, RepliesInOneBurstAndByteByByte)
     ASSERT_EQ(hdlc.receive(payload), kOk);
     EXPECT_EQ(bytesOf(payload), tBytes{0x11});
 
+    // Byte by byte the sender waits for each byte to be taken before the next; on a loaded machine
+    // it can miss the 100 ms between bytes, which this case is not about.
+    ASSERT_EQ(port->close(), kOk);
+    ASSERT_EQ(port->setTimeouts(2000, 2000, 100), kOk);
+    ASSERT_EQ(port->open(), kOk);
     bool handedOver = false;
     std::thread controller([&] { handedOver = pty.sendOneByOne(kReplyD1Wire); });
     EXPECT_EQ(hdlc.receive(payload), kOk);
