@@ -120,8 +120,10 @@ class Program:
                 raise AssertionError('program ended (%s) while waiting for %s; stderr: %s'
                                      % (self.proc.returncode, what, self.stderr_text()))
             if time.monotonic() > deadline:
-                raise AssertionError('no %s within %.0f s; last probe lines: %s'
-                                     % (what, timeout, self.seen[-15:]))
+                # A reconnection stops what a window was doing; say how many there were.
+                reads = sum(1 for line in self.seen if line == 'label StatusLL=Loading data... 0%')
+                raise AssertionError('no %s within %.0f s; %d configuration reads; last probe lines: %s'
+                                     % (what, timeout, reads, self.seen[-15:]))
             time.sleep(0.02)
 
     def key_until(self, name, condition, what, timeout=15.0):
