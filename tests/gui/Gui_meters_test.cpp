@@ -85,6 +85,35 @@ TEST(ScaleFraction, StopsAtTheScaleEndsAndPutsEmptyScalesAtZero)
     }
 }
 
+TEST(LineMeter, LabelsThatWouldRunIntoEachOtherAreLeftOut)
+{
+    // The gas-temperature meter, 84 wide with 0 to 120 in steps of 20: its labels' centres and
+    // widths in a 13-pixel font, four pixels between neighbours.
+    std::vector<double> centres;
+    for (int i = 0; i <= 6; ++i) centres.push_back(6.72 + 11.76 * i);
+    const std::vector<double> widths{8, 16, 16, 16, 16, 24, 24};
+    struct sCase {
+        const char* name;
+        std::vector<double> centres, widths;
+        double length;
+        int stride;
+    } cases[] = {
+        {"room for all", {20, 60, 100, 140}, {16, 16, 24, 24}, 160, 1},
+        // Every other one would still run "120", pulled inside the face, into "80".
+        {"gas meter", centres, widths, 84, 3},
+        {"too narrow for two", {10, 40}, {50, 50}, 60, 2},
+        {"one label", {10}, {8}, 60, 1},
+        {"none", {}, {}, 60, 1},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scaleLabelStride(c.centres, c.widths, c.length, 4), c.stride);
+    }
+    EXPECT_EQ(scaleLabelLeft(2, 20, 84), 0) << "pulled inside at the start";
+    EXPECT_EQ(scaleLabelLeft(77.28, 24, 84), 60) << "and at the end";
+    EXPECT_EQ(scaleLabelLeft(40, 16, 84), 32) << "centred between";
+}
+
 TEST(LineMeter, ScaleAndRegionBoundsAreStoredAsGiven)
 {
     // The gas-temperature meter's layout: the third region runs past the scale, and a threshold
