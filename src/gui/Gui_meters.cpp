@@ -475,7 +475,9 @@ void cShapeWidget::paintEvent(QPaintEvent*)
     const double inset = penPattern == Qt::NoPen ? 0 : pen.widthF() / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (figure == eShape::RoundRect) {
-        const double corner = std::min(box.width(), box.height()) / 4;
+        // The designs' rounded boxes round each corner on an ellipse a quarter of the shorter side
+        // across: a radius of an eighth. Rounder corners would eat into the captions inside.
+        const double corner = std::min(box.width(), box.height()) / 8;
         painter.drawRoundedRect(box, corner, corner);
     } else if (figure == eShape::Circle) {
         // A circle, not an ellipse: the largest one the widget holds, centred.

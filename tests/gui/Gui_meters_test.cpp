@@ -256,6 +256,17 @@ TEST(MeterPainting, EveryWidgetPaintsAndShowsItsColours)
         EXPECT_EQ(designFromColor(image.pixelColor(40, 1)), 0u) << "a black outline, 3 pixels wide";
     }
 
+    // The live display's box of the ECU temperature and battery voltage: its captions start 4
+    // pixels in, 10 pixels down. Corners rounded on an eighth of the side leave that point inside.
+    cShapeWidget box(cShapeWidget::eShape::RoundRect);
+    box.resize(180, 180);
+    box.setBrushColor(colorFromDesign(0xABE8E9));
+    box.setPenStyle(Qt::NoPen);
+    const QImage boxImage = box.grab().toImage();
+    ASSERT_FALSE(boxImage.isNull());
+    EXPECT_EQ(designFromColor(boxImage.pixelColor(4, 10)), 0xABE8E9u) << "the corner leaves the caption's room";
+    EXPECT_NE(designFromColor(boxImage.pixelColor(1, 1)), 0xABE8E9u) << "the corner itself is rounded";
+
     cLedRaster raster;
     raster.resize(160, 20);
     raster.setLitColor(colorFromDesign(0x0000FF));
