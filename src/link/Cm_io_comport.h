@@ -27,6 +27,9 @@ namespace fulmora {
 // of many transfers (a command and its reply byte by byte) holds a cExchangeScope around it, so the
 // priority changes once per exchange.
 //
+// discardInput() drops the read-ahead with what the line holds and listens on for the quiet it is
+// asked for (each byte time is 10 bits at the port's rate), at most kDrainLimitBytes byte times.
+//
 // Results of read() and write(): kOk when every byte went through; kErrPortClosed when not open;
 // kErrArgument for an empty buffer (nothing touched); kErrTimeout when a byte did not move in time
 // (the bytes read before it stay in the buffer); kErrSystem when the line hung up or failed, or
@@ -77,6 +80,9 @@ public:
     static constexpr const char* kExtraPortsVariable = "FULMORA_EXTRA_PORTS";
 
     static constexpr int kPriorityTimeCritical = 6;
+    // A line that talks this long without a pause answers nothing we asked: discardInput() stops
+    // listening to it.
+    static constexpr unsigned kDrainLimitBytes = 256;
 
     cComPort();
     ~cComPort() override;
@@ -96,6 +102,7 @@ public:
     bool isOpen() override;
     int read(cDataBuf& buf) override;
     int write(const cDataBuf& buf) override;
+    int discardInput(unsigned quietByteTimes, eDrain drain) override;
 
     // Appends the system's serial ports (device paths) in a stable order, never clearing `out`:
     // kOk, or kErrSystem with nothing appended when the tty list cannot be read.
@@ -115,6 +122,10 @@ private:
     // How many of the bytes the line took (at least 1), else kErrTimeout or kErrSystem (after a reset).
     long writeSome(const unsigned char* bytes, std::size_t count);
     int waitForLine(short events, long long deadlineMs);
+    // Reads and drops what the line holds now: 1 when there was something, 0 when not, kErrSystem
+    // (after a reset) when the line failed.
+    int dropWaiting(bool lineReported);
+    long long byteTimesMs(unsigned bytes) const;
     // Recovery after a failed byte: purge both directions, raise RTS and DTR again.
     void reset();
 

@@ -3,6 +3,7 @@
 #include "link/Cm_data_buf.h"
 #include "link/Cm_io_layer.h"
 #include "link/Cm_proto_layer.h"
+#include "runtime/Bs_result.h"
 
 namespace fulmora {
 
@@ -17,6 +18,12 @@ public:
     // without a lower layer, kErrBadFrame for a malformed frame, the transport's code when a byte
     // fails to arrive. On failure the buffer is left as it was.
     virtual int receive(cDataBuf& payload) = 0;
+    // Drops stale input on the transport (cIoLayer::discardInput); a frame layer keeps nothing
+    // between frames. kErrArgument without a lower layer.
+    virtual int discardInput(unsigned quietByteTimes, eDrain drain)
+    {
+        return lower() ? lower()->discardInput(quietByteTimes, drain) : kErrArgument;
+    }
 };
 
 }  // namespace fulmora

@@ -13,6 +13,9 @@ namespace {
 
 constexpr unsigned char kVersionByte = 0x00;
 constexpr unsigned kHeaderLength = 5;   // request code, version byte, three address bytes
+// Replies to earlier requests that one transfer passes over while it waits for its own; more than
+// this is no late reply but a line out of order.
+constexpr unsigned kMaxStaleReplies = 4;
 
 void buildRequest(cDataBuf& made, unsigned char code, unsigned char version, const unsigned char address[3],
                   const unsigned char* data, unsigned size)
@@ -31,6 +34,45 @@ void wipe(cDataBuf& buf)
 }
 
 int linkFailure(int result) { return result == kErrSystem ? kErrSystem : kErrUnexpected; }
+
+// A reply that cannot answer this request and so answers an earlier one, left on the line by a
+// time-out or sent twice: a read reply to a write, an acknowledgement to a read, or a read reply
+// whose echo names another address or dialect. Whatever else comes is this request's answer.
+bool answersEarlierRequest(const cDataBuf& request, const cDataBuf& reply)
+{
+    if (reply.size() == 0) return false;
+    const unsigned char code = reply.at(0);
+    if (request.at(0) == cFulmoraMibRsV0::kWrite) return code == cFulmoraMibRsV0::kReadReply;
+    if (code == cFulmoraMibRsV0::kWriteAck) return true;
+    return code == cFulmoraMibRsV0::kReadReply && reply.size() >= kHeaderLength &&
+           std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) != 0;
+}
+
+int writeResult(const cDataBuf& reply)
+{
+    switch (reply.at(0)) {
+    case cFulmoraMibRsV0::kWriteAck: return kOk;
+    case cFulmoraMibRsV0::kPasswordRequired: return kErrPassword;
+    default: return kErrUnexpected;
+    }
+}
+
+int readResult(const cDataBuf& request, const cDataBuf& reply, unsigned char* out, unsigned size)
+{
+    switch (reply.at(0)) {
+    case cFulmoraMibRsV0::kReadReply:
+        break;
+    case cFulmoraMibRsV0::kPasswordRequired: return kErrPassword;
+    case cFulmoraMibRsV0::kReadRefused: return kErrRefused;
+    default: return kErrUnexpected;
+    }
+    // The echo must name what was asked for, and a short reply is refused whole rather than
+    // copied in part.
+    if (reply.size() < kHeaderLength + size) return kErrUnexpected;
+    if (std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) != 0) return kErrUnexpected;
+    std::memcpy(out, reply.data() + kHeaderLength, size);
+    return kOk;
+}
 
 }  // namespace
 
@@ -120,11 +162,28 @@ int cFulmoraMibRsV0::readMem(const unsigned char address[3], unsigned char* out,
 
 int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply)
 {
+    // What came while no request waited answers nothing asked now; a frame caught arriving is
+    // dropped to its end. Costs nothing on a line that holds nothing.
+    (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
     int result = lower()->send(outgoing);
     if (result != kOk) return linkFailure(result);
-    result = lower()->receive(reply);
-    if (result != kOk) return linkFailure(result);
+    // A reply that a time-out left behind often arrives just after the next request went out: it
+    // is passed over while this transfer waits, byte by byte as ever, for its own.
+    for (unsigned stale = 0;; ++stale) {
+        result = lower()->receive(reply);
+        if (result != kOk) return linkFailure(result);
+        if (!answersEarlierRequest(outgoing, reply)) break;
+        if (stale == kMaxStaleReplies) return kErrUnexpected;
+    }
     return reply.size() == 0 ? kErrUnexpected : kOk;
+}
+
+int cFulmoraMibRsV0::afterTransfer(int result)
+{
+    // The missing or unfitting reply may still be on its way, or more like it: none of it may
+    // meet the next request.
+    if (result == kErrUnexpected) (void)resynchronise();
+    return result;
 }
 
 int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
@@ -136,12 +195,7 @@ int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char addre
     cDataBuf reply;
     const int result = exchange(outgoing, reply);
     wipe(outgoing);
-    if (result != kOk) return result;
-    switch (reply.at(0)) {
-    case kWriteAck: return kOk;
-    case kPasswordRequired: return kErrPassword;
-    default: return kErrUnexpected;
-    }
+    return afterTransfer(result == kOk ? writeResult(reply) : result);
 }
 
 int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
@@ -152,20 +206,7 @@ int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char addres
     buildRequest(outgoing, kRead, version, address, nullptr, 0);
     cDataBuf reply;
     const int result = exchange(outgoing, reply);
-    if (result != kOk) return result;
-    switch (reply.at(0)) {
-    case kReadReply:
-        break;
-    case kPasswordRequired: return kErrPassword;
-    case kReadRefused: return kErrRefused;
-    default: return kErrUnexpected;
-    }
-    // The echo must name what was asked for, and a short reply is refused whole rather than
-    // copied in part.
-    if (reply.size() < kHeaderLength + size) return kErrUnexpected;
-    if (std::memcmp(reply.data() + 1, outgoing.data() + 1, kHeaderLength - 1) != 0) return kErrUnexpected;
-    std::memcpy(out, reply.data() + kHeaderLength, size);
-    return kOk;
+    return afterTransfer(result == kOk ? readResult(outgoing, reply, out, size) : result);
 }
 
 }  // namespace fulmora

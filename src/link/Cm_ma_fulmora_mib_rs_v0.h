@@ -13,6 +13,11 @@ namespace fulmora {
 //   write  10 v a0 a1 a2 data...  ->  11 (acknowledged) | 66 (password required)
 //   read   12 v a0 a1 a2          ->  13 v a0 a1 a2 data... | 66 | 67 (read refused)
 //
+// Stale input never answers a request: what the line holds when a request goes out is dropped;
+// a reply that can only answer an earlier request (13 to a write, 11 to a read, 13 with another
+// echo) is passed over while the transfer waits on for its own; after a time-out or a reply that
+// does not fit, the line is drained until it has been quiet for a few byte times.
+//
 // An element's address is the first three entries of its chunk path (1-based positions among
 // present siblings), 0 where the path is shorter. A few elements are addressed without the map:
 // the software version (5.3.0), the password (5.9.0) and the random-password trigger (5.11.0).
@@ -61,6 +66,8 @@ protected:
 private:
     // One request out, one reply in; every failure but the port's own becomes kErrUnexpected.
     int exchange(const cDataBuf& request, cDataBuf& reply);
+    // The transfer's result, after draining the line when it was kErrUnexpected.
+    int afterTransfer(int result);
     // The chunk's tree node when it can be transferred; null otherwise.
     static const cTreeMapChunk* transferable(const cDataMapChunk& chunk);
 };

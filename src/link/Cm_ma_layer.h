@@ -4,6 +4,7 @@
 
 #include "link/Cm_link_layer.h"
 #include "link/Cm_proto_layer.h"
+#include "runtime/Bs_result.h"
 #include "tree/Dm_map_chunk.h"
 
 namespace fulmora {
@@ -16,6 +17,10 @@ namespace fulmora {
 // read). After a failed read the destination is untouched.
 class cMemAccessLayer : public cProtoLayer<cLinkLayer> {
 public:
+    // A frame comes byte after byte: once the line has been this many byte times quiet, nothing
+    // more of one is on its way. About 5 ms at 9600 baud, nothing a fitter notices.
+    static constexpr unsigned kQuietByteTimes = 5;
+
     // The byte order of multi-byte values in the controller's memory.
     virtual bool isDeviceLittleEndian() const = 0;
     // Reads `controller.softwareVer`; out is left as it was on failure.
@@ -29,6 +34,13 @@ public:
     // One element's bytes, from the memory image to the controller and back.
     virtual int writeChunk(const cDataMapChunk& chunk) = 0;
     virtual int readChunk(cDataMapChunk& chunk) = 0;
+    // Drops whatever the line holds and brings until it has been quiet for kQuietByteTimes, so
+    // that a reply to an earlier request is never taken for the answer to the next one. kOk, or
+    // the transport's code (kErrArgument without a lower layer).
+    virtual int resynchronise()
+    {
+        return lower() ? lower()->discardInput(kQuietByteTimes, eDrain::untilQuiet) : kErrArgument;
+    }
 };
 
 }  // namespace fulmora

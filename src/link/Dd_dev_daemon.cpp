@@ -178,6 +178,9 @@ int cDevDaemon::body()
 
 int cDevDaemon::attempt(bool& again)
 {
+    // The reply to a request of the last attempt may still be on its way: it must not be taken
+    // for the identification's answer.
+    (void)protocol->resynchronise();
     {
         // Requests left on absent leaves would fire once a later controller makes them present.
         cTreeLock lock(*tree);
@@ -335,7 +338,7 @@ int cDevDaemon::negotiateBaudRate(bool& changed)
             cTreeLock lock(*tree);
             tree->controller.sciBaudrate.setReadRequest(kConnectRequest1);
         }
-        int r = readPass();
+        int r = readPass(eLoad::asRead);
         if (r != kOk) return r;
         int code;
         {
@@ -390,7 +393,7 @@ int cDevDaemon::readConfiguration()
         tree->passport.setReadRequest(kConnectRequest4);
         tree->simul.setReadRequest(kConnectRequest);
     }
-    const int r = readPass();
+    const int r = readPass(eLoad::asRead);
     if (const int h = storeReady(true); h != kOk) return h;
     setReadThreshold(kWindowRequest);
     return r;
@@ -429,7 +432,7 @@ int cDevDaemon::sync()
 {
     const int r = writePass();
     if (r != kOk) return r;
-    return readPass();
+    return readPass(eLoad::keepingEdits);
 }
 
 int cDevDaemon::writePass()
@@ -465,7 +468,7 @@ int cDevDaemon::writePass()
     return kOk;
 }
 
-int cDevDaemon::readPass()
+int cDevDaemon::readPass(eLoad load)
 {
     const int threshold = readThreshold();
     std::vector<cTreeMapChunk*> chunks;
@@ -490,16 +493,19 @@ int cDevDaemon::readPass()
     for (cTreeMapChunk* chunk : chunks) {
         if (stopRequested()) break;
         // The transfer fills the image only; a failed or cut one leaves both image and tree alone.
-        // A window may change the element after the last write pass, even while it travels: the
-        // load keeps such an edit (it differs from the image as it stood before), so the reply
-        // does not overwrite a value on its way to the controller.
+        // In the poll phase a window may change the element after the last write pass, even while
+        // it travels: the load keeps such an edit (it differs from the image as it stood before),
+        // so the reply does not overwrite a value on its way to the controller.
         before.assign(chunk->data(), chunk->data() + chunk->length());
         const int r = protocol->readChunk(*chunk);
         if (isStopped(r)) break;
         if (r != kOk) return r;
         {
             cTreeLock lock(*tree);
-            chunk->loadKeepingEdits(before.data());
+            if (load == eLoad::keepingEdits)
+                chunk->loadKeepingEdits(before.data());
+            else
+                (void)chunk->load();
         }
         notifyElement(ddRead, chunk->element());
     }

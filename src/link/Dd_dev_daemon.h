@@ -55,7 +55,7 @@ constexpr int kHandOverBusy = 1;
 // tree, updates the capability object and then keeps tree and controller in step until it is
 // stopped or the link fails. A link failure starts the sequence again within the same thread.
 //
-//   attempt start (requests cleared, thresholds 100/100) <---------------------------+
+//   attempt start (line drained, requests cleared, thresholds 100/100) <-------------+
 //     | stop: end 0                                                                   |
 //     v                                                                               |
 //   identify (3 tries) --no answer x3: ddGaveUp 0, end 3; refused: ddGaveUp -33, end 3|
@@ -118,7 +118,18 @@ private:
     int poll();
     int sync();
     int writePass();
-    int readPass();
+    // How a read pass puts what it read into the tree.
+    enum class eLoad {
+        // The connection's own reads, before any write pass: the tree takes the controller's values.
+        // What the tree held came from no controller of this connection, so a window's change to
+        // it was made on a value the controller may not hold (a request that keeps bit 7 of
+        // controller.control takes it from the tree) and must not replace the controller's.
+        asRead,
+        // The poll phase: a value a window changed since the last write pass stays, and the next
+        // write pass sends it.
+        keepingEdits,
+    };
+    int readPass(eLoad load);
     // True when a failed result comes from the stop request cutting a wait or transfer short.
     bool isStopped(int result);
     void notifyElement(int code, const cElement* element);

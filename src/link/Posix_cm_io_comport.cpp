@@ -287,6 +287,53 @@ int cComPort::write(const cDataBuf& buf)
     return kOk;
 }
 
+int cComPort::discardInput(unsigned quietByteTimes, eDrain drain)
+{
+    if (!isOpen()) return kErrPortClosed;
+    wakeOnStopOfThisThread();
+    bool held = native->aheadNext < native->aheadEnd;
+    native->dropAhead();
+    const long long quietMs = byteTimesMs(quietByteTimes);
+    const long long limit = nowMs() + byteTimesMs(kDrainLimitBytes);
+    for (bool lineReported = false;;) {
+        const int dropped = dropWaiting(lineReported);
+        if (dropped < 0) return dropped;
+        held = held || dropped == 1;
+        if (!held && drain == eDrain::held) return kOk;
+        const long long quietEnd = nowMs() + quietMs;
+        if (const int ready = waitForLine(POLLIN, std::min(quietEnd, limit)); ready != 1) {
+            if (ready != kErrTimeout) return ready;
+            return quietEnd <= limit ? kOk : kErrTimeout;
+        }
+        lineReported = true;
+    }
+}
+
+int cComPort::dropWaiting(bool lineReported)
+{
+    bool any = false;
+    for (;;) {
+        const ssize_t got = ::read(native->fd, native->ahead, sizeof native->ahead);
+        if (got > 0) {
+            any = true;
+            lineReported = false;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        // As in readByte: 0 right after the line reported a byte is the other end hanging up.
+        if ((got == 0 && !lineReported) || (got < 0 && errno == EAGAIN)) return any ? 1 : 0;
+        reset();
+        return kErrSystem;
+    }
+}
+
+long long cComPort::byteTimesMs(unsigned bytes) const
+{
+    // Start bit, 8 data bits, stop bit; rounded up, so a quiet of a few bytes is never 0 ms.
+    const long long bits = 10LL * bytes;
+    return baudRate > 0 ? std::max(1LL, (bits * 1000 + baudRate - 1) / baudRate) : bits;
+}
+
 // A byte that is already there is taken without a wait; only a byte that is not waits, up to the
 // whole total time-out of a one-byte transfer, and on the stop request.
 int cComPort::readByte(unsigned char* byte)

@@ -71,6 +71,12 @@ int cRfcommBtSerialPort::read(cDataBuf& buf)
     return port.read(buf);
 }
 
+int cRfcommBtSerialPort::discardInput(unsigned quietByteTimes, eDrain drain)
+{
+    std::lock_guard lock(mutex);
+    return port.discardInput(quietByteTimes, drain);
+}
+
 int cRfcommBtSerialPort::write(const cDataBuf& buf)
 {
     std::lock_guard lock(mutex);

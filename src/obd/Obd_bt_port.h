@@ -51,6 +51,8 @@ public:
     bool isOpen() override;
     int read(cDataBuf& buf) override;
     int write(const cDataBuf& buf) override;
+    // The serial port's; it waits only while the line brings more.
+    int discardInput(unsigned quietByteTimes, eDrain drain) override;
 
     // The device path of the current COM number.
     std::string devicePath() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 
 #include "obd/Obd_elm_dtcdb.h"
 #include "runtime/Bs_result.h"
@@ -22,6 +23,12 @@ constexpr int kStopped = 1;
 // without ever sending the prompt must not grow the reply without end.
 constexpr std::size_t kMaxReplyChars = 65536;
 
+// Answers to earlier commands that one exchange passes over while it waits for its own; more than
+// this is no late answer but a line out of order.
+constexpr unsigned kMaxStaleReplies = 4;
+// The commands whose echo still marks an answer as stale: the last few sent.
+constexpr std::size_t kRecentCommands = 8;
+
 constexpr struct {
     const char* text;
     int result;
@@ -39,24 +46,38 @@ constexpr struct {
 // arrives after their prompt: line ends before the reply's first character are left over from the
 // previous reply and are dropped. Some end the echo with a bare CR even with line feeds on: a
 // first line that equals the command when a bare CR follows it is the echo, and ends there.
+//
+// A whole reply whose echo names one of the earlier commands answers that command, not this one:
+// it came after its own exchange gave up, or twice. It is passed over and the lines begin again.
 class cReplyLines {
 public:
-    cReplyLines(std::vector<std::string>& lines, const std::string& command) : lines(lines), command(command) {}
+    enum class eState { more, complete, passedOver };
 
-    // False once the reply is complete.
-    bool add(char c)
+    cReplyLines(std::vector<std::string>& lines, const std::string& command, const std::deque<std::string>& earlier)
+        : lines(lines), command(command), earlier(earlier)
+    {
+    }
+
+    eState add(char c)
     {
         ++chars;
-        if (!started && (c == '\n' || c == '\r')) return true;
+        if (!started && (c == '\n' || c == '\r')) return eState::more;
         started = true;
         if (c == '\n' || (c == '\r' && previous == '\r')) {
             endLine();
         } else if (c != '\r' && c != '\0') {
-            if (previous == '\r' && c != '>' && lines.empty() && current == command) endLine();
+            if (previous == '\r' && c != '>' && lines.empty() && (current == command || isEarlier(current))) endLine();
             current.push_back(c);
         }
         previous = c;
-        return c != '>';
+        if (c != '>') return eState::more;
+        if (passedOver == kMaxStaleReplies || lines.empty() || !isEarlier(lines.front())) return eState::complete;
+        ++passedOver;
+        lines.clear();
+        current.clear();
+        previous = ' ';
+        started = false;
+        return eState::passedOver;
     }
     bool isOverlong() const { return chars > kMaxReplyChars; }
 
@@ -66,12 +87,18 @@ private:
         lines.push_back(current);
         current.clear();
     }
+    bool isEarlier(const std::string& echo) const
+    {
+        return echo != command && std::find(earlier.begin(), earlier.end(), echo) != earlier.end();
+    }
 
     std::vector<std::string>& lines;
     const std::string& command;
+    const std::deque<std::string>& earlier;
     std::string current;
     char previous = ' ';
     bool started = false;
+    unsigned passedOver = 0;
     std::size_t chars = 0;
 };
 
@@ -258,15 +285,19 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
     int r;
     if (usesBluetooth()) {
         if (!btPort) return kErrArgument;
+        dropStaleInput(*btPort);
         r = btPort->write(bytes);
         if (r != kOk) return isStopping() ? kOk : r;
+        rememberCommand(command);
         r = collectBluetooth(command, reply);
     } else {
         if (!port) return kErrArgument;
         // The command and its reply go byte by byte: one raise of the thread's priority for all.
         const cComPort::cExchangeScope raised;
+        dropStaleInput(*port);
         r = writeBytes(bytes);
         if (r != kOk) return isStopping() ? kOk : r;
+        rememberCommand(command);
         r = collectOwnPort(command, reply, checkEcho, tries);
     }
     if (r == kStopped) return kOk;
@@ -281,10 +312,26 @@ int cElmObdDaemon::exchange(const std::string& command, std::vector<std::string>
     return kOk;
 }
 
+void cElmObdDaemon::dropStaleInput(cIoLayer& line)
+{
+    // An answer that came after its exchange gave up, a second copy of one, or text nobody asked
+    // for must not be read as this command's reply. Only what the line holds goes, with what is
+    // still arriving of it: the LF that some adapters echo after their prompt may come later, and
+    // the reply's line building drops it then.
+    (void)line.discardInput(kQuietByteTimes, eDrain::held);
+}
+
+void cElmObdDaemon::rememberCommand(const std::string& command)
+{
+    std::erase(recentCommands, command);
+    recentCommands.push_front(command);
+    if (recentCommands.size() > kRecentCommands) recentCommands.pop_back();
+}
+
 int cElmObdDaemon::collectOwnPort(const std::string& command, std::vector<std::string>& reply, bool checkEcho,
                                   unsigned tries)
 {
-    cReplyLines lines(reply, command);
+    cReplyLines lines(reply, command, recentCommands);
     bool first = true;
     for (;;) {
         if (isStopping()) return kStopped;
@@ -302,14 +349,17 @@ int cElmObdDaemon::collectOwnPort(const std::string& command, std::vector<std::s
             }
         }
         if (r != kOk) return isStopping() ? kStopped : r;
-        if (!lines.add(static_cast<char>(byte.at(0)))) return kOk;
+        const auto state = lines.add(static_cast<char>(byte.at(0)));
+        if (state == cReplyLines::eState::complete) return kOk;
+        // The own reply's first byte gets the same wait as if nothing had come before it.
+        if (state == cReplyLines::eState::passedOver) first = true;
         if (lines.isOverlong()) return kErrTimeout;
     }
 }
 
 int cElmObdDaemon::collectBluetooth(const std::string& command, std::vector<std::string>& reply)
 {
-    cReplyLines lines(reply, command);
+    cReplyLines lines(reply, command, recentCommands);
     int idleMs = 0;
     for (;;) {
         if (isStopping()) return kStopped;
@@ -327,7 +377,7 @@ int cElmObdDaemon::collectBluetooth(const std::string& command, std::vector<std:
         // A poll without a usable character leaves the line building alone: a slow link may show
         // an empty poll between the two CRs that end a line of the reset's banner.
         if (c != '\n' && c != '\r' && (c < 32 || c > 127)) continue;
-        if (!lines.add(static_cast<char>(c))) return kOk;
+        if (lines.add(static_cast<char>(c)) == cReplyLines::eState::complete) return kOk;
         if (lines.isOverlong()) return kErrTimeout;
     }
 }

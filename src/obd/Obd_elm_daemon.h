@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ public:
     static constexpr int kPauseMs = 100;
     static constexpr int kRetryPauseMs = 5000;
     static constexpr int kMaxAttempts = 3;
+    // A pause this many byte times long ends an answer still arriving when a command goes out.
+    static constexpr unsigned kQuietByteTimes = 5;
 
     // programFolder holds the folder "log" of the OBD log.
     cElmObdDaemon(cComPort* port, cPetEcu* petEcu, cBtSerialPort* btPort, bool bluetooth,
@@ -76,7 +79,9 @@ protected:
 
     // Sends the command and collects the reply lines, the first being the adapter's echo. 0, or
     // kErrTimeout (no line, silence, wrong echo), an adapter error text's code, or the port's
-    // result. A stop request returns 0 with the lines collected so far.
+    // result. A stop request returns 0 with the lines collected so far. What the line holds when
+    // the command goes out is dropped, and a whole reply that echoes one of the last commands but
+    // this one is passed over: neither answers this command.
     int exchange(const std::string& command, std::vector<std::string>& reply, bool checkEcho, unsigned tries);
     int writeBytes(const cDataBuf& bytes);
     int readByte(cDataBuf& byte);
@@ -107,6 +112,9 @@ private:
     bool usesBluetooth() const { return bluetooth; }
     // The worker's stop request, also as the port's transfers see it.
     bool isStopping();
+    void dropStaleInput(cIoLayer& line);
+    // The last few commands sent, newest first: an answer that echoes one of them is stale.
+    void rememberCommand(const std::string& command);
     // The reply to `command`, its characters into lines until '>'; kStopped on a stop request.
     int collectOwnPort(const std::string& command, std::vector<std::string>& reply, bool checkEcho, unsigned tries);
     int collectBluetooth(const std::string& command, std::vector<std::string>& reply);
@@ -126,6 +134,7 @@ private:
     const bool bluetooth;
     cBtSerialPort* btPort;
     std::vector<sDtc> dtcs;
+    std::deque<std::string> recentCommands;
     std::atomic<int> protocol{1};
     std::uint8_t o2Choice1 = 1;
     std::uint8_t o2Choice2 = 1;

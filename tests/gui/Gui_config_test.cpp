@@ -56,6 +56,7 @@ public:
     bool isOpen() override { return openResult == kOk; }
     int read(cDataBuf&) override { return kErrTimeout; }
     int write(const cDataBuf&) override { return kOk; }
+    int discardInput(unsigned, eDrain) override { return kOk; }
 
 private:
     int openResult;

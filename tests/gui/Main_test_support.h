@@ -113,6 +113,7 @@ public:
     bool isOpen() override { return isPortOpen; }
     int read(cDataBuf&) override { return kErrTimeout; }
     int write(const cDataBuf&) override { return kOk; }
+    int discardInput(unsigned, eDrain) override { return kOk; }
 
     int number = 3;
     bool isPortOpen = false;

@@ -1,6 +1,6 @@
 // The serial port on a pseudo-terminal: settings while open, exclusive open, raw bytes both ways,
-// the cost of bytes already there, time-outs, hang-up, the stop request, the thread's priority per
-// transfer and per exchange, the port list and its order.
+// the cost of bytes already there, time-outs, hang-up, the stop request, draining stale input,
+// the thread's priority per transfer and per exchange, the port list and its order.
 // Frames over the port are in Cm_link_loopback_test.cpp.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stop_token>
 #include <thread>
 
@@ -241,34 +242,122 @@ TEST_F(ComPortFixture, HangUpIsAPortFailure)
     EXPECT_LT(msSince(start), 2000) << "not the 5 s time-out";
 }
 
-TEST_F(ComPortFixture, StopRequestEndsATransferAtOnce)
+TEST_F(ComPortFixture, StopRequestEndsATransferOrADrainAtOnce)
 {
-    openPort(100, 10000);
-    std::stop_source stop;
-    std::atomic<pid_t> tid{0};
-    int result = 1;
-    long long took = 0;
-    std::thread worker([&] {
-        setCurrentStopToken(stop.get_token());
-        cDataBuf one(1u);
-        tid = gettid();
-        const auto start = Clock::now();
-        result = port.read(one);
-        took = msSince(start);
-    });
-    // The stop must find the read asleep in its wait, not before it.
-    const bool blocked = eventually([&] { return tid != 0 && isWaitingInPoll(tid); });
-    stop.request_stop();
-    worker.join();
-    ASSERT_TRUE(blocked) << "the read never waited on the line";
-    EXPECT_EQ(result, kErrSystem);
-    EXPECT_LT(took, 2000) << "not the 10 s time-out";
+    const struct {
+        const char* what;
+        int baud;
+        std::function<int(cComPort&)> call;
+    } cases[] = {
+        {"a read waiting 10 s for its byte", 9600,
+         [](cComPort& p) {
+             cDataBuf one(1u);
+             return p.read(one);
+         }},
+        {"a drain waiting 2 s for quiet", 1200,
+         [](cComPort& p) { return p.discardInput(cComPort::kDrainLimitBytes, eDrain::untilQuiet); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cComPort p;
+        configure(p, 100, 10000);
+        ASSERT_EQ(p.setBaudRate(c.baud), kOk);
+        ASSERT_EQ(p.open(), kOk);
+        std::stop_source stop;
+        std::atomic<pid_t> tid{0};
+        int result = 1;
+        long long took = 0;
+        std::thread worker([&] {
+            setCurrentStopToken(stop.get_token());
+            tid = gettid();
+            const auto start = Clock::now();
+            result = c.call(p);
+            took = msSince(start);
+        });
+        // The stop must find the transfer asleep in its wait, not before it.
+        const bool blocked = eventually([&] { return tid != 0 && isWaitingInPoll(tid); });
+        stop.request_stop();
+        worker.join();
+        ASSERT_TRUE(blocked) << "the call never waited on the line";
+        EXPECT_EQ(result, kErrSystem);
+        EXPECT_LT(took, 1500) << "not the whole wait";
 
-    // The stop belonged to that worker: the next user of the port is not cut short.
-    pty.send({0x33});
+        // The stop belonged to that worker: the next user of the port is not cut short.
+        pty.send({0x33});
+        cDataBuf one(1u);
+        EXPECT_EQ(p.read(one), kOk);
+        EXPECT_EQ(bytesOf(one), tBytes{0x33});
+    }
+}
+
+// 20 byte times at 1200 baud are 167 ms: long beside the gaps the test's own sender leaves.
+constexpr unsigned kLongQuiet = 20;
+
+TEST_F(ComPortFixture, DrainDropsWhatTheLineHoldsAndWhatFollowsUntilItIsQuiet)
+{
+    configure(port);
+    ASSERT_EQ(port.setBaudRate(1200), kOk);
+    ASSERT_EQ(port.open(), kOk);
+    // Nothing held: the drain that listens only after something returns at once.
+    auto start = Clock::now();
+    EXPECT_EQ(port.discardInput(kLongQuiet, eDrain::held), kOk);
+    EXPECT_LT(msSince(start), 100);
+
+    // Bytes already read ahead by the port and bytes still in the line's buffer.
+    pty.send({0x01, 0x02, 0x03});
     cDataBuf one(1u);
-    EXPECT_EQ(port.read(one), kOk);
-    EXPECT_EQ(bytesOf(one), tBytes{0x33});
+    ASSERT_EQ(port.read(one), kOk);
+    pty.send({0x04});
+    ASSERT_TRUE(eventually([&] { return pty.unread() == 1; }));
+    EXPECT_EQ(port.discardInput(1, eDrain::held), kOk);
+    pty.send({0x05});
+    ASSERT_EQ(port.read(one), kOk);
+    EXPECT_EQ(bytesOf(one), tBytes{0x05}) << "0x02 to 0x04 were dropped";
+
+    // A frame still arriving is dropped to its end, however long it takes.
+    pty.send({0x10});
+    ASSERT_TRUE(eventually([&] { return pty.unread() == 1; }));
+    std::thread sender([&] {
+        for (unsigned char b = 0x11; b < 0x19; ++b) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pty.send({b});
+        }
+    });
+    start = Clock::now();
+    EXPECT_EQ(port.discardInput(kLongQuiet, eDrain::held), kOk);
+    const long long took = msSince(start);
+    sender.join();
+    EXPECT_GE(took, 80 + 160) << "the bytes, then the quiet";
+    EXPECT_EQ(pty.unread(), 0);
+
+    // Listening from the start, a byte that comes a moment later goes too.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pty.send({0x20});
+    });
+    EXPECT_EQ(port.discardInput(kLongQuiet, eDrain::untilQuiet), kOk);
+    late.join();
+    EXPECT_EQ(pty.unread(), 0);
+    pty.send({0x21});
+    ASSERT_EQ(port.read(one), kOk);
+    EXPECT_EQ(bytesOf(one), tBytes{0x21});
+}
+
+TEST_F(ComPortFixture, DrainLeavesALineThatNeverGoesQuiet)
+{
+    openPort();
+    std::atomic<bool> talking{true};
+    std::thread babble([&] {
+        while (talking) pty.send(tBytes(64, 0x55));
+    });
+    const auto start = Clock::now();
+    const int result = port.discardInput(100, eDrain::untilQuiet);
+    const long long took = msSince(start);
+    talking = false;
+    babble.join();
+    EXPECT_EQ(result, kErrTimeout);
+    EXPECT_GE(took, 260) << "256 byte times at 9600 baud";
+    EXPECT_LT(took, 2000);
 }
 
 TEST_F(ComPortFixture, ThreadPriorityIsRaisedDuringATransferAndRestoredAfter)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Controller_sim.h"
 #include "Engine_tree.h"
 #include "Pty_pair.h"
+#include "support/Eventually.h"
 #include "link/Cm_io_comport.h"
 #include "link/Cm_link_hdlc.h"
 #include "link/Cm_ma_fulmora_mib_rs_v0.h"
@@ -62,31 +65,90 @@ TEST(FulmoraWire, RequestFramesOfBothDialects)
         const char* what;
         std::function<int()> call;
         int result;
-        tBytes wire;
+        tBytes acknowledged;   // the request the line acknowledges
+        tBytes unanswered;     // and the one it leaves without an answer
     } cases[] = {
         {"write of calib.autoCalib.k = 1234",
          [&] {
              const unsigned char address[3] = {2, 5, 13}, value[2] = {0x04, 0xD2};
              return d1->writeMem(address, value, 2);
          },
-         kOk, {0x7E, 0x10, 0x02, 0x02, 0x05, 0x0D, 0x04, 0xD2, 0xA9, 0x3B, 0x7E}},
-        {"login padded with zero bytes, then the ping (unanswered)", [&] { return d1->login("abc"); }, kErrUnexpected,
-         {0x7E, 0x10, 0x02, 0x05, 0x09, 0x00, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0xA1, 0x7E,
-          0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E}},
-        {"random-password trigger, then the read-back (unanswered)",
+         kOk, {0x7E, 0x10, 0x02, 0x02, 0x05, 0x0D, 0x04, 0xD2, 0xA9, 0x3B, 0x7E}, {}},
+        {"login padded with zero bytes, then the ping", [&] { return d1->login("abc"); }, kErrUnexpected,
+         {0x7E, 0x10, 0x02, 0x05, 0x09, 0x00, 0x61, 0x62, 0x63, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0xA1, 0x7E},
+         {0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E}},
+        {"random-password trigger, then the read-back",
          [&] {
              std::string out;
              return d1->fetchRandomPassword(out);
          },
-         kErrUnexpected,
-         {0x7E, 0x10, 0x02, 0x05, 0x0B, 0x00, 0x01, 0xE0, 0xC7, 0x7E, 0x7E, 0x12, 0x02, 0x05, 0x09, 0x00, 0x06, 0x75, 0x7E}},
+         kErrUnexpected, {0x7E, 0x10, 0x02, 0x05, 0x0B, 0x00, 0x01, 0xE0, 0xC7, 0x7E},
+         {0x7E, 0x12, 0x02, 0x05, 0x09, 0x00, 0x06, 0x75, 0x7E}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Answered once the request is out: an answer already waiting would be stale.
+        auto result = std::async(std::launch::async, c.call);
+        EXPECT_EQ(pty.receive(c.acknowledged.size()), c.acknowledged);
         pty.send(kAckWire);
-        EXPECT_EQ(c.call(), c.result);
-        EXPECT_EQ(pty.receive(c.wire.size()), c.wire);
+        EXPECT_EQ(pty.receive(c.unanswered.size()), c.unanswered);
+        EXPECT_EQ(result.get(), c.result);
         EXPECT_EQ(pty.receive(1, 50), tBytes{}) << "nothing more went out";
+    }
+}
+
+tBytes frameOf(const tBytes& payload)
+{
+    cDataBuf frame;
+    cHdlc::encodeFrame(frame, cDataBuf(payload.data(), static_cast<unsigned>(payload.size())));
+    return {frame.view().begin(), frame.view().end()};
+}
+
+tBytes join(std::initializer_list<tBytes> parts)
+{
+    tBytes out;
+    for (const tBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST(FulmoraWire, StaleInputNeverAnswersARequest)
+{
+    const tBytes request = {0x7E, 0x12, 0x02, 0x05, 0x03, 0x00, 0xE9, 0xBE, 0x7E};
+    const tBytes own = frameOf({0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x12, 0x9E, 0xCC});   // 1220300
+    // The same address with other data: taken for the answer, it would show.
+    const tBytes stale = frameOf({0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x00, 0x00, 0x07});
+    const tBytes otherAddress = frameOf({0x13, 0x02, 0x02, 0x05, 0x0D, 0x04, 0xD2});
+    const struct {
+        const char* what;
+        tBytes before;   // on the line when the request goes out
+        tBytes after;    // what the line brings once it is out
+        int result;
+    } cases[] = {
+        {"an answer waiting before the request", stale, own, kOk},
+        {"answers to earlier requests first", {}, join({otherAddress, kAckWire, own}), kOk},
+        {"more answers to earlier requests than one transfer passes over", {},
+         join({otherAddress, otherAddress, otherAddress, otherAddress, otherAddress, own}), kErrUnexpected},
+        {"what follows an answer that does not fit", {}, join({frameOf({0x42}), stale}), kErrUnexpected},
+    };
+    cPtyPair pty;
+    auto link = openStack(pty.path(), 1);
+    ASSERT_TRUE(link);
+    const auto read = [&](const tBytes& before, const tBytes& after, unsigned& version) {
+        pty.send(before);
+        EXPECT_TRUE(fulmora::testing::eventually([&] { return pty.unread() == int(before.size()); }));
+        auto result = std::async(std::launch::async, [&] { return link->readSoftwareVer(version); });
+        EXPECT_EQ(pty.receive(request.size()), request);
+        pty.send(after);
+        return result.get();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned version = 0;
+        EXPECT_EQ(read(c.before, c.after, version), c.result);
+        EXPECT_EQ(version, c.result == kOk ? 1220300u : 0u);
+        version = 0;
+        EXPECT_EQ(read({}, own, version), kOk) << "the next request meets nothing stale";
+        EXPECT_EQ(version, 1220300u);
     }
 }
 

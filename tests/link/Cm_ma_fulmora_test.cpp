@@ -1,6 +1,7 @@
 // The memory-access dialects over a scripted frame layer: the request payloads of both dialects,
-// what each reply or link failure turns into, the login and random-password sequences and the
-// chunk transfers. The full stack against the controller simulator is in Cm_ma_fulmora_sim_test.
+// what each reply or link failure turns into and when the line is drained, the replies to earlier
+// requests that a transfer passes over, the login and random-password sequences and the chunk
+// transfers. The full stack against the controller simulator is in Cm_ma_fulmora_sim_test.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -27,10 +28,16 @@ struct sReply {
     tBytes payload;
 };
 
-// A frame layer that records every payload sent and answers from a script; with an empty script
-// receive() times out, as a silent line does. A send can be made to fail.
+// A frame layer that records every payload sent and every drain of the line, and answers from a
+// script; with an empty script receive() times out, as a silent line does. A send can be made to
+// fail.
 class cScriptedLink : public cLinkLayer {
 public:
+    int discardInput(unsigned, eDrain drain) override
+    {
+        drains.push_back(drain);
+        return kOk;
+    }
     int send(const cDataBuf& payload) override
     {
         sent.emplace_back(payload.view().begin(), payload.view().end());
@@ -46,6 +53,7 @@ public:
     }
 
     std::vector<tBytes> sent;
+    std::vector<eDrain> drains;
     std::deque<sReply> replies;
     int sendResult = kOk;
 };
@@ -108,19 +116,63 @@ const sOutcome kOutcomes[] = {
     {"port failure", {kErrSystem, {}}, kErrSystem, kErrSystem},
 };
 
+// What the line holds is dropped before each request; after a time-out or a reply that does not
+// fit, the line is drained until quiet, since more of the same may follow.
+std::vector<eDrain> drainsFor(int result)
+{
+    if (result == kErrUnexpected) return {eDrain::held, eDrain::untilQuiet};
+    return {eDrain::held};
+}
+
 TEST(FulmoraDialects, WhatEachReplyMeans)
 {
     for (const auto& c : kOutcomes) {
         SCOPED_TRACE(c.what);
-        Stack<cFulmoraMibRsV1> s;
-        s.link->replies = {c.reply, c.reply};
+        Stack<cFulmoraMibRsV1> writing;
+        writing.link->replies = {c.reply};
         const unsigned char data[2] = {1, 2};
-        EXPECT_EQ(s.dialect.writeMem(kAddress, data, 2), c.write);
+        EXPECT_EQ(writing.dialect.writeMem(kAddress, data, 2), c.write);
+        EXPECT_EQ(writing.link->drains, drainsFor(c.write));
 
+        Stack<cFulmoraMibRsV1> reading;
+        reading.link->replies = {c.reply};
         unsigned char out[2] = {0x55, 0x55};
-        EXPECT_EQ(s.dialect.readMem(kAddress, out, 2), c.read);
+        EXPECT_EQ(reading.dialect.readMem(kAddress, out, 2), c.read);
         const tBytes expected = c.read == kOk ? tBytes{0xAB, 0xCD} : tBytes{0x55, 0x55};
         EXPECT_EQ(tBytes(out, out + 2), expected) << "a failed read leaves the output alone";
+        EXPECT_EQ(reading.link->drains, drainsFor(c.read));
+    }
+}
+
+TEST(FulmoraDialects, RepliesToEarlierRequestsArePassedOver)
+{
+    const sReply ack = {kOk, {0x11}};
+    const sReply otherAddress = {kOk, {0x13, 0x02, 0x01, 0x03, 0x00, 0x01, 0x02}};
+    const sReply otherDialect = {kOk, {0x13, 0x00, 0x01, 0x02, 0x00, 0x01, 0x02}};
+    const sReply own = {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}};
+    const struct {
+        const char* what;
+        bool write;
+        std::deque<sReply> replies;
+        int result;
+    } cases[] = {
+        {"a read passes over acknowledgements and other echoes", false, {ack, otherAddress, otherDialect, own}, kOk},
+        {"a write passes over read replies", true, {own, otherAddress, ack}, kOk},
+        {"four are passed over, a fifth is one too many", false,
+         {otherAddress, otherAddress, otherAddress, otherAddress, otherAddress, own}, kErrUnexpected},
+        {"no reply of its own comes", false, {otherAddress}, kErrUnexpected},
+        // 66 and 67 may answer any request: they are taken.
+        {"password required after a stale reply", true, {own, {kOk, {0x66}}}, kErrPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stack<cFulmoraMibRsV1> s;
+        s.link->replies = c.replies;
+        unsigned char bytes[2] = {0x55, 0x55};
+        EXPECT_EQ(c.write ? s.dialect.writeMem(kAddress, bytes, 2) : s.dialect.readMem(kAddress, bytes, 2), c.result);
+        EXPECT_EQ(s.link->sent.size(), 1u) << "one request, however many replies";
+        const tBytes expected = c.result == kOk && !c.write ? tBytes{0xAB, 0xCD} : tBytes{0x55, 0x55};
+        EXPECT_EQ(tBytes(bytes, bytes + 2), expected);
     }
 }
 

@@ -46,6 +46,12 @@ cControllerSim::cControllerSim(const std::vector<std::string>& options, int star
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
 
     std::vector<std::string> args = {FULMORA_PYTHON, scriptPath()};
     args.insert(args.end(), options.begin(), options.end());
@@ -56,21 +62,39 @@ cControllerSim::cControllerSim(const std::vector<std::string>& options, int star
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     const int spawned = ::posix_spawn(&pid, FULMORA_PYTHON, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(in[0]);
     if (spawned != 0) {
         pid = -1;
         ::close(out[0]);
+        ::close(in[1]);
         return;
     }
+    console = in[1];
     slavePath = readFirstLine(out[0], startTimeoutMs);
     // Nothing but the path goes to standard output, so the pipe can go.
     ::close(out[0]);
 }
 
+bool cControllerSim::command(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (console >= 0 && done < text.size()) {
+        const ssize_t put = ::write(console, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return done == text.size();
+}
+
 cControllerSim::~cControllerSim()
 {
+    if (console >= 0) ::close(console);
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
     // A simulator stuck past its SIGTERM must not hang the test run.

@@ -33,6 +33,7 @@ public:
         if (r == kOk) sent += buf.size();
         return r;
     }
+    int discardInput(unsigned quietByteTimes, eDrain drain) override { return port->discardInput(quietByteTimes, drain); }
 
     std::atomic<std::size_t> sent{0};
     std::atomic<std::size_t> received{0};

@@ -1,6 +1,7 @@
 // Speed of the device daemon against the controller simulator pacing its replies at 9600 baud:
-// the full configuration read and repeated reads of the live values (`display`), each against the
-// wire-time floor of the bytes that the requests and replies put on the line (10 bits a byte).
+// the identification, the full configuration read and repeated reads of the live values
+// (`display`), each against the wire-time floor of the bytes that the requests and replies put on
+// the line (10 bits a byte).
 // A program, not a test: it prints its figures.
 //
 //     devdaemon_bench [configuration reads, default 3] [display reads, default 100]
@@ -114,8 +115,8 @@ int main(int argc, char** argv)
     cCountingIo* io = nullptr;
     cStampingWindow window(io);
 
-    double configSeconds = 0;
-    std::size_t configSent = 0, configReceived = 0;
+    double identSeconds = 0, configSeconds = 0;
+    std::size_t identSent = 0, identReceived = 0, configSent = 0, configReceived = 0;
     std::unique_ptr<cDevDaemon> daemon;
     for (int run = 0; run < configurationReads; ++run) {
         if (daemon) daemon->stop(200, -1);
@@ -129,15 +130,21 @@ int main(int argc, char** argv)
         daemon = std::make_unique<cDevDaemon>(&tree, new cTreeMap(&tree), dialect, &capabilities);
         daemon->connect(new cSimpleSignalSlot(window.handle));
         daemon->resume();
-        sMark start, end;
-        if (!window.waitFor(ddConfigReading, 0, from, start) || !window.waitFor(ddConfigRead, 0, from, end)) {
+        sMark began, identified, start, end;
+        if (!window.waitFor(dmStarted, 0, from, began) || !window.waitFor(ddIdentified, 0, from, identified) ||
+            !window.waitFor(ddConfigReading, 0, from, start) || !window.waitFor(ddConfigRead, 0, from, end)) {
             std::fprintf(stderr, "no configuration read\n");
             return 1;
         }
+        identSeconds += std::chrono::duration<double>(identified.at - began.at).count();
+        identSent += identified.sent - began.sent;
+        identReceived += identified.received - began.received;
         configSeconds += std::chrono::duration<double>(end.at - start.at).count();
         configSent += end.sent - start.sent;
         configReceived += end.received - start.received;
     }
+    report(("identification from the daemon's start, mean of " + std::to_string(configurationReads)).c_str(),
+           identSeconds / configurationReads, identSent / configurationReads, identReceived / configurationReads);
     report(("full configuration read, mean of " + std::to_string(configurationReads)).c_str(),
            configSeconds / configurationReads, configSent / configurationReads, configReceived / configurationReads);
 

@@ -103,6 +103,13 @@ public:
         return kOk;
     }
 
+    int resynchronise() override
+    {
+        std::lock_guard lock(mutex);
+        resyncs.push_back(log.size());
+        return kOk;
+    }
+
     int writeChunk(const cDataMapChunk& chunk) override { return transfer(true, const_cast<cDataMapChunk&>(chunk)); }
     int readChunk(cDataMapChunk& chunk) override { return transfer(false, chunk); }
 
@@ -120,6 +127,7 @@ public:
     std::string password;
     std::string randomPassword = std::string("r4nd\0m!x", 8);
     std::vector<std::string> log;   // "w:name" and "r:name" per transfer, "login"
+    std::vector<std::size_t> resyncs;   // the log's length at each drain of the line
     int pings = 0;
     int failTransfer = -1;          // this transfer (0-based) fails with failCode
     int failCode = kErrUnexpected;
@@ -495,6 +503,35 @@ TEST_F(DevDaemon, FailedWriteEndsThePassAndStartsAgain)
     ASSERT_GE(waitForPosted(window, ddConfigRead, 0, 5s, reconnect), 0) << "and reads the configuration again";
     tree.lock();
     EXPECT_EQ(engine.engineType.writeRequest(), 0) << "requests are cleared at the new attempt";
+    tree.unlock();
+    EXPECT_EQ(controller->with([&] { return controller->resyncs; }), (std::vector<std::size_t>{0, mark + 1}))
+        << "each attempt begins on a drained line";
+}
+
+TEST_F(DevDaemon, AChangeMadeBeforeTheConfigurationReadReachesAnElementGivesWayToTheController)
+{
+    makeController(1220300);
+    controller->with([&] { *controller->memory.controller.control.value() = 0x80; });
+    // The diagnostics window's capture request, as its timer may place it once the version is
+    // read and before controller.control is: bit 7 kept from what the tree holds, bit 2 set.
+    controller->onTransfer = [&](int, const std::string& name) {
+        if (name != "controller.softwareVer") return;
+        tree.lock();
+        auto& control = *tree.controller.control.value();
+        control = static_cast<unsigned char>((control & 0x80) | 0x04);
+        tree.controller.control.setWriteRequest(kWindowRequest);
+        tree.unlockAndSignal();
+    };
+    connectAndLower();
+    changeTree([] {});
+    ASSERT_TRUE(eventually([&] {
+        const auto lines = transfersFrom(0);
+        return std::find(lines.begin(), lines.end(), "w:controller.control") != lines.end();
+    }));
+    EXPECT_EQ(controller->with([&] { return *controller->memory.controller.control.value(); }), 0x80)
+        << "the controller's bit 7 stays";
+    tree.lock();
+    EXPECT_EQ(*tree.controller.control.value(), 0x80);
     tree.unlock();
 }
 

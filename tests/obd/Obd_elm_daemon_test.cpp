@@ -1,7 +1,7 @@
 // ELM327-type worker against the ELM327 emulator on a pseudo-terminal: detection and start-up on
 // the wire, live values in the petrol-ECU object with their notifications, "NO DATA" and error
 // texts, trouble codes of CAN and older protocols, erase, giving up, a silent adapter, a stop in
-// the middle of a transfer, and the Bluetooth path. Pauses run on the fake clock.
+// the middle of a transfer, answers that come late or twice, and the Bluetooth path. Pauses run on the fake clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -312,6 +312,34 @@ INSTANTIATE_TEST_SUITE_P(Emulator, ElmWorkerOtherForms,
                                            sAdapterForm{"EchoEndedByBareCr", "--echo-bare-cr"},
                                            sAdapterForm{"CountLineWithoutBlank", "--count-without-blank"}),
                          [](const ::testing::TestParamInfo<sAdapterForm>& info) { return info.param.name; });
+
+struct sLineFault {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t connections;   // the link ends once when an answer misses its time-out
+};
+
+void PrintTo(const sLineFault& fault, std::ostream* out) { *out << fault.name; }
+
+struct ElmWorkerLineFaults : ElmWorker, ::testing::WithParamInterface<sLineFault> {};
+
+// The fault meets the long-term trim's answer, the first after the protocol start and one value.
+TEST_P(ElmWorkerLineFaults, AnAnswerLateOrTwiceIsNeverReadAsTheNextOne)
+{
+    std::vector<std::string> options = GetParam().options;
+    options.insert(options.end(), {"--faults-after", "6"});
+    start(options);
+    ASSERT_TRUE(waitForCode(odO2Voltage2, 2)) << "the values keep coming";
+    EXPECT_EQ(count(odConnected), GetParam().connections);
+    EXPECT_EQ(count(odGaveUp), 0u);
+    EXPECT_EQ(lastValue(odLongTermTrim), f(-12.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulator, ElmWorkerLineFaults,
+    ::testing::Values(sLineFault{"AnswerLate", {"--late", "1:300"}, 2}, sLineFault{"AnswerTwice", {"--twice", "1"}, 1},
+                      sLineFault{"AnswerTwiceAndLinefeedsEchoedAfterThePrompt", {"--twice", "1", "--echo-linefeed"}, 1}),
+    [](const ::testing::TestParamInfo<sLineFault>& info) { return info.param.name; });
 
 TEST_F(ElmWorker, ReadsCodesOfAnOlderProtocolLineByLine)
 {

@@ -128,6 +128,40 @@ TEST_F(ElmExchange, WaitsTriesReadTimeOutsPerByteAndPassesPortFailuresOn)
     EXPECT_EQ(elm.exchange("ATZ", reply, false, 10), kErrPortClosed);
 }
 
+TEST_F(ElmExchange, StaleAnswersNeverAnswerTheNextCommand)
+{
+    const std::string own = "0106\r\n41 06 90 \r\n\r\n>";
+    const Lines ownLines = {"0106", "41 06 90 ", ""};
+    const std::string late = "0105\r\n41 05 7B \r\n\r\n>";
+    const struct {
+        const char* name;
+        std::string onLine;   // there when the command goes out
+        std::string reply;    // what comes after it
+        int result;
+        Lines lines;
+    } cases[] = {
+        {"an answer that came after its exchange gave up", late, own, kOk, ownLines},
+        {"an answer that arrives just after the command went out", "", late + own, kOk, ownLines},
+        {"the same, echo ended by a bare CR", "", "0105\r41 05 7B \r\n\r\n>" + own, kOk, ownLines},
+        {"an answer to an earlier command, and no own answer", "", late, kErrTimeout, {}},
+        // Only the echo of a command sent before marks an answer as stale.
+        {"an echo of a command never sent", "", "0104\r\n41 04 00 \r\n\r\n>" + own, kErrTimeout,
+         {"0104", "41 04 00 ", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port->steps.clear();
+        port->reply("0105\r\n41 05 7B \r\n\r\n>");
+        ASSERT_EQ(elm.exchange("0105", reply, true, 10), kOk);
+        port->onLine(c.onLine);
+        port->reply(c.reply);
+        const int discards = port->discards;
+        EXPECT_EQ(elm.exchange("0106", reply, true, 10), c.result);
+        EXPECT_EQ(port->discards, discards + 1) << "what the line holds is dropped before the command";
+        EXPECT_EQ(reply, c.lines);
+    }
+}
+
 TEST_F(ElmExchange, LogsEveryByteWrittenAndRead)
 {
     elm.setLogEnabled(true);

@@ -19,6 +19,7 @@ DEADLINE = 5.0
 class Emulator:
     def __init__(self, *options):
         self.process = subprocess.Popen([sys.executable, EMULATOR, *options],
+                                        stdin=subprocess.PIPE if "--commands" in options else None,
                                         stdout=subprocess.PIPE, text=True)
         self.path = self.process.stdout.readline().strip()
         self.fd = os.open(self.path, os.O_RDWR | os.O_NOCTTY)
@@ -50,6 +51,12 @@ class Emulator:
         self.send(command.encode() + b"\r\n")
         return self.read()
 
+    def command(self, text):
+        """A console line; the emulator takes it before the next byte it reads."""
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        time.sleep(0.1)
+
     def close_line(self):
         if self.fd is not None:
             os.close(self.fd)
@@ -57,6 +64,8 @@ class Emulator:
 
     def finish(self):
         self.close_line()
+        if self.process.stdin:
+            self.process.stdin.close()
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         self.process.wait(DEADLINE)
@@ -207,6 +216,37 @@ class EmulatorTest(unittest.TestCase):
         self.assertEqual(elm.ask("ATI"), b"ATI\rELM327 v1.5\r\r>")
         self.assertGreaterEqual(time.monotonic() - began, 17 * 0.02, "paced after every character")
 
+    def test_late_answers_keep_their_order(self):
+        elm = self.start("--late", "1:300", "--faults-after", "1")
+        self.assertEqual(elm.ask("ATI"), b"ATI\rELM327 v1.5\r\r>")
+        began = time.monotonic()
+        elm.send(b"ATI\rAT@1\r")
+        self.assertEqual(elm.read(timeout=0.25), b"")
+        self.assertEqual(elm.read(until=b"Interpreter\r\r>"),
+                         b"ATI\rELM327 v1.5\r\r>AT@1\rOBDII to RS232 Interpreter\r\r>",
+                         "the answer behind waits for the late one")
+        self.assertGreaterEqual(time.monotonic() - began, 0.3)
+
+    def test_console_doubles_delays_and_sends_an_answer_nobody_asked_for(self):
+        elm = self.start("--commands")
+        elm.ask("AT L1")
+        elm.ask("0100")
+        elm.command("twice")
+        self.assertEqual(elm.ask("0106") + elm.read(), b"0106\r\n41 06 90 \r\n\r\n>" * 2)
+        elm.command("stray")
+        self.assertEqual(elm.read(), b"STOPPED\r\n\r\n>")
+        elm.command("stray 41 0D 32 |SEARCHING...")
+        self.assertEqual(elm.read(), b"41 0D 32 \r\nSEARCHING...\r\n\r\n>")
+        elm.command("late 2 250")
+        for _ in range(2):
+            began = time.monotonic()
+            self.assertEqual(elm.ask("0107"), b"0107\r\n41 07 70 \r\n\r\n>")
+            self.assertGreaterEqual(time.monotonic() - began, 0.25)
+        elm.command("late 1")       # refused, and the emulator goes on
+        began = time.monotonic()
+        self.assertEqual(elm.ask("0107"), b"0107\r\n41 07 70 \r\n\r\n>")
+        self.assertLess(time.monotonic() - began, 0.25)
+
     def test_ends_on_sigterm_and_when_the_other_side_closes(self):
         elm = self.start()
         elm.ask("ATI")
@@ -242,7 +282,8 @@ class EmulatorTest(unittest.TestCase):
                 self.assertEqual(f.read(), "ATZ\nAT L1\n0114\n")
 
     def test_bad_options_are_refused(self):
-        for options in (["--stored", "X0133"], ["--pid", "06=9"], ["--protocol", "0"]):
+        for options in (["--stored", "X0133"], ["--pid", "06=9"], ["--protocol", "0"], ["--late", "300"],
+                        ["--twice", "-1"]):
             with self.subTest(options):
                 result = subprocess.run([sys.executable, EMULATOR, *options],
                                         capture_output=True, timeout=DEADLINE)

@@ -22,6 +22,10 @@ memory serves both, each number converted to the dialect's byte order.
 The memory layout is that of controller_schema for --firmware; controller.softwareVer starts as the
 firmware version and controller.sciBaudrate (when present) as code 3 (9600 baud).
 
+Faults of the line (--late, --twice, and on the console late, twice and stray) play replies that
+come late, twice or unasked, as from a controller busy writing its EEPROM, a USB adapter or a loaded
+machine; replies keep their order.
+
 With --idle-plant an idling engine stands behind it for the idle calibration runs (IdlePlant): a
 written fuel-switch request changes display.currFuel over, and on gas display.petInjTime follows the
 correction factor calib.autoCalib.k.
@@ -30,6 +34,7 @@ As a module: Controller is the request logic without any port; serve() runs it o
 """
 
 import argparse
+import collections
 import errno
 import os
 import select
@@ -140,6 +145,15 @@ class Controller:
             data = schema.swap_byte_order(self.layout, placed, data)
         return bytes([READ_REPLY]) + bytes(payload[1:5]) + data
 
+    def unasked_reply(self, name, dialect):
+        """A read reply of `name` in `dialect` that no request asked for; not logged."""
+        placed = self._placed(name)
+        version = schema.DIALECTS[dialect][0]
+        data = bytes(self.memory[placed.offset:placed.offset + placed.size])
+        if schema.DIALECTS[dialect][1]:
+            data = schema.swap_byte_order(self.layout, placed, data)
+        return bytes([READ_REPLY, version]) + placed.address + data
+
     def _write(self, payload, dialect, address, data):
         placed = self.layout.at(address)
         if self.password is not None and address == PASSWD:
@@ -228,12 +242,54 @@ def _on_signal(signum, frame):
     raise _Stop()
 
 
-class Line:
-    """The controller's end of the serial line: a pty master, with noise and pacing of replies."""
+class Faults:
+    """Replies that go out late or twice, as a controller busy writing its EEPROM, a USB adapter or
+    a loaded laptop delivers them.
 
-    def __init__(self, controller, noise=0, noise_flag=True, baud=0, exit_on_close=False, commands=None):
+    A late reply leaves `ms` milliseconds after its request came, and never before a reply queued
+    earlier: replies keep their order, so the ones behind a late reply wait for it. A doubled reply
+    goes out twice in a row. Both count replies from the one numbered `after` (0: the next).
+    """
+
+    def __init__(self):
+        self.replies = 0
+        self.late_after = self.late_count = self.late_ms = 0
+        self.twice_after = self.twice_count = 0
+
+    def late(self, count, ms, after=None):
+        if count < 0 or ms < 0:
+            raise ValueError('late takes a count and a delay of 0 or more')
+        self.late_after = self.replies if after is None else after
+        self.late_count, self.late_ms = count, ms
+
+    def twice(self, count, after=None):
+        if count < 0:
+            raise ValueError('twice takes a count of 0 or more')
+        self.twice_after = self.replies if after is None else after
+        self.twice_count = count
+
+    def next_reply(self):
+        """(delay in seconds, copies) for the reply about to be queued."""
+        number = self.replies
+        self.replies += 1
+        delay, copies = 0.0, 1
+        if number >= self.late_after and self.late_count:
+            self.late_count -= 1
+            delay = self.late_ms / 1000.0
+        if number >= self.twice_after and self.twice_count:
+            self.twice_count -= 1
+            copies = 2
+        return delay, copies
+
+
+class Line:
+    """The controller's end of the serial line: a pty master, with noise, faults and pacing of replies."""
+
+    def __init__(self, controller, noise=0, noise_flag=True, baud=0, exit_on_close=False, commands=None,
+                 faults=None):
         self.controller = controller
-        self.commands = commands          # a readable fd of 'set PATH=VALUE' lines, or None
+        self.faults = faults or Faults()
+        self.commands = commands          # a readable fd of command lines (see _command), or None
         self.command_text = b''
         self.noise = noise
         self.noise_flag = noise_flag
@@ -251,6 +307,9 @@ class Line:
             self.slave = slave
         os.set_blocking(self.master, False)
         self.deframer = hdlc.Deframer()
+        self.held = collections.deque()   # (due time, bytes) not yet on the line, in sending order
+        self.last_due = 0.0
+        self.last_dialect = None
         self.out = bytearray()
         self.next_byte_at = 0.0
         self.noise_seed = 0x5A
@@ -274,12 +333,24 @@ class Line:
             out.append(hdlc.FLAG)
         return bytes(out)
 
-    def _queue(self, reply):
-        if not self.out:
-            self.next_byte_at = max(self.next_byte_at, time.monotonic())
-        self.out += self._noise() + hdlc.encode_frame(reply)
+    def _queue(self, reply, arrived):
+        delay, copies = self.faults.next_reply()
+        for _ in range(copies):
+            self._hold(self._noise() + hdlc.encode_frame(reply), arrived + delay)
+
+    def _hold(self, data, due):
+        self.last_due = max(self.last_due, due)
+        self.held.append((self.last_due, data))
+
+    def _release(self):
+        now = time.monotonic()
+        while self.held and self.held[0][0] <= now:
+            if not self.out:
+                self.next_byte_at = max(self.next_byte_at, now)
+            self.out += self.held.popleft()[1]
 
     def _flush(self):
+        self._release()
         if not self.out:
             return
         count = len(self.out)
@@ -301,8 +372,13 @@ class Line:
         self.next_byte_at += written * self.byte_time
 
     def _timeout_ms(self):
+        due = []
         if self.out and self.byte_time:
-            return max(0, int((self.next_byte_at - time.monotonic()) * 1000) + 1)
+            due.append(self.next_byte_at)
+        if self.held:
+            due.append(self.held[0][0])
+        if due:
+            return max(0, int((min(due) - time.monotonic()) * 1000) + 1)
         return 200
 
     def run(self):
@@ -310,6 +386,7 @@ class Line:
         seen_client = False
         poller = select.poll()
         while True:
+            self._release()
             # Between paced bytes wait on the clock, not on a master that is always writable.
             due = self.out and (not self.byte_time or time.monotonic() >= self.next_byte_at)
             events = select.POLLIN | (select.POLLOUT if due else 0)
@@ -339,7 +416,7 @@ class Line:
             self._flush()
 
     def _read_commands(self):
-        """'set PATH=VALUE' lines change the controller's memory while it runs, as --set does at start."""
+        """Command lines while it runs; see _command."""
         try:
             data = os.read(self.commands, 4096)
         except (BlockingIOError, InterruptedError):
@@ -349,15 +426,34 @@ class Line:
         self.command_text += data
         while b'\n' in self.command_text:
             line, _, self.command_text = self.command_text.partition(b'\n')
-            verb, _, argument = line.decode('utf-8', 'replace').strip().partition(' ')
             try:
-                if verb == 'set':
-                    _parse_set(argument.strip(), self.controller)
-                elif verb:
-                    raise ValueError('unknown command %r' % verb)
+                self._command(line.decode('utf-8', 'replace').split())
             except (ValueError, KeyError, OverflowError) as e:
                 sys.stderr.write('controller_sim: command %r ignored: %s\n' % (line, e))
         return True
+
+    def _command(self, words):
+        """set PATH=VALUE: changes the memory as --set does at start. late COUNT MS: the next COUNT
+        replies go out MS ms after their request came. twice [COUNT]: the next reply (or COUNT
+        replies) goes out twice. stray [PATH]: a read reply of PATH (default display) that no
+        request asked for, in the dialect of the last request."""
+        if not words:
+            return
+        verb, args = words[0], words[1:]
+        if verb == 'set' and len(args) == 1:
+            _parse_set(args[0], self.controller)
+        elif verb == 'late' and len(args) == 2:
+            self.faults.late(int(args[0]), int(args[1]))
+        elif verb == 'twice' and len(args) <= 1:
+            self.faults.twice(int(args[0]) if args else 1)
+        elif verb == 'stray' and len(args) <= 1:
+            dialect = self.last_dialect
+            if dialect is None:
+                dialect = next(iter(self.controller.dialects.values()), 1)
+            reply = self.controller.unasked_reply(args[0] if args else 'display', dialect)
+            self._hold(hdlc.encode_frame(reply), time.monotonic())
+        else:
+            raise ValueError('unknown command')
 
     def _receive(self):
         try:
@@ -368,6 +464,7 @@ class Line:
             if e.errno == errno.EIO:
                 return
             raise
+        arrived = time.monotonic()
         for payload in self.deframer.feed(data):
             try:
                 reply = self.controller.handle(payload)
@@ -377,7 +474,8 @@ class Line:
                 sys.stderr.write('controller_sim: request %s dropped: %r\n' % (payload.hex(), e))
                 continue
             if reply is not None:
-                self._queue(reply)
+                self.last_dialect = self.controller.dialects.get(payload[1], self.last_dialect)
+                self._queue(reply, arrived)
 
 
 def _parse_set(text, controller):
@@ -413,8 +511,16 @@ def build_parser():
                     help='initial value of a variable: a number, n1,n2,... for an array (the rest 0), '
                          'text:ABC for a byte field (zero-padded)')
     ap.add_argument('--log', help='append one line per request handled to this file (passwords withheld)')
+    ap.add_argument('--late', metavar='COUNT:MS',
+                    help='send COUNT replies MS ms after their request came; the replies behind a late '
+                         'one keep their order and wait for it')
+    ap.add_argument('--twice', type=int, default=0, metavar='COUNT', help='send COUNT replies twice in a row')
+    ap.add_argument('--faults-after', type=int, default=0, metavar='N',
+                    help='--late and --twice begin with the reply after the first N (default 0)')
     ap.add_argument('--commands', action='store_true',
-                    help="read 'set PATH=VALUE' lines from standard input while running")
+                    help="read commands from standard input while running: 'set PATH=VALUE' (as --set), "
+                         "'late COUNT MS', 'twice [COUNT]' (from the next reply on) and 'stray [PATH]' "
+                         "(a read reply of PATH, default display, that no request asked for)")
     ap.add_argument('--exit-on-close', action='store_true',
                     help='end when the port, once opened, is closed by its user')
     ap.add_argument('--idle-plant', type=float, metavar='K_TRUE',
@@ -440,6 +546,30 @@ def make_controller(args, log=None):
     return controller
 
 
+def _keep_up_under_load():
+    """A controller answers on its own clock, whatever the computer beside it does. A simulator that
+    a loaded machine leaves unscheduled for a few hundred milliseconds sends its replies late, past
+    the client's time-out: a fault the test did not ask for. Where the system lets it, the simulator
+    runs ahead of ordinary processes."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -10)
+    except OSError:
+        pass
+
+
+def make_faults(args):
+    faults = Faults()
+    if args.faults_after < 0:
+        raise ValueError('--faults-after takes a count of 0 or more')
+    if args.late:
+        count, sep, ms = args.late.partition(':')
+        if not sep:
+            raise ValueError('--late wants COUNT:MS, got %r' % args.late)
+        faults.late(int(count), int(ms), after=args.faults_after)
+    faults.twice(args.twice, after=args.faults_after)
+    return faults
+
+
 def main(argv=None):
     ap = build_parser()
     args = ap.parse_args(argv)
@@ -448,12 +578,15 @@ def main(argv=None):
         controller = make_controller(args, log)
         if args.noise < 0 or args.baud < 0:
             raise ValueError('--noise and --baud take positive numbers')
+        faults = make_faults(args)
     except (ValueError, KeyError, OverflowError) as e:
         ap.error(str(e))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, _on_signal)
+    _keep_up_under_load()
     line = Line(controller, noise=args.noise, noise_flag=not args.noise_without_flag, baud=args.baud,
-                exit_on_close=args.exit_on_close, commands=sys.stdin.fileno() if args.commands else None)
+                exit_on_close=args.exit_on_close, commands=sys.stdin.fileno() if args.commands else None,
+                faults=faults)
     try:
         sys.stdout.write(line.path + '\n')
         sys.stdout.flush()

@@ -21,6 +21,10 @@ so the next answer starts with it; --echo-bare-cr ends the echo with CR alone ev
 on ("ATSP0\\rOK\\r\\n\\r\\n>"); --count-without-blank prints the byte count line of a multi-frame CAN
 answer without its trailing blank ("008").
 
+A slow clone or a Bluetooth link plays with --late COUNT:MS and --twice COUNT (after
+--faults-after N answers), and with --commands the console lines late, twice and stray; answers
+keep their order.
+
 Examples:
   elm327_emulator.py --stored P0133,P0220 --pending P0300
   elm327_emulator.py --protocol 3 --pid 06=70 --no-data 14
@@ -31,6 +35,7 @@ Examples:
 """
 
 import argparse
+import collections
 import os
 import pty
 import select
@@ -290,8 +295,13 @@ class Line:
         self.opened = False
         self.poller = select.poll()
         self.poller.register(self.master, select.POLLIN)
+        if args.commands:
+            # A console line wakes the wait as a byte from the other side does.
+            self.poller.register(sys.stdin.fileno(), select.POLLIN)
 
     def send(self, text):
+        if not text:
+            return
         data = text.encode("latin-1")
         delay = self.args.char_delay_ms / 1000.0
         if not delay:
@@ -301,11 +311,13 @@ class Line:
             os.write(self.master, data[i:i + 1])
             time.sleep(delay)
 
-    def receive(self):
+    def receive(self, timeout_ms=50):
         """Bytes from the other side; b"" while nothing came; None once it closed the line."""
-        events = self.poller.poll(50)
+        polled = self.poller.poll(timeout_ms)
+        events = [e for e in polled if e[0] == self.master]
         if not events:
-            self.opened = True
+            if not polled:
+                self.opened = True
             return b""
         flags = events[0][1]
         if flags & select.POLLIN:
@@ -331,22 +343,122 @@ class Line:
         os.close(self.master)
 
 
+class Outbox:
+    """What the adapter has to send, each text with the time it is due, in sending order: a text
+    never overtakes one queued before it.
+
+    Faults play a slow adapter or link: the next `late` answers are due `late_ms` after their
+    command came, the next `twice` answers go out twice in a row; each counts answers from the one
+    numbered `after` (0: the next)."""
+
+    def __init__(self):
+        self.held = collections.deque()
+        self.last_due = 0.0
+        self.answers = 0
+        self.late_after = self.late = self.late_ms = 0
+        self.twice_after = self.twice = 0
+
+    def put(self, text, due):
+        self.last_due = max(self.last_due, due)
+        self.held.append((self.last_due, text))
+
+    def answer(self, text, came, delay_ms):
+        number = self.answers
+        self.answers += 1
+        if number >= self.late_after and self.late:
+            self.late -= 1
+            delay_ms = max(delay_ms, self.late_ms)
+        copies = 1
+        if number >= self.twice_after and self.twice:
+            self.twice -= 1
+            copies = 2
+        for _ in range(copies):
+            self.put(text, came + delay_ms / 1000.0)
+
+    def due(self):
+        """The texts due now, joined."""
+        now = time.monotonic()
+        out = ""
+        while self.held and self.held[0][0] <= now:
+            out += self.held.popleft()[1]
+        return out
+
+    def wait_ms(self):
+        if not self.held:
+            return 50
+        return max(0, min(50, int((self.held[0][0] - time.monotonic()) * 1000) + 1))
+
+
+class Console:
+    """Commands on standard input while the emulator runs: late COUNT MS (the next COUNT answers
+    go out MS ms after their command came), twice [COUNT] (the next answer, or COUNT answers, twice)
+    and stray [LINES] (an answer nobody asked for, default STOPPED; '|' between lines)."""
+
+    def __init__(self, outbox, adapter):
+        self.outbox = outbox
+        self.adapter = adapter
+        self.text = b""
+
+    def read(self):
+        """False once standard input has ended."""
+        ready, _, _ = select.select([sys.stdin.fileno()], [], [], 0)
+        if not ready:
+            return True
+        data = os.read(sys.stdin.fileno(), 4096)
+        if not data:
+            return False
+        self.text += data
+        while b"\n" in self.text:
+            line, _, self.text = self.text.partition(b"\n")
+            try:
+                self.command(line.decode("latin-1").split())
+            except ValueError as error:
+                sys.stderr.write("elm327_emulator: command %r ignored: %s\n" % (line, error))
+        return True
+
+    def command(self, words):
+        if not words:
+            return
+        verb, args = words[0], words[1:]
+        box = self.outbox
+        if verb == "late" and len(args) == 2 and int(args[0]) >= 0 and int(args[1]) >= 0:
+            box.late_after, box.late, box.late_ms = box.answers, int(args[0]), int(args[1])
+        elif verb == "twice" and len(args) <= 1 and (not args or int(args[0]) >= 0):
+            box.twice_after, box.twice = box.answers, int(args[0]) if args else 1
+        elif verb == "stray":
+            lines = " ".join(args).split("|") if args else ["STOPPED"]
+            eol = self.adapter.eol()
+            box.put("".join(text + eol for text in lines) + eol + ">", time.monotonic())
+        else:
+            raise ValueError("unknown command")
+
+
 def serve(args, line, adapter):
     pending = bytearray()
     overflow = False
     last = ""
     served = 0
     log = open(args.command_log, "a", encoding="latin-1") if args.command_log else None
+    outbox = Outbox()
+    if args.late:
+        outbox.late_after, outbox.late, outbox.late_ms = args.faults_after, args.late[0], args.late[1]
+    outbox.twice_after, outbox.twice = args.faults_after, args.twice
+    console = Console(outbox, adapter) if args.commands else None
     while True:
-        data = line.receive()
+        try:
+            line.send(outbox.due())
+        except OSError:
+            return
+        data = line.receive(outbox.wait_ms())
         if data is None:
             return
+        if console and not console.read():
+            line.poller.unregister(sys.stdin.fileno())
+            console = None
+        came = time.monotonic()
         for byte in data:
             if byte == 0x0A and args.echo_linefeed and adapter.echo and not args.silent:
-                try:
-                    line.send("\n")
-                except OSError:
-                    return
+                outbox.put("\n", came)
                 continue
             if byte != 0x0D:
                 # Line feeds, other control characters and bytes above ASCII are ignored, as the
@@ -378,17 +490,12 @@ def serve(args, line, adapter):
             if reply == SILENT:
                 continue
             last = repeated
-            if args.delay_ms:
-                time.sleep(args.delay_ms / 1000.0)
             out = ""
             if echo:
                 out += command + "\r" + ("\n" if linefeed and not args.echo_bare_cr else "")
             eol = adapter.eol()
             out += "".join(text + eol for text in reply) + eol + ">"
-            try:
-                line.send(out)
-            except OSError:
-                return
+            outbox.answer(out, came, args.delay_ms)
 
 
 def arguments(argv):
@@ -425,6 +532,17 @@ def arguments(argv):
                         help="print the byte count line of a multi-frame CAN answer without its "
                              "trailing blank (008)")
     parser.add_argument("--command-log", metavar="FILE", help="append every command received")
+    parser.add_argument("--late", metavar="COUNT:MS",
+                        help="send COUNT answers MS ms after their command came; the answers behind "
+                             "a late one keep their order and wait for it")
+    parser.add_argument("--twice", type=int, default=0, metavar="COUNT",
+                        help="send COUNT answers twice in a row")
+    parser.add_argument("--faults-after", type=int, default=0, metavar="N",
+                        help="--late and --twice begin with the answer after the first N (default 0)")
+    parser.add_argument("--commands", action="store_true",
+                        help="read commands from standard input while running: 'late COUNT MS', "
+                             "'twice [COUNT]' (from the next answer on) and 'stray [LINES]' (an answer "
+                             "nobody asked for, default STOPPED, '|' between lines)")
     args = parser.parse_args(argv)
     try:
         code_list(args.stored)
@@ -435,6 +553,13 @@ def arguments(argv):
             bytes.fromhex(data)
         for pid in args.no_data:
             int(pid, 16)
+        if args.late:
+            count, sep, ms = args.late.partition(":")
+            args.late = (int(count), int(ms))
+            if not sep or min(args.late) < 0:
+                raise ValueError("--late wants COUNT:MS")
+        if args.twice < 0 or args.faults_after < 0:
+            raise ValueError("--twice and --faults-after take counts of 0 or more")
     except ValueError as error:
         parser.error(str(error))
     return args

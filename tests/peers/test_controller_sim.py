@@ -123,9 +123,13 @@ class PtyRoundTripTest(unittest.TestCase):
     """The simulator as its own process on a pseudo-terminal."""
 
     def start(self, *args):
+        """The simulator and the port's end of its line; with --commands its console is a pipe."""
+        console = '--commands' in args
         proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), *args],
-                                stdout=subprocess.PIPE, text=True)
+                                stdin=subprocess.PIPE if console else None, stdout=subprocess.PIPE, text=True)
         self.addCleanup(self._stop, proc)
+        if console:
+            self.addCleanup(proc.stdin.close)
         path = proc.stdout.readline().strip()
         self.assertTrue(path.startswith('/dev/'), path)
         fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
@@ -173,13 +177,7 @@ class PtyRoundTripTest(unittest.TestCase):
         self.assertEqual(proc.wait(timeout=5), 0)
 
     def test_a_value_set_on_standard_input_is_read_back(self):
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, 'controller_sim.py'), '--commands'],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self._stop, proc)
-        self.addCleanup(proc.stdin.close)
-        fd = os.open(proc.stdout.readline().strip(), os.O_RDWR | os.O_NOCTTY)
-        self.addCleanup(self._close, fd)
-        tty.setraw(fd)
+        proc, fd = self.start('--commands')
         proc.stdin.write('set nonsense\nset calib.autoCalib.k=4321\n')     # a bad line is skipped
         proc.stdin.flush()
         deadline = time.monotonic() + 5
@@ -226,6 +224,61 @@ class PtyRoundTripTest(unittest.TestCase):
         d = tempfile.TemporaryDirectory()
         self.addCleanup(d.cleanup)
         return d.name
+
+    def frames(self, fd, count, timeout=5.0):
+        """The next `count` reply payloads, each with the time.monotonic() of its closing flag."""
+        deframer = hdlc.Deframer()
+        got = []
+        deadline = time.monotonic() + timeout
+        while len(got) < count and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.01)
+            if ready:
+                got += [(payload, time.monotonic()) for payload in deframer.feed(os.read(fd, 4096))]
+        return got
+
+    def test_late_replies_keep_their_order(self):
+        proc, fd = self.start('--firmware', '1220300', '--late', '1:300', '--faults-after', '1')
+        self.assertIsNotNone(self.exchange(fd, read(1, VERSION))[0], 'the first reply is on time')
+        sent = time.monotonic()
+        os.write(fd, hdlc.encode_frame(read(1, K)) + hdlc.encode_frame(read(1, VERSION)))
+        (late, at), (behind, behind_at) = self.frames(fd, 2)
+        self.assertEqual(late[:5], bytes([0x13, 0x02]) + K)
+        self.assertGreaterEqual(at - sent, 0.3)
+        self.assertEqual(behind[:5], bytes([0x13, 0x02]) + VERSION, 'the next reply waits behind it')
+        self.assertGreaterEqual(behind_at, at)
+        sent = time.monotonic()
+        self.assertIsNotNone(self.exchange(fd, read(1, K))[0])
+        self.assertLess(time.monotonic() - sent, 0.3, 'one reply only was late')
+
+    def test_console_doubles_a_reply_delays_some_and_sends_one_unasked(self):
+        proc, fd = self.start('--commands')
+
+        def command(text):
+            proc.stdin.write(text + '\n')
+            proc.stdin.flush()
+            time.sleep(0.1)     # the simulator reads its console between requests
+
+        self.exchange(fd, read(0, VERSION))     # the last request's dialect is the stray reply's
+        command('twice')
+        os.write(fd, hdlc.encode_frame(read(0, K)))
+        replies = self.frames(fd, 3, timeout=1.0)
+        self.assertEqual([r[:5] for r, _ in replies], [bytes([0x13, 0x00]) + K] * 2)
+
+        command('stray controller.softwareVer')
+        (stray, _), = self.frames(fd, 1)
+        self.assertEqual(stray, bytes.fromhex('1300050300') + (1220300).to_bytes(4, 'little'))
+
+        command('late 2 250')
+        sent = time.monotonic()
+        os.write(fd, hdlc.encode_frame(read(0, K)))
+        self.assertEqual(len(self.frames(fd, 1)), 1)
+        self.assertGreaterEqual(time.monotonic() - sent, 0.25)
+        sent = time.monotonic()
+        self.assertIsNotNone(self.exchange(fd, read(0, K))[0])
+        self.assertGreaterEqual(time.monotonic() - sent, 0.25, 'two replies were late')
+        command('late 1')           # bad commands are skipped
+        command('twice -1')
+        self.assertIsNone(proc.poll())
 
     def test_exit_on_close(self):
         proc, fd = self.start('--exit-on-close')

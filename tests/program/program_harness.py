@@ -219,6 +219,11 @@ class Program:
         return self.wait_for(lambda: (self.controls[name] if name in self.controls and condition(self.controls[name])
                                       else None), '%s %s' % (name, what), timeout)
 
+    def control(self, name, timeout=20.0):
+        """Answers the state of the control "Window.Name" once the probe has reported it: one pass of the
+        probe's reports can be read half, so a control waited for can come before its neighbours."""
+        return self.wait_control(name, lambda s: True, 'reported', timeout)
+
     def fresh_screenshot(self, file, window=None):
         """Saves a new screenshot over any old one; answers the file's first eight bytes (a PNG's
         signature when it worked)."""
@@ -259,7 +264,7 @@ class Program:
 
 
 class Simulator:
-    """The controller simulator on a pseudo-terminal, taking 'set PATH=VALUE' while it runs."""
+    """The controller simulator on a pseudo-terminal, taking console commands while it runs."""
 
     def __init__(self, *args):
         self.proc = subprocess.Popen([sys.executable, os.path.join(PEERS, 'controller_sim.py'), '--commands', *args],
@@ -270,7 +275,11 @@ class Simulator:
             raise RuntimeError('the simulator gave no pseudo-terminal: %r' % self.path)
 
     def set(self, path, value):
-        self.proc.stdin.write('set %s=%s\n' % (path, value))
+        self.command('set %s=%s' % (path, value))
+
+    def command(self, line):
+        """A console line: 'set PATH=VALUE', 'late COUNT MS', 'twice [COUNT]', 'stray [PATH]'."""
+        self.proc.stdin.write(line + '\n')
         self.proc.stdin.flush()
 
     def stop(self):

@@ -57,7 +57,7 @@ class CalibProgramTest(unittest.TestCase):
     def test_f3_shows_the_screen_whose_strip_follows_the_engine_and_f12_switches_the_fuel(self):
         program = self.run_program()
         self.show_calibration(program)
-        self.assertTrue(program.controls['CalibForm.KED']['visible'])
+        self.assertTrue(program.control('CalibForm.KED')['visible'])
         self.assertIsNone(FUEL_SWITCH.search(self.log_text()))
 
         program.key('F12')

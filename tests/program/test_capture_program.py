@@ -185,7 +185,7 @@ class CaptureProgramTest(unittest.TestCase):
         self.use_grapher(grapher)
         program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT)
         self.show_display(program)
-        self.assertTrue(program.controls['DisplayForm.GrapherBtn']['visible'])
+        self.assertTrue(program.control('DisplayForm.GrapherBtn')['visible'])
         program.click('DisplayForm.GrapherBtn')
 
         args = os.path.join(os.path.dirname(grapher), 'args.txt')
@@ -213,7 +213,7 @@ class CaptureProgramTest(unittest.TestCase):
     def test_screenshot_of_a_missing_grapher_under_xvfb(self):
         program = self.start_under_xvfb()
         self.show_display(program)
-        self.assertFalse(program.controls['DisplayForm.GrapherBtn']['visible'])
+        self.assertFalse(program.control('DisplayForm.GrapherBtn')['visible'])
         program.watch('InfoForm')
         program.click('DisplayForm.GrapherBtn')
         program.wait_for(lambda: program.modal == 'InfoForm', 'the message')

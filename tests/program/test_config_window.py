@@ -48,10 +48,10 @@ class ConfigWindowTest(unittest.TestCase):
         self.show_connected_window(program)
         program.wait_control('ConfigForm.LambdaTypeCB', lambda s: s['index'] == 3, 'the stored probe type')
         program.wait_control('ConfigForm.BuzzerEnabledCK', lambda s: s['checked'], 'the buzzer switched on')
-        self.assertTrue(program.controls['ConfigForm.BuzzerOnGasLevelLowCK']['checked'])
-        self.assertFalse(program.controls['ConfigForm.BuzzerToPetrolCK']['checked'])
-        self.assertFalse(program.controls['ConfigForm.BaudrateCB']['visible'])
-        self.assertEqual(program.controls['ConfigForm.EcuIFaceCB']['text'], self.sim.path)
+        self.assertTrue(program.control('ConfigForm.BuzzerOnGasLevelLowCK')['checked'])
+        self.assertFalse(program.control('ConfigForm.BuzzerToPetrolCK')['checked'])
+        self.assertFalse(program.control('ConfigForm.BaudrateCB')['visible'])
+        self.assertEqual(program.control('ConfigForm.EcuIFaceCB')['text'], self.sim.path)
 
         self.assertIsNone(FUEL_SWITCH.search(self.controller_log()))
         # The main window does nothing on F12 while connected, the configuration window writes the

@@ -67,7 +67,7 @@ class DataTransferProgramTest(unittest.TestCase):
         program.watch('DataExForm')
         program.key('F5')
         program.wait_control('DataExForm.MakeED', lambda s: s['text'] == make and s['visible'], 'the make ' + make)
-        program.wait_active('DataExForm')
+        program.wait_active('DataExForm')     # F8 and F7 go to it
 
     def saved_files(self):
         return sorted(n for n in os.listdir(self.folder.path) if n.startswith('s1.kx9'))

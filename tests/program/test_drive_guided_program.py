@@ -81,8 +81,12 @@ class GuidedDriveProgramTest(unittest.TestCase):
         program.watch('AutoDriveForm')
         program.key('F3')
         program.wait_control('CalibForm.KED', lambda s: s['text'] == '1.23', 'K from the controller')
+        # A window takes the keys a little after it shows; on a loaded X server F10 typed before
+        # that went to the main window, and the drive window never opened.
+        program.wait_active('CalibForm')
         program.key('F10')
-        program.wait_label('AutoDriveForm.CurrentKLL', r'^1\.234$')   # shown, and in front
+        program.wait_label('AutoDriveForm.CurrentKLL', r'^1\.234$')
+        program.wait_active('AutoDriveForm')
         program.key('F7')
         program.wait_label('AutoDriveForm.CommandLL', r'^Stabilize 2500 RPM on idle$')
         return program
@@ -98,8 +102,11 @@ class GuidedDriveProgramTest(unittest.TestCase):
         program.wait_for(lambda: written('config.injector.enableMaskOnGas', 'ff').search(self.log_text()),
                          'all cylinders on gas', timeout=120)
         program.wait_label('AutoDriveForm.CommandLL', r'^Calibration accomplished successfully!$', timeout=120)
-        program.wait_for(lambda: written('calib.changeOver.pressOffTab', '[0-9a-f]{30}').search(self.log_text()),
-                         'the press-off table', timeout=15)
+        # The results leave in one write pass, element by element; the log is read once the last
+        # of them is there, as on a loaded machine the pass may still be under way.
+        results = (written('calib.changeOver.pressOffTab', '[0-9a-f]{30}'), written('calib.autoCalib.kB', r'\S+'),
+                   written('calib.autoCalib.bMax', r'\S+'), written('calib.autoCalib.k', r'\S+'))
+        program.wait_for(lambda: all(r.search(self.log_text()) for r in results), 'the results written', timeout=15)
         log = self.log_text()
         self.assertTrue(written('calib.autoCalib.kB', '0000').search(log))
         # No load signal: bMax from the gas pressure, 18 ms at most; K from the petrol times on

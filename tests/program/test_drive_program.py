@@ -110,8 +110,10 @@ class DriveProcedureProgramTest(unittest.TestCase):
         before = len(read_text(log))
         program.key('F7')
         program.wait_control('AutoDriveForm.StartCDBtn', lambda s: 'Start' in s['text'], 'the procedure finished')
-        program.wait_for(lambda: written('calib.userMap', '64' * 90).search(read_text(log)[before:]),
-                         'the neutral user map written', timeout=30)
+        # tau leaves after the user map in the same write pass: the log is read once both are there.
+        program.wait_for(lambda: all(r.search(read_text(log)[before:]) for r in (
+            written('calib.userMap', '64' * 90), written('calib.autoCalib.tau', r'\S+'))),
+                         'the neutral user map and tau written', timeout=30)
         after = read_text(log)[before:]
         self.assertRegex(after, written('calib.autoCalib.tau', '0000'))
         self.assertNotRegex(after, re.compile(r'^write \S+ \S+ calib\.autoCalib\.kB? ', re.MULTILINE))

@@ -1,0 +1,63 @@
+"""The running program when the controller's line misbehaves: the simulator holds replies back (one
+300 ms, three 500 ms, one 1 s), sends one twice and sends a frame nobody asked for, while the
+calibration screen shows the live values. After each fault the engine speed set in the simulator
+shows again on the screen, the program has identified the controller at most once more, and the
+fuel switch asked for with F12 as the last fault plays reaches the controller. The link's own
+recovery, with its times, is pinned in tests/link (Dd_dev_daemon_faults_test)."""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program_harness import folder_with_simulator, read_text, start_connected  # noqa: E402
+
+BINARY = os.environ.get('FULMORA_BINARY', '')
+# The console's request: bit 0 set, bit 7 as the controller holds it.
+FUEL_SWITCH = re.compile(r'^write d\d \S+ controller\.control 81 ', re.MULTILINE)
+# Every identification is followed by the configuration read, which asks for the passport first.
+CONFIGURATION_READ = re.compile(r'^read \S+ \S+ passport ', re.MULTILINE)
+# What the simulator is told, and how long it holds replies back at most.
+FAULTS = (('one reply 300 ms late', 'late 1 300', 0.3),
+          ('three replies 500 ms late', 'late 3 500', 1.5),
+          ('one reply 1 s late', 'late 1 1000', 1.0),
+          ('one reply twice', 'twice', 0.0),
+          ('a frame nobody asked for', 'stray', 0.0))
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class LineFaultsProgramTest(unittest.TestCase):
+    def test_the_live_values_come_back_after_each_fault_and_f12_reaches_the_controller(self):
+        folder, sim, log = folder_with_simulator(
+            self, BINARY, '--baud', '9600', '--firmware', '1220300', '--set', 'display.rpm=850',
+            '--set', 'controller.control=128', '--set', 'calib.autoCalib.k=1234')
+        program = start_connected(self, folder, sim, r'1\.22\.03')
+        program.watch('CalibForm')
+        program.key('F3')
+        program.wait_control('CalibForm.KED', lambda s: s['text'] == '1.23', 'K from the controller')
+        program.wait_label('CalibForm.PreviewRpmLL', '^850$', timeout=30)
+        program.wait_active('CalibForm')     # it takes F12
+
+        for n, (name, command, held) in enumerate(FAULTS):
+            with self.subTest(name):
+                rpm = 1000 + 100 * n
+                before = len(read_text(log))
+                began = time.monotonic()
+                sim.command(command)
+                sim.set('display.rpm', rpm)
+                if n == len(FAULTS) - 1:
+                    program.key('F12')
+                program.wait_label('CalibForm.PreviewRpmLL', '^%d$' % rpm, timeout=held + 15)
+                sys.stderr.write('%s: the engine speed shows again after %.2f s\n'
+                                 % (name, time.monotonic() - began))
+                self.assertLessEqual(len(CONFIGURATION_READ.findall(read_text(log)[before:])), 1,
+                                     'at most one new identification')
+
+        program.wait_for(lambda: FUEL_SWITCH.search(read_text(log)), 'the fuel switch request written')
+
+
+if __name__ == '__main__':
+    unittest.main()
