@@ -251,7 +251,8 @@ void TCalibForm::buildChangeOverPage()
          std::initializer_list<QWidget*>{MaxGasInjTimeCB, ComboBox1, OffWhenGasLevelLowCK, gbLeadInjectionPhase})
         hidden->hide();
 
-    btnScroll = makeShadowButton(page, "btnScroll", ">>", {968, 4, 60, 596}, 28);
+    // Narrow enough to lie wholly on the screen at either end of the slide (974 and 6 at 1024).
+    btnScroll = makeShadowButton(page, "btnScroll", ">>", {968, 4, 49, 596}, 28);
 }
 
 void TCalibForm::buildMapPage()

@@ -202,8 +202,10 @@ void TConfigForm::buildInjectorAndLambda()
     RailTypeCB = list(GroupBox8, "RailTypeCB", {}, {170, 22, 280, 28});
     InjRevCB = list(GroupBox8, "InjRevCB", {}, {170, 56, 280, 28});
     InjRevCB->hide();
-    // Below the lead phase, so a CNG installation's extra row covers nothing.
-    Label13 = label(GroupBox8, "Label13", designText("Gas temperature sensor type"), {10, 142, 150, 24});
+    // Below the lead phase, so a CNG installation's extra row covers nothing. Two lines beside its
+    // list, as the caption is wider than the column of captions in our font.
+    Label13 = label(GroupBox8, "Label13", designText("Gas temperature sensor type"), {10, 136, 150, 36});
+    Label13->setWordWrap(true);
     Label13->hide();
     RailTempSensorTypeCB = list(GroupBox8, "RailTempSensorTypeCB",
                                 {designText("KTY83-110"), designText("Thermistor 4K7"), designText("Thermistor 2K2")},
@@ -247,7 +249,8 @@ void TConfigForm::buildReducerAndRpm()
     label(GroupBox2, "Label18", designText("Coils:"), {10, 92, 150, 24});
     CoilCountCB = list(GroupBox2, "CoilCountCB", {}, {170, 90, 170, 28});
     label(GroupBox2, "Label19", designText("0 - signal from rev-counter"), {10, 126, 330, 24});
-    RpmAM = named(new cAngularMeter(GroupBox2), "RpmAM", {355, 16, 160, 150});
+    // Below the group's frame line: the meter paints its whole face, and would cover the line.
+    RpmAM = named(new cAngularMeter(GroupBox2), "RpmAM", {355, 22, 160, 144});
     RpmAM->setMaximum(8);
     RpmAM->setCaption(QStringLiteral("RPM|x1000"));
 }

@@ -404,8 +404,10 @@ void TDiagForm::buildControllerBox(QWidget* half)
     setColour(StatsGB, QPalette::WindowText, kYellow);
     makeCaption(StatsGB, "Label20", designText("MIN:"), {130, 18, 60, 18}, 13, kYellow);
     makeCaption(StatsGB, "Label21", designText("MAX:"), {200, 18, 60, 18}, 13, kYellow);
-    makeCaption(StatsGB, "Label22", designText("Battery voltage:"), {6, 40, 124, 20}, 13, kYellow);
-    makeCaption(StatsGB, "Label23", designText("ECU temperature:"), {6, 66, 124, 20}, 13, kYellow);
+    // The row heads a pixel smaller than the column heads: "ECU temperature:" is wider than its
+    // column at 13 in our font.
+    makeCaption(StatsGB, "Label22", designText("Battery voltage:"), {6, 40, 124, 20}, 12, kYellow);
+    makeCaption(StatsGB, "Label23", designText("ECU temperature:"), {6, 66, 124, 20}, 12, kYellow);
     BatteryVoltageMinLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMinLL"), QStringLiteral("--"), {130, 40, 60, 20}, 13, kWhite);
     BatteryVoltageMaxLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMaxLL"), QStringLiteral("--"), {200, 40, 60, 20}, 13, kWhite);
     EcuTempMinLL = makeLabel(StatsGB, QStringLiteral("EcuTempMinLL"), QStringLiteral("--"), {130, 66, 60, 20}, 13, kWhite);

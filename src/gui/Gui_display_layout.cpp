@@ -248,8 +248,9 @@ void TDisplayForm::buildMeters()
     QPalette cream = RpmLL->palette();
     cream.setColor(QPalette::Window, colorFromDesign(kPaleCream));
     RpmLL->setPalette(cream);
-    MapLL = makeLabel(this, "MapLL", QStringLiteral("MAP= 1,0"), {278, 308, 80, 28}, {16, true, kRed});
-    RedPressLL = makeLabel(this, "RedPressLL", QStringLiteral("red= 1,0"), {278, 336, 80, 28}, {16, true, kGreen});
+    // Two pixels below the design's size: in our font "MAP= 0.0" is wider than the box at 16.
+    MapLL = makeLabel(this, "MapLL", QStringLiteral("MAP= 1,0"), {278, 308, 80, 28}, {14, true, kRed});
+    RedPressLL = makeLabel(this, "RedPressLL", QStringLiteral("red= 1,0"), {278, 336, 80, 28}, {14, true, kGreen});
     MapLL->hide();
     RedPressLL->hide();
     RawRpmLL = makeLabel(this, "RawRpmLL", QStringLiteral("0"), {620, 250, 60, 26}, kRawFont);
@@ -268,7 +269,10 @@ void TDisplayForm::buildMeters()
                               Qt::AlignRight);
     RailTempLM = makeLineMeter(this, {"RailTempLM", {664, 318, 84, 48}, 120, 20, 10, 0,
                                       {region(kYellow, 0, 30), region(kLime, 30, 120), region(kLime, 120, 140)}, 70});
-    LabelTgas = makeDesignLabel(this, "LabelTgas", designText("T.gas [\u00B0C]"), {664, 302, 84, 16}, {16, true, kYellow});
+    // As MapLL: at the design's 16 the caption is wider than the meter it heads. Its brackets reach
+    // a little higher and lower than the meter's gap leaves, so it takes two pixels of the empty foot
+    // of the dial above.
+    LabelTgas = makeDesignLabel(this, "LabelTgas", designText("T.gas [\u00B0C]"), {664, 300, 84, 18}, {14, true, kYellow});
     RawRailTempLL = makeLabel(this, "RawRailTempLL", QStringLiteral("0"), {960, 250, 56, 26}, kRawFont);
     labRawRailTemp = makeLabel(this, "labRawRailTemp", QStringLiteral("Emul"), {960, 306, 56, 26}, kEmulFont);
     btnRawRailTempLL = new QPushButton(QString::fromUtf8(designText("Change")), this);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 
 #include "gui/Gui_calib_kit.h"
@@ -32,6 +33,12 @@ TFormMapEditor::TFormMapEditor(QWidget* parent) : TDialogForm(parent)
                       {16, 32, 150, 24});
     AbsRB = named(new cRadioButton(QString::fromUtf8(designText("absolut")), this), "AbsRB", {16, 72, 150, 24});
     AbsRB->setChecked(true);
+    // White, as every caption on the shell's dark face: the style's black cannot be read there.
+    for (QRadioButton* choice : {PercentRB, AbsRB}) {
+        QPalette look = choice->palette();
+        look.setColor(QPalette::WindowText, Qt::white);
+        choice->setPalette(look);
+    }
     ValED = named(new QLineEdit(this), "ValED", {176, 48, 81, 37});
     ValED->setMaxLength(kFieldLength);
     setPixelFont(ValED, 22, true);

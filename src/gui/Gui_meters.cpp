@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +47,25 @@ void setTextColor(QWidget* widget, const QColor& color)
 }
 
 }  // namespace
+
+double scaleLabelLeft(double centre, double width, double length)
+{
+    return std::max(0.0, std::min(centre - width / 2, length - width));
+}
+
+int scaleLabelStride(std::span<const double> centres, std::span<const double> widths, double length, double gap)
+{
+    const int count = int(std::min(centres.size(), widths.size()));
+    for (int stride = 1; stride < count; ++stride) {
+        bool fits = true;
+        for (int i = stride; i < count && fits; i += stride) {
+            const double previousRight = scaleLabelLeft(centres[i - stride], widths[i - stride], length) + widths[i - stride];
+            fits = scaleLabelLeft(centres[i], widths[i], length) - previousRight >= gap;
+        }
+        if (fits) return stride;
+    }
+    return std::max(count, 1);
+}
 
 double scaleFraction(double value, double minimum, double maximum)
 {
@@ -313,23 +335,44 @@ void cLineMeter::paintEvent(QPaintEvent*)
     painter.setPen(QPen(scaleShade, 1));
     painter.drawLine(QPointF(left, scaleLine), QPointF(left + length, scaleLine));
     const double span = scaleMaximum - scaleMinimum;
-    const auto drawTicks = [&](double distance, double tickLength, bool labelled) {
-        if (!(distance > 0) || !(span > 0)) return;
+    // The x of each tick `distance` apart, with its value.
+    const auto ticksEvery = [&](double distance) {
+        std::vector<std::pair<double, double>> ticks;
+        if (!(distance > 0) || !(span > 0)) return ticks;
         const int count = int(std::min<double>(std::floor(span / distance + 1e-9), kMaxScaleMarks));
         for (int i = 0; i <= count; ++i) {
             const double value = scaleMinimum + i * distance;
-            const double x = xOf(value);
-            painter.drawLine(QPointF(x, scaleLine), QPointF(x, scaleLine + tickLength));
-            if (!labelled) continue;
-            const QRectF box(x - length * 0.1, scaleLine + tickLength, length * 0.2, height() - scaleLine - tickLength);
-            painter.setPen(labelShade);
-            painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, formatNumber(value, decimals));
-            painter.setPen(QPen(scaleShade, 1));
+            ticks.emplace_back(xOf(value), value);
         }
+        return ticks;
     };
+    const auto drawTicks = [&](const std::vector<std::pair<double, double>>& ticks, double tickLength) {
+        for (const auto& tick : ticks) painter.drawLine(QPointF(tick.first, scaleLine), QPointF(tick.first, scaleLine + tickLength));
+    };
+    drawTicks(ticksEvery(smallStep), height() * 0.1);
+    const double labelTickLength = height() * 0.18;
+    const std::vector<std::pair<double, double>> labelled = ticksEvery(step);
+    drawTicks(labelled, labelTickLength);
+
+    // A narrow meter cannot hold every label of its scale side by side: it leaves some out
+    // rather than run them into each other.
     painter.setFont(font());
-    drawTicks(smallStep, height() * 0.1, false);
-    drawTicks(step, height() * 0.18, true);
+    painter.setPen(labelShade);
+    const QFontMetricsF metrics(font());
+    std::vector<double> centres;
+    std::vector<double> widths;
+    std::vector<QString> texts;
+    for (const auto& [x, value] : labelled) {
+        texts.push_back(formatNumber(value, decimals));
+        centres.push_back(x);
+        widths.push_back(metrics.horizontalAdvance(texts.back()));
+    }
+    const int stride = scaleLabelStride(centres, widths, width(), metrics.horizontalAdvance(QLatin1Char(' ')));
+    for (std::size_t i = 0; i < texts.size(); i += std::size_t(stride)) {
+        const double labelTop = scaleLine + labelTickLength;
+        const QRectF box(scaleLabelLeft(centres[i], widths[i], width()), labelTop, widths[i], height() - labelTop);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, texts[i]);
+    }
 
     const double x = xOf(indicated);
     const double half = std::max(3.0, bandTop * 0.6);
@@ -432,7 +475,9 @@ void cShapeWidget::paintEvent(QPaintEvent*)
     const double inset = penPattern == Qt::NoPen ? 0 : pen.widthF() / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (figure == eShape::RoundRect) {
-        const double corner = std::min(box.width(), box.height()) / 4;
+        // The designs' rounded boxes round each corner on an ellipse a quarter of the shorter side
+        // across: a radius of an eighth. Rounder corners would eat into the captions inside.
+        const double corner = std::min(box.width(), box.height()) / 8;
         painter.drawRoundedRect(box, corner, corner);
     } else if (figure == eShape::Circle) {
         // A circle, not an ellipse: the largest one the widget holds, centred.

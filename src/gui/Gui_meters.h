@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include <QAbstractButton>
 #include <QColor>
@@ -21,6 +22,15 @@ namespace fulmora {
 // beyond the scale stop at its ends; an empty or reversed scale, or a value that is not a
 // number, puts everything at 0.
 double scaleFraction(double value, double minimum, double maximum);
+
+// Where a line meter draws one scale label: its left edge on a face `length` wide, centred on its
+// tick at `centre` but pulled inside the face where it would stand over an end.
+double scaleLabelLeft(double centre, double width, double length);
+
+// Which of a line meter's labels it draws: every stride-th from the first, the smallest stride
+// whose labels (centred on their ticks, pulled inside the face) leave at least `gap` between
+// neighbours. A face too narrow for two labels gets only the first. The spans are alike in size.
+int scaleLabelStride(std::span<const double> centres, std::span<const double> widths, double length, double gap);
 
 // The two coloured zones of an angular meter, in per cent of the dial. Each is handed over as
 // an 8-bit value (0 to 255, so a negative computation arrives as 256 plus it) and the sum of the

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableView>
 #include <QWidget>
 
 namespace fulmora {
@@ -25,13 +29,34 @@ int stretched(float factor, int value)
     return static_cast<int>(static_cast<double>(factor) * value);
 }
 
-void scaleFont(QWidget* widget, int m, int d)
+QFont scaledFont(QFont font, int m, int d)
 {
-    if (!widget->testAttribute(Qt::WA_SetFont)) return;   // inherits its parent's, already scaled
-    QFont font = widget->font();
     if (font.pixelSize() > 0) font.setPixelSize(std::max(1, mulDiv(font.pixelSize(), m, d)));
     else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * m / d);
-    widget->setFont(font);
+    return font;
+}
+
+// The window's font scales whether it is its own or the application's, so every control that
+// inherits it follows the window's size, as the controls' places do. A control with a font of
+// its own scales from the size it has before the window's changes: one that set only bold or a
+// family takes its size from its parent, and scaling it after the parent would shrink it twice.
+void scaleFonts(QWidget* window, int m, int d)
+{
+    std::vector<std::pair<QWidget*, QFont>> ownFonts;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->testAttribute(Qt::WA_SetFont)) ownFonts.emplace_back(control, control->font());
+    }
+    window->setFont(scaledFont(window->font(), m, d));
+    for (const auto& [control, font] : ownFonts) control->setFont(scaledFont(font, m, d));
+}
+
+// A grid's columns and rows scale with it, as its font does, so its cells keep their share of it.
+void scaleCells(QTableView* grid, int m, int d)
+{
+    QHeaderView* columns = grid->horizontalHeader();
+    for (int i = 0; i < columns->count(); ++i) columns->resizeSection(i, mulDiv(columns->sectionSize(i), m, d));
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setDefaultSectionSize(mulDiv(rows->defaultSectionSize(), m, d));
 }
 
 // Scales a control's position and size by m/d from its edges, so neighbouring controls stay
@@ -43,7 +68,7 @@ void scaleControl(QWidget* widget, int m, int d)
     const int top = mulDiv(r.top(), m, d);
     widget->setGeometry(left, top, mulDiv(r.left() + r.width(), m, d) - left,
                         mulDiv(r.top() + r.height(), m, d) - top);
-    scaleFont(widget, m, d);
+    if (auto* grid = qobject_cast<QTableView*>(widget)) scaleCells(grid, m, d);
     for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) scaleControl(child, m, d);
 }
 
@@ -51,7 +76,7 @@ void scaleControl(QWidget* widget, int m, int d)
 void scaleBy(QWidget* window, int m, int d)
 {
     if (m == d) return;
-    scaleFont(window, m, d);
+    scaleFonts(window, m, d);
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) scaleControl(child, m, d);
     window->resize(mulDiv(window->width(), m, d), mulDiv(window->height(), m, d));
 }

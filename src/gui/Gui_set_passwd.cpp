@@ -21,7 +21,8 @@ TSetPasswdForm::TSetPasswdForm(QWidget* parent) : TOkCancelForm(parent)
 
     Label1 = new QLabel(designText("New ECU password (8 characters)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 12, 310, 24);
+    // The dialog's whole inner width: in our font the caption is wider than the edit below it.
+    Label1->setGeometry(4, 12, 322, 24);
     Label1->setAlignment(Qt::AlignCenter);
     styleMessageLabel(Label1, 16);
 

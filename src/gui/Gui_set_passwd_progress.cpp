@@ -24,7 +24,8 @@ TSetPasswdProgressForm::TSetPasswdProgressForm(QWidget* parent) : TDialogForm(pa
 
     Label1 = new QLabel(designText("Storing the settings in the ECU..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 12, 310, 24);
+    // The dialog's whole inner width: in our font the caption is wider than the bar below it.
+    Label1->setGeometry(4, 12, 322, 24);
     Label1->setAlignment(Qt::AlignCenter);
     styleMessageLabel(Label1, 16);
 

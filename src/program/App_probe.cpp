@@ -27,7 +27,17 @@
 //   cell <window>.<name> <row> <column> absent
 //                         the same when the window has no such grid or the grid no such cell
 //   shot <file>           in answer to "shot <file> [<window>]": the main window's (or the named
-//                         window's) screen area saved as PNG
+//                         window's) screen area saved as PNG; a window that is not shown is drawn
+//                         as it would show
+//   cut <window>=<json>   in answer to "cut <window>": a JSON array with one object for every
+//                         text of the window's labels, buttons, check boxes and group titles that
+//                         is not wholly seen (its control too narrow or too low for it, a parent
+//                         cutting it off, or a control stacked over it): "name", "text", "need"
+//                         (the text's width and height), "room" (the width and height of the
+//                         control's text area that is on the screen) and, when a control lies
+//                         over the text, "over" (that control's name); only controls its panels
+//                         show count, whether or not the window is shown
+//   cut <window> absent   the same when there is no such window
 // Changes are looked for each time the event loop has nothing left to do, so every state a user
 // could have seen is reported, however briefly it stood. It reads commands, one a line, from
 // standard input:
@@ -43,12 +53,13 @@
 //                         of that control; of the controls on a hidden panel, a button is clicked
 //                         with the left button through its own click(), the rest take nothing
 //   focus <window>.<name> gives that control the keyboard focus
-//   tree <path>, cell <window>.<name> <row> <column>, shot <file> [<window>]
+//   tree <path>, cell <window>.<name> <row> <column>, shot <file> [<window>], cut <window>
 // A command naming no window or control does nothing. It reads and writes nothing else; the
 // program does not depend on it.
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -59,6 +70,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -74,12 +86,19 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtMath>
 #include <unistd.h>
 
 #include "app/App_globals.h"
@@ -176,6 +195,160 @@ bool holdsPassword(const cDevKL790s& device, const cElement* element)
         }
     }
     return false;
+}
+
+// A text as a control draws it: the rectangle the text takes and the rectangle it is drawn in,
+// both in the control's own coordinates.
+struct sDrawnText {
+    QString text;
+    QRect need;
+    QRect room;
+};
+
+// Across, the text's advance: what the control lays out. Down, the ink of its glyphs from the
+// first line's top to the last line's bottom: a line's box holds room above the capitals and
+// below the descenders that a control may cut without losing anything of the text.
+QRect plainTextRect(const QWidget* control, const QRect& room, int flags, const QString& text)
+{
+    const QFontMetrics metrics(control->font());
+    const QRect lines = metrics.boundingRect(room, flags, text);
+    QString glyphs = text;
+    glyphs.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('&'));
+    const QRect ink = metrics.tightBoundingRect(glyphs);
+    const int firstBaseline = lines.top() + metrics.ascent();
+    const int lastBaseline = lines.top() + lines.height() - metrics.descent();
+    return QRect(QPoint(lines.left(), firstBaseline + ink.top()), QPoint(lines.right(), lastBaseline + ink.bottom()));
+}
+
+std::optional<sDrawnText> labelText(const QLabel* label)
+{
+    const QString text = label->text();
+    if (text.isEmpty() || !label->pixmap().isNull()) return std::nullopt;
+    QRect room = label->contentsRect();
+    const int margin = label->margin();
+    room.adjust(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0) indent = QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0) {
+        const Qt::Alignment align = label->alignment();
+        if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+        if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+        if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+        if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+    }
+    const bool isRich = label->textFormat() == Qt::RichText
+                        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!isRich) {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        return sDrawnText{text, plainTextRect(label, room, flags, text), room};
+    }
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setHtml(text);
+    if (label->wordWrap()) document.setTextWidth(room.width());
+    const QSize size(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    return sDrawnText{document.toPlainText(),
+                      QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, room), room};
+}
+
+std::optional<sDrawnText> buttonText(const QAbstractButton* button)
+{
+    const QString text = button->text();
+    if (text.isEmpty()) return std::nullopt;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QStyle* style = button->style();
+    const auto placed = [&](QStyle::SubElement element, int flags) {
+        const QRect room = style->subElementRect(element, &option, button);
+        return sDrawnText{text, plainTextRect(button, room, flags | Qt::TextShowMnemonic, text), room};
+    };
+    if (qobject_cast<const QCheckBox*>(button)) return placed(QStyle::SE_CheckBoxContents, Qt::AlignLeft | Qt::AlignVCenter);
+    if (qobject_cast<const QRadioButton*>(button))
+        return placed(QStyle::SE_RadioButtonContents, Qt::AlignLeft | Qt::AlignVCenter);
+    if (qobject_cast<const QPushButton*>(button)) return placed(QStyle::SE_PushButtonContents, Qt::AlignCenter);
+    // A button that paints itself centres its caption on its face.
+    const QRect room = button->rect();
+    return sDrawnText{text, plainTextRect(button, room, Qt::AlignCenter | Qt::TextShowMnemonic, text), room};
+}
+
+std::optional<sDrawnText> groupTitle(const QGroupBox* group)
+{
+    if (group->title().isEmpty()) return std::nullopt;
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (group->isFlat()) option.features |= QStyleOptionFrame::Flat;
+    // The style sizes the title's place to the title, so only that place can be cut; down, its ink.
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    const QRect ink = plainTextRect(group, title, Qt::AlignCenter | Qt::TextShowMnemonic, group->title());
+    return sDrawnText{group->title(), QRect(title.left(), ink.top(), title.width(), ink.height()), group->rect()};
+}
+
+std::optional<sDrawnText> drawnText(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control)) return labelText(label);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return buttonText(button);
+    if (const auto* group = qobject_cast<const QGroupBox*>(control)) return groupTitle(group);
+    return std::nullopt;
+}
+
+// A control's place in the window's coordinates as far as its parents leave it on the screen.
+QRect shownPart(const QWidget* control, const QWidget* window, const QRect& local)
+{
+    QRect part = local.translated(control->mapTo(window, QPoint()));
+    for (const QWidget* parent = control->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
+        part &= QRect(parent->mapTo(window, QPoint()), parent->size());
+    }
+    return part & window->rect();
+}
+
+QString nameOf(const QWidget* control)
+{
+    if (!control->objectName().isEmpty()) return control->objectName();
+    return control->parentWidget()->objectName() + QLatin1Char('/') + QLatin1String(control->metaObject()->className());
+}
+
+// A shown control stacked above `control` whose place overlaps the text's (in the parent's coordinates).
+const QWidget* coveringSibling(const QWidget* control, const QRect& text)
+{
+    const QObjectList& siblings = control->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(control) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (sibling && !sibling->isWindow() && !sibling->isHidden() && sibling->geometry().intersects(text)) return sibling;
+    }
+    return nullptr;
+}
+
+// Every text the window's shown controls draw that is not wholly seen.
+QJsonArray cutTexts(const QWidget* window)
+{
+    QJsonArray cut;
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->isWindow() || !control->isVisibleTo(window)) continue;
+        const std::optional<sDrawnText> drawn = drawnText(control);
+        if (!drawn) continue;
+        const QRect room = shownPart(control, window, drawn->room);
+        // A control wholly off the screen lies on a page that is not turned to.
+        if (room.isEmpty()) continue;
+        const QRect need = drawn->need.translated(control->mapTo(window, QPoint()));
+        const QWidget* over = coveringSibling(control, drawn->need.translated(control->pos()));
+        if (room.contains(need) && !over) continue;
+        QJsonObject entry{{QStringLiteral("name"), nameOf(control)},
+                          {QStringLiteral("text"), drawn->text},
+                          {QStringLiteral("need"), QJsonArray{need.width(), need.height()}},
+                          {QStringLiteral("room"), QJsonArray{room.width(), room.height()}}};
+        if (over) entry[QStringLiteral("over")] = nameOf(over);
+        cut.append(entry);
+    }
+    return cut;
 }
 
 class cTestProbe : public QObject {
@@ -307,6 +480,7 @@ private:
         if (command == QLatin1String("pick")) pickItem(argument);
         if (command == QLatin1String("click")) clickControl(argument);
         if (command == QLatin1String("focus")) focusControl(argument);
+        if (command == QLatin1String("cut")) reportCutTexts(argument);
     }
 
     // Keys go to the platform window, as typed keys do: the windows' key previews watch it there.
@@ -423,6 +597,17 @@ private:
         write(QStringLiteral("cell %1=%2").arg(name, cell.data(Qt::DisplayRole).toString()));
     }
 
+    void reportCutTexts(const QString& name)
+    {
+        const QWidget* window = topLevelWindow(name);
+        if (!window) {
+            write(QStringLiteral("cut %1 absent").arg(name));
+            return;
+        }
+        const QJsonDocument cut(cutTexts(window));
+        write(QStringLiteral("cut %1=%2").arg(name, QString::fromUtf8(cut.toJson(QJsonDocument::Compact))));
+    }
+
     // "shot <file>" grabs the main window, "shot <file> <window>" the named top-level window.
     void saveShot(const QString& argument)
     {
@@ -437,7 +622,8 @@ private:
         }
         if (!window) return;
         QPixmap picture;
-        if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
+        // A window that is not on the screen is drawn into the picture as it would show.
+        if (QScreen* screen = window->screen(); screen && window->isVisible()) picture = screen->grabWindow(window->winId());
         if (picture.isNull()) picture = window->grab();
         picture.save(fileName, "PNG");
         write(QStringLiteral("shot %1").arg(fileName));

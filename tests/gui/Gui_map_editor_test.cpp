@@ -98,3 +98,13 @@ TEST_F(MapEditorTest, EscCancelsTheModeStaysAndTheLineMapHasNoChoice)
 }
 
 }  // namespace
+
+// The dialog has the shell's dark face: its two choices must not keep the style's black captions.
+TEST_F(MapEditorTest, TheChoicesAreReadableOnTheDarkFace)
+{
+    for (const QRadioButton* choice : {editor.PercentRB, editor.AbsRB}) {
+        SCOPED_TRACE(choice->objectName().toStdString());
+        EXPECT_GT(choice->palette().color(QPalette::WindowText).lightness(), 200);
+    }
+}
+

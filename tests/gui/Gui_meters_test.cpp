@@ -85,6 +85,35 @@ TEST(ScaleFraction, StopsAtTheScaleEndsAndPutsEmptyScalesAtZero)
     }
 }
 
+TEST(LineMeter, LabelsThatWouldRunIntoEachOtherAreLeftOut)
+{
+    // The gas-temperature meter, 84 wide with 0 to 120 in steps of 20: its labels' centres and
+    // widths in a 13-pixel font, four pixels between neighbours.
+    std::vector<double> centres;
+    for (int i = 0; i <= 6; ++i) centres.push_back(6.72 + 11.76 * i);
+    const std::vector<double> widths{8, 16, 16, 16, 16, 24, 24};
+    struct sCase {
+        const char* name;
+        std::vector<double> centres, widths;
+        double length;
+        int stride;
+    } cases[] = {
+        {"room for all", {20, 60, 100, 140}, {16, 16, 24, 24}, 160, 1},
+        // Every other one would still run "120", pulled inside the face, into "80".
+        {"gas meter", centres, widths, 84, 3},
+        {"too narrow for two", {10, 40}, {50, 50}, 60, 2},
+        {"one label", {10}, {8}, 60, 1},
+        {"none", {}, {}, 60, 1},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scaleLabelStride(c.centres, c.widths, c.length, 4), c.stride);
+    }
+    EXPECT_EQ(scaleLabelLeft(2, 20, 84), 0) << "pulled inside at the start";
+    EXPECT_EQ(scaleLabelLeft(77.28, 24, 84), 60) << "and at the end";
+    EXPECT_EQ(scaleLabelLeft(40, 16, 84), 32) << "centred between";
+}
+
 TEST(LineMeter, ScaleAndRegionBoundsAreStoredAsGiven)
 {
     // The gas-temperature meter's layout: the third region runs past the scale, and a threshold
@@ -226,6 +255,17 @@ TEST(MeterPainting, EveryWidgetPaintsAndShowsItsColours)
         EXPECT_EQ(designFromColor(image.pixelColor(40, 20)), 0xABE8E9u) << "the brush fills the shape";
         EXPECT_EQ(designFromColor(image.pixelColor(40, 1)), 0u) << "a black outline, 3 pixels wide";
     }
+
+    // The live display's box of the ECU temperature and battery voltage: its captions start 4
+    // pixels in, 10 pixels down. Corners rounded on an eighth of the side leave that point inside.
+    cShapeWidget box(cShapeWidget::eShape::RoundRect);
+    box.resize(180, 180);
+    box.setBrushColor(colorFromDesign(0xABE8E9));
+    box.setPenStyle(Qt::NoPen);
+    const QImage boxImage = box.grab().toImage();
+    ASSERT_FALSE(boxImage.isNull());
+    EXPECT_EQ(designFromColor(boxImage.pixelColor(4, 10)), 0xABE8E9u) << "the corner leaves the caption's room";
+    EXPECT_NE(designFromColor(boxImage.pixelColor(1, 1)), 0xABE8E9u) << "the corner itself is rounded";
 
     cLedRaster raster;
     raster.resize(160, 20);

@@ -2,8 +2,11 @@
 // as a table, and what it does to a window's controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWidget>
 
 #include "gui/Gui_rescale.h"
@@ -103,4 +106,39 @@ TEST(Rescale, FullScreenSkipsTheWindowStretchAndCoversTheScreen)
     EXPECT_EQ(d.button->geometry(), QRect(38, 53, 125, 59));
     EXPECT_EQ(d.window.geometry(), QRect(0, 0, 1280, 1024));
     EXPECT_TRUE(d.window.windowState() & Qt::WindowMaximized);
+}
+
+// The designed toolkit scaled a form's fonts and its grids' cells with the form. A window that sets
+// no font of its own follows too, and a control that set only bold takes its size from the window
+// once, not scaled again on top of it.
+TEST(Rescale, FontsAndGridCellsFollowTheWindowOnce)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 1024, 768);
+    auto* plain = new QLabel("Plain", &window);
+    auto* bold = new QLabel("Bold", &window);
+    QFont boldFont = bold->font();
+    boldFont.setBold(true);
+    bold->setFont(boldFont);
+    auto* panel = new QWidget(&window);
+    auto* sized = new QLabel("Sized", panel);
+    QFont sizedFont = sized->font();
+    sizedFont.setPixelSize(20);
+    sized->setFont(sizedFont);
+    auto* grid = new QTableWidget(3, 2, &window);
+    grid->setColumnWidth(0, 90);
+    grid->setColumnWidth(1, 660);
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+
+    rescaleFullScreen(&window, {800, 600, 96});   // x0.78125
+
+    const double expected = QApplication::font().pointSizeF() * 0.78125;
+    EXPECT_DOUBLE_EQ(window.font().pointSizeF(), expected);
+    EXPECT_DOUBLE_EQ(plain->font().pointSizeF(), expected);
+    EXPECT_DOUBLE_EQ(bold->font().pointSizeF(), expected);
+    EXPECT_TRUE(bold->font().bold());
+    EXPECT_EQ(sized->font().pixelSize(), 16);                  // 15.6
+    EXPECT_EQ(grid->columnWidth(0), 70);                       // 70.3
+    EXPECT_EQ(grid->columnWidth(1), 516);                      // 515.6
+    EXPECT_EQ(grid->rowHeight(2), mulDiv(rowHeight, 600, 768));
 }

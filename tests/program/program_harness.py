@@ -192,6 +192,13 @@ class Program:
         answer = self.ask('cell %s %d %d' % (grid, row, column), timeout)
         return None if answer == ' absent' else answer[1:]
 
+    def cut(self, window, timeout=10.0):
+        """The texts of the window's shown controls that are not wholly seen, one dict each ("name",
+        "text", "need", "room", and "over" for a control lying over the text); None when there is
+        no such window."""
+        answer = self.ask('cut ' + window, timeout)
+        return None if answer == ' absent' else json.loads(answer[1:])
+
     def watch(self, window):
         """Reports the labels and controls of the named top-level window from now on."""
         self.send('watch ' + window)
