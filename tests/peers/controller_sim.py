@@ -550,7 +550,13 @@ def _keep_up_under_load():
     """A controller answers on its own clock, whatever the computer beside it does. A simulator that
     a loaded machine leaves unscheduled for a few hundred milliseconds sends its replies late, past
     the client's time-out: a fault the test did not ask for. Where the system lets it, the simulator
-    runs ahead of ordinary processes."""
+    runs ahead of ordinary processes: under the round-robin real-time policy at its lowest priority,
+    which the kernel still caps at most of each second, else at a raised nice level."""
+    try:
+        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(1))
+        return
+    except (OSError, AttributeError):
+        pass
     try:
         os.setpriority(os.PRIO_PROCESS, 0, -10)
     except OSError:

@@ -46,7 +46,9 @@ class ProgramFolder:
         return program
 
     def cleanup(self):
-        shutil.rmtree(self.path, ignore_errors=True)
+        # FULMORA_KEEP_RUN_FOLDERS keeps each run's folder (controller log, probe, stderr) to look into.
+        if not os.environ.get('FULMORA_KEEP_RUN_FOLDERS'):
+            shutil.rmtree(self.path, ignore_errors=True)
 
 
 class Program:
@@ -121,7 +123,7 @@ class Program:
                                      % (self.proc.returncode, what, self.stderr_text()))
             if time.monotonic() > deadline:
                 # A reconnection stops what a window was doing; say how many there were.
-                reads = sum(1 for line in self.seen if line == 'label StatusLL=Loading data... 0%')
+                reads = sum(1 for line in self.seen if line == 'label StatusLL=Loading data... 100%')
                 raise AssertionError('no %s within %.0f s; %d configuration reads; last probe lines: %s'
                                      % (what, timeout, reads, self.seen[-15:]))
             time.sleep(0.02)
