@@ -335,9 +335,12 @@ TEST_P(ElmWorkerLineFaults, AnAnswerLateOrTwiceIsNeverReadAsTheNextOne)
     EXPECT_EQ(lastValue(odLongTermTrim), f(-12.5f));
 }
 
+// The late answer comes a second late, far past the port's time-out: a worker that a loaded machine
+// wakes late from its wait finds an answer that came just past the time-out already there, and
+// rightly takes it.
 INSTANTIATE_TEST_SUITE_P(
     Emulator, ElmWorkerLineFaults,
-    ::testing::Values(sLineFault{"AnswerLate", {"--late", "1:300"}, 2}, sLineFault{"AnswerTwice", {"--twice", "1"}, 1},
+    ::testing::Values(sLineFault{"AnswerLate", {"--late", "1:1000"}, 2}, sLineFault{"AnswerTwice", {"--twice", "1"}, 1},
                       sLineFault{"AnswerTwiceAndLinefeedsEchoedAfterThePrompt", {"--twice", "1", "--echo-linefeed"}, 1}),
     [](const ::testing::TestParamInfo<sLineFault>& info) { return info.param.name; });
 
