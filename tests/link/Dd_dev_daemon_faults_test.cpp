@@ -132,8 +132,8 @@ protected:
     }
 
     // Sets k, as a fitter does in a window. When the link fails before the write went out, the
-    // new attempt drops it and reads the controller's value back (as the Parts have it): seeing
-    // that after the configuration read, the fitter types it again.
+    // new attempt drops it and reads the controller's value back: seeing that after the
+    // configuration read, the fitter types it again.
     void edit(unsigned k)
     {
         tree.lock();
