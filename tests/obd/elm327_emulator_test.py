@@ -204,12 +204,13 @@ class EmulatorTest(unittest.TestCase):
         self.assertEqual(elm.ask(""), b"\rELM327 v1.5\r\r>", "an empty command repeats the last")
 
     def test_slow_replies(self):
-        elm = self.start("--delay-ms", "300")
+        # Nothing in the first 0.3 s of a 1 s delay, a margin that a loaded machine does not eat.
+        elm = self.start("--delay-ms", "1000")
         began = time.monotonic()
         elm.send(b"ATI\r")
-        self.assertEqual(elm.read(timeout=0.2), b"")
+        self.assertEqual(elm.read(timeout=0.3), b"")
         self.assertEqual(elm.read(), b"ATI\rELM327 v1.5\r\r>")
-        self.assertGreaterEqual(time.monotonic() - began, 0.3)
+        self.assertGreaterEqual(time.monotonic() - began, 1.0)
 
         elm = self.start("--char-delay-ms", "20")
         began = time.monotonic()
