@@ -1,0 +1,421 @@
+#include "gui/datatransfer/Gui_data_ex.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "app/App_globals.h"
+#include "app/App_settings.h"
+#include "app/App_settings_file.h"
+#include "device/Dev_fulmora.h"
+#include "device/Dev_kl790s_ds.h"
+#include "device/Dev_settings_store.h"
+#include "gui/datatransfer/Gui_choose_file.h"
+#include "gui/config/Gui_config.h"
+#include "gui/shell/Gui_dev_access.h"
+#include "gui/datatransfer/Gui_flasher.h"
+#include "gui/kit/Gui_form.h"
+#include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_info.h"
+#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_options.h"
+#include "gui/kit/Gui_panel_controls.h"
+#include "gui/shell/Gui_pending_windows.h"
+#include "gui/kit/Gui_rescale.h"
+#include "gui/datatransfer/Gui_set_passwd.h"
+#include "gui/datatransfer/Gui_set_passwd_progress.h"
+#include "obd/Obd_daemon.h"
+#include "platform/Pf_replace_file.h"
+#include "runtime/Mt_thread.h"
+#include "tree/Ds_tree_lock.h"
+
+namespace fulmora {
+
+bool gFlasherRunning = false;
+TDataExForm* DataExForm = nullptr;
+
+namespace {
+
+// The passport and the company block exist from this firmware on.
+constexpr unsigned kPassportVersion = 1100000;
+// Below it the capability object must not see the emulation byte.
+constexpr unsigned kEmulationCapabilityVersion = 1200000;
+// A real settings image is some tens of kilobytes.
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+// controller.about: company, mechanic and contact, one after another.
+constexpr int kCompanyWidth = 60;
+constexpr int kMechanicWidth = 20;
+constexpr int kContactWidth = 19;
+const QString kSettingsExtension = QStringLiteral(".kx9");
+const QString kCaptureExtension = QStringLiteral(".dat");
+
+void tell(const QString& text)
+{
+    if (InfoForm != nullptr) InfoForm->showText(text);
+}
+
+QString settingsKeyProblem()
+{
+    return translate("The setting SettingsKey is not a valid key: 8 to 112 hexadecimal digits are needed.");
+}
+
+std::optional<std::vector<std::uint8_t>> settingsKey() { return settingsKeyBytes(readSettingsKey(*gIniFile)); }
+
+// The message box cuts off what does not fit a line, so the texts carry their own line breaks.
+QString notOursText() { return translate("The file holds no settings\nof this program."); }
+
+QString refusalText(const sSettingsLoad& load)
+{
+    switch (load.refusal) {
+    case eSettingsRefusal::kDamaged: return translate("This settings file is\ndamaged or was written\nunder another key.");
+    case eSettingsRefusal::kBadValue:
+    case eSettingsRefusal::kRepeatedKey:
+        return translate("This settings file\nis damaged:\n%1").arg(QString::fromStdString(load.badKey));
+    case eSettingsRefusal::kUnconvertible: return translate("The file's K does not fit\nthe scale of this ECU.");
+    case eSettingsRefusal::kNoSettings:
+    case eSettingsRefusal::kNone: break;
+    }
+    return notOursText();
+}
+
+// The edit's Latin-1 bytes into a fixed field, padded with 0.
+void putText(std::uint8_t* field, std::size_t width, const QLineEdit* edit)
+{
+    const QByteArray bytes = edit->text().toLatin1();
+    std::fill_n(field, width, std::uint8_t(0));
+    std::copy_n(bytes.constData(), std::min<std::size_t>(width, std::size_t(bytes.size())), field);
+}
+
+void showText(QLineEdit* edit, const QString& text)
+{
+    const QSignalBlocker blocker(edit);
+    edit->setText(text);
+}
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+// The file the fitter chooses to open, opened for reading; false when he cancelled or it cannot be
+// read (told).
+bool openChosenFile(const QString& extension, QFile& file)
+{
+    const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::open, extension);
+    if (!path) return false;
+    file.setFileName(*path);
+    if (file.open(QIODevice::ReadOnly)) return true;
+    tell(translate("The file %1 could not be read.").arg(fileName(*path)));
+    return false;
+}
+
+}  // namespace
+
+TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent), devDaemon(&programDevDaemonAccess())
+{
+    setObjectName(QStringLiteral("DataExForm"));
+    buildLayout();
+    flasher = new cFlasherRun(this);
+    keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) edit->installEventFilter(this);
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { closeAndShow(&TMainForm::DisplayBtnClick); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { closeAndShow(&TMainForm::DiagnBtnClick); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+    connect(SetPasswdBtn, &QPushButton::clicked, this, [this] { SetPasswdBtnClick(); });
+    connect(FlashBtn, &QPushButton::clicked, this, [this] { FlashBtnClick(); });
+}
+
+TDataExForm::~TDataExForm()
+{
+    if (DataExForm == this) DataExForm = nullptr;
+}
+
+void TDataExForm::FormCreate()
+{
+    translateComponent(this);
+    rescaleFullScreen(this);
+    HelpDescLL->setVisible(hasHelpFile());
+}
+
+// ---- the refresh and the fields ----
+
+QString TDataExForm::fixedFieldText(std::span<const std::uint8_t> bytes, int width)
+{
+    const auto limit = bytes.first(std::min<std::size_t>(bytes.size(), std::size_t(std::max(width, 0))));
+    const auto end = std::find_if(limit.begin(), limit.end(), [](std::uint8_t b) { return b == 0 || b == 0xFF; });
+    return QString::fromLatin1(reinterpret_cast<const char*>(limit.data()), end - limit.begin());
+}
+
+void TDataExForm::updateForm()
+{
+    if (gDevice == nullptr) return;
+    cDevKL790s snapshot;
+    {
+        const cTreeLock lock(*gDevice);
+        snapshot.copyFrom(*gDevice);
+    }
+    // Without a passport the fields of the car connected before must neither stay in view nor go
+    // into a capture's header.
+    if (*snapshot.controller.softwareVer.value() < kPassportVersion) {
+        for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED, CompanyMM, MechanicED, ContactED}) showText(edit, {});
+        return;
+    }
+    const cPassport& passport = snapshot.passport;
+    showText(MakeED, fixedFieldText({passport.make.items(), passport.make.kItemCount}, 10));
+    showText(ModelED, fixedFieldText({passport.model.items(), passport.model.kItemCount}, 20));
+    showText(VinED, fixedFieldText({passport.vin.items(), passport.vin.kItemCount}, 17));
+    showText(MileageED, QString::number(*passport.mileage.value()));
+    const std::span<const std::uint8_t> about(snapshot.controller.about.items(), snapshot.controller.about.kItemCount);
+    showText(CompanyMM, fixedFieldText(about.first(kCompanyWidth), kCompanyWidth));
+    showText(MechanicED, fixedFieldText(about.subspan(kCompanyWidth, kMechanicWidth), kMechanicWidth));
+    showText(ContactED, fixedFieldText(about.subspan(kCompanyWidth + kMechanicWidth, kContactWidth), kContactWidth));
+}
+
+// Focus-out and Return commit a passport edit; editingFinished would miss an unchanged focus-out.
+bool TDataExForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr) {
+        const bool isReturn = event->type() == QEvent::KeyPress &&
+                              (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        if (event->type() == QEvent::FocusOut || isReturn) commitPassportField(edit);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDataExForm::commitPassportField(QLineEdit* edit)
+{
+    if (gDevice == nullptr) return;
+    const cTreeEdit change(*gDevice);
+    cPassport& passport = gDevice->passport;
+    if (edit == MakeED) putText(passport.make.items(), passport.make.kItemCount, edit);
+    if (edit == ModelED) putText(passport.model.items(), passport.model.kItemCount, edit);
+    if (edit == VinED) putText(passport.vin.items(), passport.vin.kItemCount, edit);
+    if (edit == MileageED) *passport.mileage.value() = static_cast<unsigned short>(edit->text().toUInt());
+}
+
+// The F8 save's first step: what the window shows becomes the tree's.
+void TDataExForm::storeFieldsInTree()
+{
+    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
+    const cTreeEdit change(*gDevice);
+    std::uint8_t* about = gDevice->controller.about.items();
+    putText(about, kCompanyWidth, CompanyMM);
+    putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
+    putText(about + kCompanyWidth + kMechanicWidth, kContactWidth, ContactED);
+}
+
+// ---- settings files ----
+
+void TDataExForm::writeSettings(QIODevice& stream)
+{
+    if (gDevice == nullptr || gIniFile == nullptr) throw std::runtime_error(translate("No settings to write.").toStdString());
+    const auto key = settingsKey();
+    if (!key) throw std::runtime_error(settingsKeyProblem().toStdString());
+    cDevKL790s snapshot;
+    {
+        const cTreeLock lock(*gDevice);
+        snapshot.copyFrom(*gDevice);
+    }
+    const std::vector<std::uint8_t> image = encipherSettings(settingsText(snapshot), *key);
+    if (stream.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size()))
+        throw std::runtime_error(translate("The settings could not be written.").toStdString());
+}
+
+bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
+{
+    if (gDevice == nullptr || gIniFile == nullptr) return false;
+    const auto key = settingsKey();
+    if (!key) {
+        tell(settingsKeyProblem());
+        return false;
+    }
+    const sSettingsText deciphered = decipherSettings(image, *key);
+    const bool isConnected = devDaemon->isReady();
+    cDevKL790s staging;
+    sSettingsLoad load;
+    load.refusal = deciphered.refusal;
+    if (load.refusal == eSettingsRefusal::kNone) {
+        {
+            const cTreeLock lock(*gDevice);
+            staging.copyFrom(*gDevice);
+        }
+        load = parseSettingsText(deciphered.text, staging, !isConnected);
+    }
+    if (load.refusal != eSettingsRefusal::kNone) {
+        tell(refusalText(load));
+        return false;
+    }
+    unsigned char id = 0, hardwareVer = 0, emulation = 0;
+    {
+        const cTreeEdit change(*gDevice);
+        if (!isConnected) gDevice->setVersion(load.softwareVer);
+        copyLoadedSettings(staging, *gDevice, load.leaves);
+        id = *gDevice->controller.id.value();
+        hardwareVer = *gDevice->controller.hardwareVer.value();
+        emulation = *gDevice->config.engine.sensorEmulation.value();
+    }
+    if (!isConnected && gCapabilities != nullptr)
+        gCapabilities->update(load.softwareVer, id, load.softwareVer < kEmulationCapabilityVersion ? 0 : emulation,
+                              hardwareVer);
+    if (ConfigForm != nullptr) {
+        ConfigForm->updateForm();
+        ConfigForm->RailTypeCBChange(ConfigForm->RailTypeCB);
+    }
+    if (CalibForm != nullptr) CalibForm->updateForm();
+    return true;
+}
+
+void TDataExForm::SaveBtnClick()
+{
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
+    if (!settingsKey()) {
+        tell(settingsKeyProblem());
+        return;
+    }
+    unsigned softwareVer = 0;
+    {
+        const cTreeLock lock(*gDevice);
+        softwareVer = *gDevice->controller.softwareVer.value();
+    }
+    // Below it controller.about may hold something else, which a store would overwrite.
+    if (softwareVer >= kPassportVersion) storeFieldsInTree();
+    const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::save, kSettingsExtension);
+    if (!path) return;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        writeSettings(buffer);
+    } catch (const std::runtime_error& error) {
+        tell(QString::fromStdString(error.what()));
+        return;
+    }
+    const QByteArray& bytes = buffer.data();
+    if (const std::error_code error = replaceFile(path->toStdString(), std::string_view(bytes.constData(), bytes.size())))
+        tell(translate("The file %1 could not be written: %2").arg(fileName(*path), QString::fromStdString(error.message())));
+}
+
+void TDataExForm::LoadBtnClick()
+{
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
+    if (!settingsKey()) {
+        tell(settingsKeyProblem());
+        return;
+    }
+    QFile file;
+    if (!openChosenFile(kSettingsExtension, file)) return;
+    if (file.size() > kMaxSettingsFileBytes) {
+        tell(notOursText());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})) updateForm();
+}
+
+void TDataExForm::importCaptureHeader()
+{
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
+    QFile file;
+    if (!openChosenFile(kCaptureExtension, file)) return;
+    const QByteArray start = file.read(qint64(kMaxCaptureHeaderBytes) + 1);
+    const auto image = decodeCaptureHeader(std::string_view(start.constData(), std::size_t(start.size())));
+    if (!image || image->empty()) {
+        tell(notOursText());
+        return;
+    }
+    if (readSettings(*image)) updateForm();
+}
+
+// ---- the controller's password and the flashing program ----
+
+void TDataExForm::SetPasswdBtnClick()
+{
+    if (gDevice == nullptr || gIniFile == nullptr) return;
+    if (!devDaemon->isReady()) {
+        tell(translate("No connection to the ECU"));
+        return;
+    }
+    if (SetPasswdForm == nullptr || !SetPasswdForm->execute()) return;
+    storeSettingsInController(*gDevice, SetPasswdForm->password());
+    if (SetPasswdProgressForm != nullptr && !SetPasswdProgressForm->execute(*gDevice))
+        tell(translate("The ECU did not take the settings."));
+}
+
+void TDataExForm::FlashBtnClick()
+{
+    if (gDevice == nullptr || gIniFile == nullptr || gFlasherRunning || flasher->isRunning()) return;
+    const QString port = OptionsForm != nullptr ? QString::fromStdString(OptionsForm->ecuPortText()) : QString();
+    if (port.isEmpty()) {
+        tell(translate("The ECU's port is not known yet: connect to the ECU first."));
+        return;
+    }
+    QStringList arguments = QProcess::splitCommand(QString::fromStdString(readFlasherCommand(*gIniFile)));
+    if (arguments.isEmpty()) {
+        tell(translate("No flashing program is set (FlasherCommand)."));
+        return;
+    }
+    const QString program = arguments.takeFirst();
+    arguments.append(port);
+    devDaemon->stopAndDelete();
+    stopAndFree(gObdDaemon);
+    if (flasher->start(program, arguments, [this] { onFlasherEnded(); })) {
+        gFlasherRunning = true;
+        return;
+    }
+    restartWorkers();
+    tell(program + QStringLiteral(": ") + translate("The flashing program could not be started"));
+}
+
+void TDataExForm::onFlasherEnded()
+{
+    gFlasherRunning = false;
+    restartWorkers();
+}
+
+void TDataExForm::restartWorkers()
+{
+    if (ConfigForm == nullptr) return;
+    ConfigForm->EcuIFaceCBChange(ConfigForm->EcuIFaceCB);
+    ConfigForm->ObdIFaceCBChange(ConfigForm->ObdIFaceCB);
+}
+
+// ---- keys and buttons ----
+
+void TDataExForm::ExitBtnClick()
+{
+    close();
+}
+
+void TDataExForm::closeAndShow(void (TMainForm::*show)())
+{
+    ExitBtnClick();
+    if (MainForm != nullptr) (MainForm->*show)();
+}
+
+// F2 to F6 close the window and show their screen; only F4 is kept from the focused control.
+// Modifiers are not looked at, but for Shift+F7.
+bool TDataExForm::FormKeyDown(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
+    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
+    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
+    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
+    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F7:
+        if (event->modifiers() & Qt::ShiftModifier) importCaptureHeader();
+        else LoadBtnClick();
+        return false;
+    case Qt::Key_F8: SaveBtnClick(); return false;
+    default: return false;
+    }
+}
+
+}  // namespace fulmora
