@@ -14,12 +14,12 @@
 #include <QStackedWidget>
 
 #include "app/App_vis_daemon.h"
-#include "gui/kit/Gui_calib_kit.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_lambda_chart.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/shell/Gui_pending_windows.h"
@@ -29,6 +29,8 @@
 namespace fulmora {
 
 namespace {
+
+using namespace layout;
 
 constexpr std::uint32_t kNavy = 0x800000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -46,31 +48,16 @@ QColor qColor(sRgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect place, std::uint32_t color = kWhite)
+QLabel* label(QWidget* parent, const char* name, const char* text, QRect place, std::uint32_t colour = kWhite)
 {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(place);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colorFromDesign(color));
-    l->setPalette(palette);
+    QLabel* l = makeLabel(parent, name, text, place);
+    setTextColour(l, colour);
     return l;
-}
-
-cShapeWidget* shape(QWidget* parent, const char* name, QRect place, std::uint32_t color)
-{
-    auto* s = new cShapeWidget(cShapeWidget::eShape::Rectangle, parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setGeometry(place);
-    s->setBrushColor(colorFromDesign(color));
-    return s;
 }
 
 cShadowButton* startButton(QWidget* parent, const char* name, QRect place)
 {
-    auto* b = new cShadowButton(QStringLiteral("  F7 Start"), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(place);
+    cShadowButton* b = makeShadowButton(parent, name, QStringLiteral("  F7 Start"), place);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -196,20 +183,21 @@ QWidget* TAutoDriveForm::buildObdPage()
     ObdCalibTS->setObjectName(QStringLiteral("ObdCalibTS"));
     StartCDBtn = startButton(ObdCalibTS, "StartCDBtn", {8, 8, 140, 32});
     connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
-    UBgndSH = shape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
-    DBgndSH = shape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
+    UBgndSH = makeShape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
+    DBgndSH = makeShape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
     // The scale's ends stand right against the bars, the last bin's "15 ms" runs on past its bar.
     std::vector<QLabel*> scale = {label(ObdCalibTS, "Label5", "100 %", {148, 8, 50, 14}),
                                   label(ObdCalibTS, "Label4", "0 %", {148, 196, 50, 14})};
     for (QLabel* end : scale) end->setAlignment(Qt::AlignRight);
     for (int i = 0; i < 15; ++i) {
         const QByteArray name = "Inj" + QByteArray::number(i + 1) + "SH";
-        injBars[static_cast<std::size_t>(i)] = shape(ObdCalibTS, name.constData(), {202 + i * 32, 208, 30, 0}, kRedShape);
+        injBars[static_cast<std::size_t>(i)] = makeShape(ObdCalibTS, name.constData(), {202 + i * 32, 208, 30, 0},
+                                                         kRedShape);
         const QByteArray text = i == 14 ? QByteArray("15 ms") : QByteArray::number(i + 1);
         scale.push_back(label(ObdCalibTS, ("InjLL" + QByteArray::number(i + 1)).constData(), text.constData(),
                               {202 + i * 32, 210, i == 14 ? 48 : 30, 14}));
     }
-    for (QLabel* mark : scale) calib_kit::setPixelFont(mark, kScalePixels, false);
+    for (QLabel* mark : scale) setPixelFont(mark, kScalePixels, false);
     label(ObdCalibTS, "Label3", "Points found:", {700, 8, 110, 20});
     PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellowText);
     label(ObdCalibTS, "Label1", "K: ", {700, 36, 110, 20});
@@ -225,7 +213,7 @@ QWidget* TAutoDriveForm::buildGuidedPage()
 {
     TBmaxCalibTS = new QWidget;
     TBmaxCalibTS->setObjectName(QStringLiteral("TBmaxCalibTS"));
-    Shape11 = shape(TBmaxCalibTS, "Shape11", {160, 4, 600, 36}, kRedShape);
+    Shape11 = makeShape(TBmaxCalibTS, "Shape11", {160, 4, 600, 36}, kRedShape);
     Shape11->hide();
     CommandLL = label(TBmaxCalibTS, "CommandLL", "Press 'Start' to begin", {170, 8, 580, 28});
     TBmaxCalibStartBtn = startButton(TBmaxCalibTS, "TBmaxCalibStartBtn", {8, 8, 140, 32});
@@ -252,7 +240,7 @@ QWidget* TAutoDriveForm::buildGuidedPage()
 // points, petrol above and gas below.
 void TAutoDriveForm::buildStatusPanel()
 {
-    shape(MpowStatsPL, "Shape31", {0, 0, 760, 124}, kNavy);
+    makeShape(MpowStatsPL, "Shape31", {0, 0, 760, 124}, kNavy);
     label(MpowStatsPL, "Label2", "RPM:", {8, 8, 70, 22});
     RpmStatusLL = label(MpowStatsPL, "RpmStatusLL", "OK", {80, 8, 110, 22});
     label(MpowStatsPL, "Label22", "Load:", {8, 36, 70, 22});
@@ -261,8 +249,8 @@ void TAutoDriveForm::buildStatusPanel()
     MultLL = label(MpowStatsPL, "MultLL", "1.00", {80, 64, 110, 22}, kYellowText);
     label(MpowStatsPL, "Label26", "Offset:", {8, 92, 70, 22});
     OffsetLL = label(MpowStatsPL, "OffsetLL", "0.00", {80, 92, 110, 22}, kYellowText);
-    IdlePointsBgndSH = shape(MpowStatsPL, "IdlePointsBgndSH", {200, 8, 150, 84}, 0xFF0000);
-    DrivePointsBgndSH = shape(MpowStatsPL, "DrivePointsBgndSH", {350, 8, 350, 84}, 0xFF0000);
+    IdlePointsBgndSH = makeShape(MpowStatsPL, "IdlePointsBgndSH", {200, 8, 150, 84}, 0xFF0000);
+    DrivePointsBgndSH = makeShape(MpowStatsPL, "DrivePointsBgndSH", {350, 8, 350, 84}, 0xFF0000);
     for (int row = 0; row < 2; ++row) {
         auto& lamps = row == 0 ? petPointShapes : gasPointShapes;
         const int firstNumber = row == 0 ? 1 : 16;
@@ -270,7 +258,7 @@ void TAutoDriveForm::buildStatusPanel()
         for (int i = 0; i < 10; ++i) {
             const QByteArray name = "Shape" + QByteArray::number(firstNumber + i);
             const QRect place = i < 5 ? QRect(212 + i * 27, top, 20, 24) : QRect(360 + (i - 5) * 68, top, 60, 24);
-            lamps[static_cast<std::size_t>(i)] = shape(MpowStatsPL, name.constData(), place, kWhite);
+            lamps[static_cast<std::size_t>(i)] = makeShape(MpowStatsPL, name.constData(), place, kWhite);
         }
     }
     DrivePetPointsCntLL = label(MpowStatsPL, "DrivePetPointsCntLL", "0", {708, 20, 48, 24}, kYellowText);

@@ -18,10 +18,10 @@
 #include "calib/Calib_idle_behemoth.h"
 #include "device/Dev_console.h"
 #include "device/Dev_kl790s_ds.h"
-#include "gui/kit/Gui_calib_kit.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
@@ -36,7 +36,7 @@ namespace fulmora {
 
 namespace {
 
-using namespace calib_kit;
+using namespace layout;
 
 constexpr unsigned kFirstCurrentFirmware = 1100000;
 constexpr unsigned kFirstThousandthsFirmware = 10900;
@@ -63,17 +63,9 @@ QColor qColor(sRgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-cShapeWidget* shape(QWidget* parent, const char* name, QRect place, std::uint32_t colour,
-                    cShapeWidget::eShape figure = cShapeWidget::eShape::Rectangle)
-{
-    auto* s = named(new cShapeWidget(figure, parent), name, place);
-    s->setBrushColor(colorFromDesign(colour));
-    return s;
-}
-
 cShadowButton* button(QWidget* parent, const char* name, const char* text, QRect place)
 {
-    auto* b = named(new cShadowButton(QString::fromUtf8(text), parent), name, place);
+    cShadowButton* b = makeShadowButton(parent, name, text, place);
     setPixelFont(b, 15, true);
     return b;
 }
@@ -81,7 +73,7 @@ cShadowButton* button(QWidget* parent, const char* name, const char* text, QRect
 // A label with its band behind it (InfoLL on Shape2, InfoIdleLL on Shape3).
 QLabel* bandedLabel(QWidget* parent, const char* bandName, const char* name, const char* text, QRect place)
 {
-    shape(parent, bandName, place, kBand);
+    makeShape(parent, bandName, place, kBand);
     auto* l = makeLabel(parent, name, QString::fromUtf8(text), place.adjusted(8, 0, -8, 0), 16, kYellowText,
                         Qt::AlignHCenter);
     l->setWordWrap(true);
@@ -264,7 +256,7 @@ void TAutoIdleForm::buildHeader()
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
     ExitBtn = button(this, "ExitBtn", "X", {976, 4, 32, 28});
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
-    Shape6 = shape(this, "Shape6", {700, 40, 260, 40}, kTeal);
+    Shape6 = makeShape(this, "Shape6", {700, 40, 260, 40}, kTeal);
     Label9 = makeLabel(this, "Label9", QString::fromUtf8(designText("Correction value")), {710, 44, 160, 32}, 15, kWhite);
     KED = named(new QLineEdit(QStringLiteral("1,00"), this), "KED", {880, 46, 70, 28});
     KED->setReadOnly(true);
@@ -295,7 +287,7 @@ QWidget* TAutoIdleForm::buildObsoletePage()
               {8, 34, 330, 22}, 14, kWhite);
     ProgressBar = named(new cColourBar(ObsTS), "ProgressBar", {340, 36, 400, 18});
     InjCH = named(new cInjectionChart(ObsTS), "InjCH", {8, 62, 496, 386});
-    DotSH = shape(InjCH, "DotSH", {0, 0, 20, 20}, kRedShape, cShapeWidget::eShape::Circle);
+    DotSH = makeShape(InjCH, "DotSH", {0, 0, 20, 20}, kRedShape, cShapeWidget::eShape::Circle);
     LambdaCH = named(new cLambdaChart(ObsTS, cLambdaChart::eTrimAxis::None), "LambdaCH", {512, 62, 496, 386});
     return ObsTS;
 }
@@ -317,19 +309,20 @@ QWidget* TAutoIdleForm::buildCalibrationStage()
     BehemothCalibTS = new QWidget;
     BehemothCalibTS->setObjectName(QStringLiteral("BehemothCalibTS"));
     InfoLL = bandedLabel(BehemothCalibTS, "Shape2", "InfoLL", designText("Press 'Start' to begin"), {8, 4, 1000, 44});
-    PhaseBgndSH = shape(BehemothCalibTS, "PhaseBgndSH", {155, 100, 705, 273}, kTeal);
+    PhaseBgndSH = makeShape(BehemothCalibTS, "PhaseBgndSH", {155, 100, 705, 273}, kTeal);
     const int bottom = PhaseBgndSH->y() + PhaseBgndSH->height();
     for (int slot = 0; slot < kPhaseSlots; ++slot) {
         const QByteArray barName = slot == 0 ? QByteArray("PhasePetSH") : "PhaseGas" + QByteArray::number(slot) + "SH";
         const QByteArray labelName = slot == 0 ? QByteArray("PetTimeLL") : "GasTime" + QByteArray::number(slot) + "LL";
         const int left = PhaseBgndSH->x() + 3 + slot * 64;
-        auto* bar = shape(BehemothCalibTS, barName.constData(), {left, bottom, 59, 0}, slot == 0 ? kRedShape : kGasBar);
+        auto* bar = makeShape(BehemothCalibTS, barName.constData(), {left, bottom, 59, 0},
+                              slot == 0 ? kRedShape : kGasBar);
         phaseBars[static_cast<std::size_t>(slot)] = bar;
         auto* l = makeLabel(BehemothCalibTS, labelName.constData(), QStringLiteral("5,00"), {left - 3, bottom - 20, 65, 18},
                             14, kWhite, Qt::AlignHCenter);
         phaseLabels[static_cast<std::size_t>(slot)] = l;
     }
-    PetKBgndSH = shape(BehemothCalibTS, "PetKBgndSH", {PhaseBgndSH->x(), bottom + 6, 65, 24}, kSilver);
+    PetKBgndSH = makeShape(BehemothCalibTS, "PetKBgndSH", {PhaseBgndSH->x(), bottom + 6, 65, 24}, kSilver);
     PetKLL = makeLabel(BehemothCalibTS, "PetKLL", QStringLiteral("0,00"), PetKBgndSH->geometry(), 15, 0,
                        Qt::AlignHCenter);
     return BehemothCalibTS;

@@ -19,9 +19,9 @@
 #include <QValueAxis>
 
 #include "gui/calib/Gui_calib.h"
-#include "gui/kit/Gui_calib_kit.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_shell_look.h"
@@ -30,10 +30,9 @@ namespace fulmora {
 
 namespace {
 
-using namespace calib_kit;
+using namespace layout;
 
 constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kNavy = 0x800000;
 constexpr std::uint32_t kGray = 0x808080;
 constexpr std::uint32_t kSilver = 0xC0C0C0;
 constexpr std::uint32_t kRed = 0x0000FF;
@@ -55,42 +54,17 @@ constexpr int kMapPage = 1036;
 constexpr int kRightColumn = kMapPage + 580;
 constexpr int kRightWidth = 356;
 
-cShapeWidget* makeShape(QWidget* parent, const char* name, const QRect& place, std::uint32_t fill,
-                        cShapeWidget::eShape shape = cShapeWidget::eShape::Rectangle)
+// The calibration screen's lists are written large and bold.
+QComboBox* makeLargeList(QWidget* parent, const char* name, const QStringList& items, const QRect& place)
 {
-    auto* figure = named(new cShapeWidget(shape, parent), name, place);
-    figure->setBrushColor(colorFromDesign(fill));
-    return figure;
-}
-
-cShadowButton* makeShadowButton(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels)
-{
-    auto* button = named(new cShadowButton(QString::fromUtf8(text), parent), name, place);
-    button->setFaceColor(colorFromDesign(kNavy));
-    button->setCursor(Qt::PointingHandCursor);
-    setPixelFont(button, pixels, true);
-    return button;
-}
-
-QComboBox* makeList(QWidget* parent, const char* name, const QStringList& items, const QRect& place)
-{
-    auto* box = named(new QComboBox(parent), name, place);
-    box->addItems(items);
-    box->setCurrentIndex(-1);
+    QComboBox* box = makeList(parent, name, items, place);
     setPixelFont(box, 19, true);
     return box;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& place, int maxLength = 32767)
+QGroupBox* makeWhiteGroup(QWidget* parent, const char* name, const char* title, const QRect& place)
 {
-    auto* edit = named(new QLineEdit(parent), name, place);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const char* title, const QRect& place)
-{
-    auto* group = named(new QGroupBox(QString::fromUtf8(title), parent), name, place);
+    QGroupBox* group = makeGroup(parent, name, title, place);
     setTextColour(group, kWhite);
     return group;
 }
@@ -217,36 +191,40 @@ void TCalibForm::buildChangeOverPage()
                                         QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("25"),
                                         QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"),
                                         QStringLiteral("60"), QStringLiteral("70")};
-    OffMinRpmCB = makeList(page, "OffMinRpmCB", numbers(0, 1000, 100), at(kPetrolColumn, 0));
-    OnRpmCB = makeList(page, "OnRpmCB", numbers(1000, 3000, 100), at(kGasColumn, 0));
+    OffMinRpmCB = makeLargeList(page, "OffMinRpmCB", numbers(0, 1000, 100), at(kPetrolColumn, 0));
+    OnRpmCB = makeLargeList(page, "OnRpmCB", numbers(1000, 3000, 100), at(kGasColumn, 0));
     OnEventCB =
-        makeList(page, "OnEventCB", {QString::fromUtf8(designText("Rising")), QString::fromUtf8(designText("Falling"))},
-                 at(kGasColumn, 1));
+        makeLargeList(page, "OnEventCB",
+                      {QString::fromUtf8(designText("Rising")), QString::fromUtf8(designText("Falling"))},
+                      at(kGasColumn, 1));
     OffMaxRpmCB =
-        makeList(page, "OffMaxRpmCB", QStringList{QString::fromUtf8(designText("Inactive"))} + numbers(5000, 8000, 500),
-                 at(kPetrolColumn, 2));
-    OffRailTempCB = makeList(page, "OffRailTempCB", temperaturesOff, at(kPetrolColumn, 3));
-    OnRailTempCB = makeList(page, "OnRailTempCB", temperaturesOn, at(kGasColumn, 3));
-    OffReducerTempCB = makeList(page, "OffReducerTempCB", temperaturesOff, at(kPetrolColumn, 4));
-    OnReducerTempCB = makeList(page, "OnReducerTempCB", temperaturesOn, at(kGasColumn, 4));
-    OffPressCB = makeList(page, "OffPressCB", QStringList{QStringLiteral("0,05")} + hundredths(10, 60, 10),
-                          at(kPetrolColumn, 5));
-    OnPressCB = makeList(page, "OnPressCB", hundredths(50, 110, 10), at(kGasColumn, 5));
+        makeLargeList(page, "OffMaxRpmCB",
+                      QStringList{QString::fromUtf8(designText("Inactive"))} + numbers(5000, 8000, 500),
+                      at(kPetrolColumn, 2));
+    OffRailTempCB = makeLargeList(page, "OffRailTempCB", temperaturesOff, at(kPetrolColumn, 3));
+    OnRailTempCB = makeLargeList(page, "OnRailTempCB", temperaturesOn, at(kGasColumn, 3));
+    OffReducerTempCB = makeLargeList(page, "OffReducerTempCB", temperaturesOff, at(kPetrolColumn, 4));
+    OnReducerTempCB = makeLargeList(page, "OnReducerTempCB", temperaturesOn, at(kGasColumn, 4));
+    OffPressCB = makeLargeList(page, "OffPressCB", QStringList{QStringLiteral("0,05")} + hundredths(10, 60, 10),
+                               at(kPetrolColumn, 5));
+    OnPressCB = makeLargeList(page, "OnPressCB", hundredths(50, 110, 10), at(kGasColumn, 5));
     OnDelayCB =
-        makeList(page, "OnDelayCB", tenths({0, 5, 10, 20, 30, 40, 50, 100, 150, 200, 300, 600}), at(kGasColumn, 6));
-    OffDelayCB = makeList(page, "OffDelayCB", {QStringLiteral("0"), QStringLiteral("60")}, at(kPetrolColumn, 7));
-    OffOverlappingTimeCB = makeList(page, "OffOverlappingTimeCB", {}, at(kPetrolColumn, 8));
-    OnOverlappingTimeCB = makeList(page, "OnOverlappingTimeCB", {}, at(kGasColumn, 8));
-    PhasePeriodCB = makeList(page, "PhasePeriodCB", phasePeriods(), at(kGasColumn, 9));
+        makeLargeList(page, "OnDelayCB", tenths({0, 5, 10, 20, 30, 40, 50, 100, 150, 200, 300, 600}),
+                      at(kGasColumn, 6));
+    OffDelayCB = makeLargeList(page, "OffDelayCB", {QStringLiteral("0"), QStringLiteral("60")}, at(kPetrolColumn, 7));
+    OffOverlappingTimeCB = makeLargeList(page, "OffOverlappingTimeCB", {}, at(kPetrolColumn, 8));
+    OnOverlappingTimeCB = makeLargeList(page, "OnOverlappingTimeCB", {}, at(kGasColumn, 8));
+    PhasePeriodCB = makeLargeList(page, "PhasePeriodCB", phasePeriods(), at(kGasColumn, 9));
 
     // Controls no screen shows; the refresh still sets them.
-    MaxGasInjTimeCB = makeList(page, "MaxGasInjTimeCB", numbers(1, 30, 1), at(kGasColumn, 10));
-    ComboBox1 = makeList(page, "ComboBox1", numbers(0, 600, 100), at(kPetrolColumn, 10));
+    MaxGasInjTimeCB = makeLargeList(page, "MaxGasInjTimeCB", numbers(1, 30, 1), at(kGasColumn, 10));
+    ComboBox1 = makeLargeList(page, "ComboBox1", numbers(0, 600, 100), at(kPetrolColumn, 10));
     OffWhenGasLevelLowCK = named(
         new cMouseUpCheckBox(QString::fromUtf8(designText("Automatic fall down to petrol when gas level low")), page),
         "OffWhenGasLevelLowCK", {240, 580, 400, 20});
-    gbLeadInjectionPhase = makeGroup(page, "gbLeadInjectionPhase", "", {240, 560, 200, 40});
-    cbLeadInjectionPhase = makeList(gbLeadInjectionPhase, "cbLeadInjectionPhase", numbers(0, 2, 1), {8, 8, 60, 24});
+    gbLeadInjectionPhase = makeWhiteGroup(page, "gbLeadInjectionPhase", "", {240, 560, 200, 40});
+    cbLeadInjectionPhase = makeLargeList(gbLeadInjectionPhase, "cbLeadInjectionPhase", numbers(0, 2, 1),
+                                         {8, 8, 60, 24});
     for (QWidget* hidden :
          std::initializer_list<QWidget*>{MaxGasInjTimeCB, ComboBox1, OffWhenGasLevelLowCK, gbLeadInjectionPhase})
         hidden->hide();
@@ -273,7 +251,7 @@ void TCalibForm::buildMapPage()
 
     panLineMap = named(new QWidget(page), "panLineMap", MapSG->geometry());
     panLineMap->setAutoFillBackground(true);
-    GroupBox5 = makeGroup(panLineMap, "GroupBox5", designText("RPM"), {8, 4, 300, 40});
+    GroupBox5 = makeWhiteGroup(panLineMap, "GroupBox5", designText("RPM"), {8, 4, 300, 40});
     rbRpmLow = named(new cRadioButton(QString::fromUtf8("0-1500"), GroupBox5), "rbRpmLow", {10, 16, 120, 20});
     rbRpmHigh = named(new cRadioButton(QString::fromUtf8("1500-6000"), GroupBox5), "rbRpmHigh", {140, 16, 150, 20});
     rbRpmHigh->setChecked(true);
@@ -283,7 +261,8 @@ void TCalibForm::buildMapPage()
                                   {kMapPage + 10, 568, 56, 28}, 15, kWhite);
     for (int entry = 0; entry < 15; ++entry) {
         const QByteArray name = "PressOffTab" + QByteArray::number(entry + 1) + "ED";
-        PressOffTabED[entry] = makeEdit(page, name.constData(), {kMapPage + 66 + entry * 33, 568, 31, 28}, 3);
+        PressOffTabED[entry] = makeEdit(page, name.constData(), {kMapPage + 66 + entry * 33, 568, 31, 28});
+        PressOffTabED[entry]->setMaxLength(3);
         PressOffTabED[entry]->hide();
     }
     PressOffTabDescLL->hide();
@@ -296,16 +275,17 @@ void TCalibForm::buildCoefficients()
 {
     QWidget* page = panChangeOver;
     constexpr int kLeft = kRightColumn;
-    auto* autoCalib = makeGroup(page, "GroupBox1", designText(" Autocalibration "), {kLeft, 28, kRightWidth, 62});
+    auto* autoCalib = makeWhiteGroup(page, "GroupBox1", designText(" Autocalibration "), {kLeft, 28, kRightWidth, 62});
     DriveCalibBtn = named(new QPushButton(QString::fromUtf8(designText("F10  Autocalibration")), autoCalib),
                           "DriveCalibBtn", {10, 20, 336, 34});
 
     auto* coefficients =
-        makeGroup(page, "GroupBox2", designText(" Calibration coefficient "), {kLeft, 94, kRightWidth, 104});
+        makeWhiteGroup(page, "GroupBox2", designText(" Calibration coefficient "), {kLeft, 94, kRightWidth, 104});
     makeLabel(coefficients, "Label10", QString::fromUtf8(designText("Mult")), {170, 14, 60, 20}, 13, kWhite);
     makeLabel(coefficients, "Label11", QString::fromUtf8(designText("Correction value:")), {10, 36, 160, 28}, 13,
               kWhite);
-    KED = makeEdit(coefficients, "KED", {170, 36, 70, 28}, 4);
+    KED = makeEdit(coefficients, "KED", {170, 36, 70, 28});
+    KED->setMaxLength(4);
     TauLL =
         makeLabel(coefficients, "TauLL", QString::fromUtf8(designText("offset [ms]")), {10, 68, 160, 28}, 13, kWhite);
     TauED = makeEdit(coefficients, "TauED", {170, 68, 70, 28});
@@ -321,7 +301,7 @@ void TCalibForm::buildCoefficients()
          std::initializer_list<QWidget*>{Label16, KbED, Label17, TbmaxED, TauLL, TauED, lbTgwzm, edTgwzm})
         control->hide();
 
-    InjMemoGB = makeGroup(page, "InjMemoGB", designText(" Inject - Petrol Memo "), {kLeft, 264, kRightWidth, 58});
+    InjMemoGB = makeWhiteGroup(page, "InjMemoGB", designText(" Inject - Petrol Memo "), {kLeft, 264, kRightWidth, 58});
     StorePetrolInjBtn = named(new QPushButton(QString::fromUtf8(designText("Memo")), InjMemoGB), "StorePetrolInjBtn",
                               {10, 20, 100, 34});
     PetrolInjMemoLL = makeLabel(InjMemoGB, "PetrolInjMemoLL", QStringLiteral("00,00"), {130, 20, 120, 34}, 21, kYellow);
@@ -329,15 +309,15 @@ void TCalibForm::buildCoefficients()
 
 void TCalibForm::buildSmoothChangeOver()
 {
-    GroupBox3 = makeGroup(panChangeOver, "GroupBox3", designText(" Smooth change-over "),
-                          {kRightColumn, 326, kRightWidth, 216});
+    GroupBox3 = makeWhiteGroup(panChangeOver, "GroupBox3", designText(" Smooth change-over "),
+                               {kRightColumn, 326, kRightWidth, 216});
     GroupBox3->hide();
     Label28 =
         makeLabel(GroupBox3, "Label28", QString::fromUtf8(designText("Heating up")), {10, 20, 120, 26}, 13, kWhite);
-    ModeCB = makeList(GroupBox3, "ModeCB",
-                      {QString::fromUtf8(designText("disabled")), QString::fromUtf8(designText("weak ")),
+    ModeCB = makeLargeList(GroupBox3, "ModeCB",
+                           {QString::fromUtf8(designText("disabled")), QString::fromUtf8(designText("weak ")),
                        QString::fromUtf8(designText("middle")), QString::fromUtf8(designText("high"))},
-                      {220, 18, 126, 26});
+                           {220, 18, 126, 26});
     struct sValueRow {
         const char* labelName;
         const char* caption;

@@ -16,9 +16,9 @@
 #include "app/App_vis_daemon.h"
 #include "gui/calib/Gui_calib.h"
 #include "gui/calib/Gui_calib_entry_rules.h"
-#include "gui/kit/Gui_calib_kit.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/shell/Gui_pending_windows.h"
@@ -29,7 +29,7 @@ namespace fulmora {
 
 namespace {
 
-using namespace calib_kit;
+using namespace layout;
 
 constexpr std::uint32_t kNavy = 0x800000;
 constexpr std::uint32_t kLime = 0x00FF00;
@@ -66,8 +66,7 @@ void TPrecalibForm::buildLayout()
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label2 = makeLabel(this, "Label2", QString::fromUtf8(designText("PRECALIBRATION")), {0, 65, 1016, 45}, 32, kLime);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    auto* bar = named(new cShapeWidget(cShapeWidget::eShape::Rectangle, this), "Shape1", {8, 114, 1000, 40});
-    bar->setBrushColor(colorFromDesign(kLime));
+    makeShape(this, "Shape1", {8, 114, 1000, 40}, kLime);
     DispLL = makeLabel(this, "DispLL", QString::fromUtf8(designText("Displacement: 1600cm3")), {16, 120, 240, 28}, 17,
                        kBlack);
     RailTypeLL = makeLabel(this, "RailTypeLL", QString::fromUtf8(designText("Rail type: Matrix")), {266, 120, 240, 28},

@@ -5,16 +5,16 @@
 #include <QPalette>
 #include <QRadioButton>
 
-#include "gui/kit/Gui_calib_kit.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 
 namespace fulmora {
 
-using calib_kit::named;
-using calib_kit::setPixelFont;
+using layout::named;
+using layout::setPixelFont;
 
 namespace {
 

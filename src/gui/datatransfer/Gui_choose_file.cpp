@@ -12,6 +12,7 @@
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 
@@ -19,26 +20,7 @@ namespace fulmora {
 
 TChooseFileForm* ChooseFileForm = nullptr;
 
-namespace {
-
-void setPixelFont(QWidget* widget, int pixels, bool bold)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place)
-{
-    auto* button = new cShadowButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    setPixelFont(button, 20, true);
-    return button;
-}
-
-}  // namespace
+using namespace layout;
 
 TChooseFileForm::TChooseFileForm(QWidget* parent) : TOkCancelForm(parent)
 {
@@ -46,25 +28,18 @@ TChooseFileForm::TChooseFileForm(QWidget* parent) : TOkCancelForm(parent)
     resize(1024, 768);
     styleShellForm(this);
 
-    TitleLL = new QLabel(designText("Settings files"), this);
-    TitleLL->setObjectName(QStringLiteral("TitleLL"));
-    TitleLL->setGeometry(20, 12, 984, 40);
+    TitleLL = makeLabel(this, "TitleLL", designText("Settings files"), {20, 12, 984, 40});
     styleMessageLabel(TitleLL, 28);
 
-    FolderLL = new QLabel(this);
-    FolderLL->setObjectName(QStringLiteral("FolderLL"));
-    FolderLL->setGeometry(20, 60, 800, 30);
+    FolderLL = makeLabel(this, "FolderLL", QString(), {20, 60, 800, 30});
     styleMessageLabel(FolderLL, 16);
-    FolderBtn = makeButton(this, "FolderBtn", designText("Folder..."), {834, 56, 170, 40});
+    FolderBtn = makeShadowButton(this, "FolderBtn", designText("Folder..."), {834, 56, 170, 40});
+    setPixelFont(FolderBtn, 20, true);
 
-    FileLB = new QListWidget(this);
-    FileLB->setObjectName(QStringLiteral("FileLB"));
-    FileLB->setGeometry(20, 104, 984, 520);
+    FileLB = named(new QListWidget(this), "FileLB", {20, 104, 984, 520});
     setPixelFont(FileLB, 18, false);
 
-    FileNameED = new QLineEdit(this);
-    FileNameED->setObjectName(QStringLiteral("FileNameED"));
-    FileNameED->setGeometry(20, 640, 984, 36);
+    FileNameED = makeEdit(this, "FileNameED", {20, 640, 984, 36});
     setPixelFont(FileNameED, 20, false);
 
     placeButtons({644, 700, 170, 48}, {834, 700, 170, 48});

@@ -9,6 +9,7 @@
 #include "gui/datatransfer/Gui_data_ex.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_shell_look.h"
 
@@ -16,7 +17,8 @@ namespace fulmora {
 
 namespace {
 
-constexpr std::uint32_t kNavy = 0x800000;
+using namespace layout;
+
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kHeaderBlue = 0xA74001;
 constexpr std::uint32_t kTitle = 0x42A0FF;
@@ -35,48 +37,11 @@ public:
     }
 };
 
-void setPixelFont(QWidget* widget, int pixels, bool bold)
+QGroupBox* makeWhiteGroup(QWidget* parent, const char* name, const char* title, const QRect& place)
 {
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels,
-                  std::uint32_t colour, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    setPixelFont(label, pixels, true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colorFromDesign(colour));
-    label->setPalette(palette);
-    return label;
-}
-
-cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels)
-{
-    auto* button = new cShadowButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    button->setFaceColor(colorFromDesign(kNavy));
-    button->setCursor(Qt::PointingHandCursor);
-    setPixelFont(button, pixels, true);
-    return button;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const char* title, const QRect& place)
-{
-    auto* group = new QGroupBox(QString::fromUtf8(title), parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(place);
+    QGroupBox* group = makeGroup(parent, name, title, place);
     setPixelFont(group, 20, true);
-    QPalette palette = group->palette();
-    palette.setColor(QPalette::WindowText, colorFromDesign(kWhite));
-    group->setPalette(palette);
+    setTextColour(group, kWhite);
     return group;
 }
 
@@ -86,9 +51,7 @@ QLineEdit* makeField(QGroupBox* group, const char* labelName, const char* captio
 {
     const int top = 36 + row * 52;
     makeLabel(group, labelName, caption, {16, top, 200, 36}, 18, kWhite);
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(226, top, 640, 36);
+    QLineEdit* edit = makeEdit(group, name, {226, top, 640, 36});
     edit->setMaxLength(maxLength);
     edit->setValidator(new cLatin1Validator(edit));
     setPixelFont(edit, 20, false);
@@ -100,37 +63,34 @@ QLineEdit* makeField(QGroupBox* group, const char* labelName, const char* captio
 void TDataExForm::buildLayout()
 {
     styleScreenForm(this);
-    auto* strip = new cShapeWidget(cShapeWidget::eShape::Rectangle, this);
-    strip->setObjectName(QStringLiteral("Shape4"));
-    strip->setGeometry(0, 0, 1024, 60);
-    strip->setBrushColor(colorFromDesign(kHeaderBlue));
+    cShapeWidget* strip = makeShape(this, "Shape4", {0, 0, 1024, 60}, kHeaderBlue);
     strip->setBrushStyle(Qt::HorPattern);
     strip->setPenWidth(3);
     HelpDescLL = makeLabel(this, "HelpDescLL", designText("F1 - Help"), {8, 18, 110, 24}, 15, kWhite, Qt::AlignRight);
-    cShadowButton* marker = makeButton(this, "VrShadowButton5", "F5", {130, 6, 64, 48}, 28);
+    cShadowButton* marker = makeShadowButton(this, "VrShadowButton5", "F5", {130, 6, 64, 48}, 28);
     marker->setToolTip(QString::fromUtf8(designText("DATA TRANSFER")));
     marker->setFaceColor(colorFromDesign(kMarkerFace));
     VrLabel1 = makeLabel(this, "VrLabel1", designText("DATA TRANSFER"), {210, 4, 560, 52}, 41, kTitle);
-    btnPrev = makeButton(this, "btnPrev", "<", {780, 6, 64, 48}, 28);
-    ExitBtn = makeButton(this, "ExitBtn", designText("Menu"), {852, 6, 92, 48}, 21);
-    btnNext = makeButton(this, "btnNext", ">", {952, 6, 64, 48}, 28);
+    btnPrev = makeShadowButton(this, "btnPrev", "<", {780, 6, 64, 48}, 28);
+    ExitBtn = makeShadowButton(this, "ExitBtn", designText("Menu"), {852, 6, 92, 48}, 21);
+    btnNext = makeShadowButton(this, "btnNext", ">", {952, 6, 64, 48}, 28);
 
-    QGroupBox* vehicle = makeGroup(this, "VehicleGB", designText("Vehicle"), {40, 80, 944, 250});
+    QGroupBox* vehicle = makeWhiteGroup(this, "VehicleGB", designText("Vehicle"), {40, 80, 944, 250});
     MakeED = makeField(vehicle, "MakeLL", designText("Make:"), "MakeED", 0, 10);
     ModelED = makeField(vehicle, "ModelLL", designText("Model:"), "ModelED", 1, 20);
     VinED = makeField(vehicle, "VinLL", designText("VIN:"), "VinED", 2, 17);
     MileageED = makeField(vehicle, "MileageLL", designText("Mileage:"), "MileageED", 3, 5);
     MileageED->setValidator(new QIntValidator(0, kHighestMileage, MileageED));
 
-    QGroupBox* workshop = makeGroup(this, "WorkshopGB", designText("Workshop"), {40, 346, 944, 198});
+    QGroupBox* workshop = makeWhiteGroup(this, "WorkshopGB", designText("Workshop"), {40, 346, 944, 198});
     CompanyMM = makeField(workshop, "CompanyLL", designText("Company:"), "CompanyMM", 0, 60);
     MechanicED = makeField(workshop, "MechanicLL", designText("Mechanic:"), "MechanicED", 1, 20);
     ContactED = makeField(workshop, "ContactLL", designText("Contact:"), "ContactED", 2, 19);
 
-    LoadBtn = makeButton(this, "LoadBtn", designText("F7 Load"), {40, 570, 220, 60}, 19);
-    SaveBtn = makeButton(this, "SaveBtn", designText("F8 Save"), {280, 570, 220, 60}, 19);
-    SetPasswdBtn = makeButton(this, "SetPasswdBtn", designText("Store in ECU"), {524, 570, 220, 60}, 19);
-    FlashBtn = makeButton(this, "FlashBtn", designText("ECU Programming"), {764, 570, 220, 60}, 19);
+    LoadBtn = makeShadowButton(this, "LoadBtn", designText("F7 Load"), {40, 570, 220, 60}, 19);
+    SaveBtn = makeShadowButton(this, "SaveBtn", designText("F8 Save"), {280, 570, 220, 60}, 19);
+    SetPasswdBtn = makeShadowButton(this, "SetPasswdBtn", designText("Store in ECU"), {524, 570, 220, 60}, 19);
+    FlashBtn = makeShadowButton(this, "FlashBtn", designText("ECU Programming"), {764, 570, 220, 60}, 19);
     makeLabel(this, "ImportDescLL", designText("Shift+F7 - settings from a capture log"), {40, 650, 944, 30}, 18,
               kWhite);
 }

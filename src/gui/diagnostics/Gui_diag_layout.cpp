@@ -8,10 +8,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +20,7 @@
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_shell_look.h"
@@ -30,6 +29,8 @@
 namespace fulmora {
 
 namespace {
+
+using namespace layout;
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kNavy = 0x800000;
@@ -57,68 +58,11 @@ constexpr int kInjectorTop = 384;
 constexpr int kInjectorWidth = 36;
 constexpr int kInjectorHeight = 47;
 
-void setPixelFont(QWidget* widget, int pixels, bool bold)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, std::uint32_t bbggrr)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colorFromDesign(bbggrr));
-    widget->setPalette(palette);
-}
-
-template <typename T>
-T* named(T* control, const QString& name, const QRect& place)
-{
-    control->setObjectName(name);
-    control->setGeometry(place);
-    return control;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place, int pixels,
-                  std::uint32_t colour, bool bold = true)
-{
-    auto* label = named(new QLabel(text, parent), name, place);
-    label->setAlignment(Qt::AlignCenter);
-    setPixelFont(label, pixels, bold);
-    setColour(label, QPalette::WindowText, colour);
-    return label;
-}
-
-// Design texts go through designText so the catalogue template finds them.
-QLabel* makeCaption(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels,
-                    std::uint32_t colour)
-{
-    return makeLabel(parent, QString::fromLatin1(name), QString::fromUtf8(text), place, pixels, colour);
-}
-
-cShapeWidget* makeShape(QWidget* parent, const QString& name, cShapeWidget::eShape shape, const QRect& place,
-                        std::uint32_t fill)
-{
-    auto* figure = named(new cShapeWidget(shape, parent), name, place);
-    figure->setBrushColor(colorFromDesign(fill));
-    return figure;
-}
-
 cShapeWidget* makeBand(QWidget* parent, const char* name, const QRect& place, std::uint32_t fill, std::uint32_t pen)
 {
-    cShapeWidget* band = makeShape(parent, QString::fromLatin1(name), cShapeWidget::eShape::RoundRect, place, fill);
+    cShapeWidget* band = makeShape(parent, name, place, fill, cShapeWidget::eShape::RoundRect);
     band->setPenColor(colorFromDesign(pen));
     return band;
-}
-
-cShadowButton* makeShadowButton(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels)
-{
-    auto* button = named(new cShadowButton(QString::fromUtf8(text), parent), QString::fromLatin1(name), place);
-    button->setFaceColor(colorFromDesign(kNavy));
-    button->setCursor(Qt::PointingHandCursor);
-    setPixelFont(button, pixels, true);
-    return button;
 }
 
 // A speed button: flat, never focused, its caption colour in the palette's button text.
@@ -134,38 +78,17 @@ QPushButton* makeSpeedButton(QWidget* parent, const QString& name, const QString
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place)
 {
-    auto* button = named(new QPushButton(QString::fromUtf8(text), parent), QString::fromLatin1(name), place);
+    auto* button = named(new QPushButton(QString::fromUtf8(text), parent), name, place);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
 QLineEdit* makeField(QWidget* parent, const char* name, const QRect& place)
 {
-    auto* field = named(new QLineEdit(QStringLiteral("0"), parent), QString::fromLatin1(name), place);
+    auto* field = named(new QLineEdit(QStringLiteral("0"), parent), name, place);
     field->setReadOnly(true);
     field->setAlignment(Qt::AlignCenter);
     return field;
-}
-
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QRect& place, int rows,
-                       std::initializer_list<int> widths)
-{
-    auto* grid = named(new QTableWidget(rows, int(widths.size()), parent), QString::fromLatin1(name), place);
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    int column = 0;
-    for (int width : widths) grid->setColumnWidth(column++, width);
-    return grid;
-}
-
-// A picture from the program's resources, stretched to its place (and with it when the screen
-// rescales).
-QLabel* makePicture(QWidget* parent, const QString& name, const QRect& place, const char* file)
-{
-    auto* picture = named(new QLabel(parent), name, place);
-    picture->setPixmap(QPixmap(QStringLiteral(":/pictures/") + QLatin1String(file)));
-    picture->setScaledContents(true);
-    return picture;
 }
 
 // Delete, Get and Save, top to bottom, under the panel's heading.
@@ -175,9 +98,9 @@ constexpr QRect kErrorButtonPlaces[3] = {{10, 36, 120, 40}, {10, 86, 120, 40}, {
 // low enough in its group that the page button over the half's top right corner leaves it free.
 QWidget* makeErrorButtonPanel(QWidget* group, const char* name, const char* headingName)
 {
-    auto* panel = named(new QFrame(group), QString::fromLatin1(name), {780, 60, 140, 186});
+    auto* panel = named(new QFrame(group), name, {780, 60, 140, 186});
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    makeCaption(panel, headingName, designText("ERRORS"), {2, 4, 136, 26}, 16, kYellow);
+    makeLabel(panel, headingName, designText("ERRORS"), {2, 4, 136, 26}, 16, kYellow, Qt::AlignCenter);
     return panel;
 }
 
@@ -223,10 +146,10 @@ void TDiagForm::buildLayout()
 
 void TDiagForm::buildHeader()
 {
-    auto* strip = makeShape(this, QStringLiteral("Shape1"), cShapeWidget::eShape::Rectangle, {-3, -3, 1032, 48}, kHeaderBlue);
+    auto* strip = makeShape(this, QStringLiteral("Shape1"), {-3, -3, 1032, 48}, kHeaderBlue);
     strip->setBrushStyle(Qt::HorPattern);
-    makeCaption(this, "VrLabel1", designText("DIAGNOSTICS"), {260, 0, 480, 44}, 41, kTitle);
-    HelpDescLL = makeCaption(this, "HelpDescLL", designText("F1 - Help"), {16, 11, 110, 22}, 15, kWhite);
+    makeLabel(this, "VrLabel1", designText("DIAGNOSTICS"), {260, 0, 480, 44}, 41, kTitle, Qt::AlignCenter);
+    HelpDescLL = makeLabel(this, "HelpDescLL", designText("F1 - Help"), {16, 11, 110, 22}, 15, kWhite, Qt::AlignCenter);
     cShadowButton* marker = makeShadowButton(this, "VrShadowButton2", "F6", {140, 3, 64, 41}, 28);
     marker->setToolTip(QString::fromUtf8(designText("DIAGNOSTIC")));
     marker->setFaceColor(colorFromDesign(kMaroon));
@@ -238,8 +161,7 @@ void TDiagForm::buildHeader()
 
 void TDiagForm::buildPreview()
 {
-    PreviewSH = makeShape(this, QStringLiteral("PreviewSH"), cShapeWidget::eShape::Rectangle, {0, 665, 1025, 104},
-                          kHeaderBlue);
+    PreviewSH = makeShape(this, QStringLiteral("PreviewSH"), {0, 665, 1025, 104}, kHeaderBlue);
     PreviewSH->setPenStyle(Qt::NoPen);
     struct sBox {
         const char* caption;
@@ -258,12 +180,12 @@ void TDiagForm::buildPreview()
     cShapeWidget* frames[6];
     for (int box = 0; box < 6; ++box) {
         const sBox& setup = boxes[box];
-        makeCaption(this, "", setup.caption, {setup.left, 670, 110, 20}, 14, kYellow);
-        frames[box] = makeShape(this, QString::fromLatin1(setup.frame), cShapeWidget::eShape::RoundRect,
-                                {setup.left, 692, 110, 62}, kValueBox);
+        makeLabel(this, "", setup.caption, {setup.left, 670, 110, 20}, 14, kYellow, Qt::AlignCenter);
+        frames[box] = makeShape(this, QString::fromLatin1(setup.frame), {setup.left, 692, 110, 62},
+                                kValueBox, cShapeWidget::eShape::RoundRect);
         frames[box]->setPenWidth(2);
         values[box] = makeLabel(this, QString::fromLatin1(setup.name), QString::fromLatin1(setup.text),
-                                {setup.left + 4, 696, 102, 54}, 30, kBlack);
+                                {setup.left + 4, 696, 102, 54}, 30, kBlack, Qt::AlignCenter);
     }
     PreviewPetInjSH = frames[1];
     PreviewGasInjSH = frames[2];
@@ -274,43 +196,44 @@ void TDiagForm::buildPreview()
     PreviewLambdaLL = values[4];
     PreviewLambda2LL = values[5];
 
-    ObdSH = makeShape(this, QStringLiteral("ObdSH"), cShapeWidget::eShape::RoundRect, {146, 672, 65, 89}, kGray);
-    makeCaption(this, "ShTrimCaption", "ShTrim", {148, 676, 61, 16}, 12, kBlack);
-    ShTermTrimLL = makeLabel(this, QStringLiteral("ShTermTrimLL"), QStringLiteral("?"), {148, 692, 61, 22}, 15, kBlack);
+    ObdSH = makeShape(this, QStringLiteral("ObdSH"), {146, 672, 65, 89}, kGray, cShapeWidget::eShape::RoundRect);
+    makeLabel(this, "ShTrimCaption", "ShTrim", {148, 676, 61, 16}, 12, kBlack, Qt::AlignCenter);
+    ShTermTrimLL = makeLabel(this, QStringLiteral("ShTermTrimLL"), QStringLiteral("?"), {148, 692, 61, 22}, 15, kBlack,
+                             Qt::AlignCenter);
     ShTermTrimLL->setToolTip(QString::fromUtf8(designText("Short Term Trim")));
-    makeCaption(this, "LnTrimCaption", "LnTrim", {148, 716, 61, 16}, 12, kBlack);
-    LnTermTrimLL = makeLabel(this, QStringLiteral("LnTermTrimLL"), QStringLiteral("?"), {148, 732, 61, 22}, 15, kBlack);
+    makeLabel(this, "LnTrimCaption", "LnTrim", {148, 716, 61, 16}, 12, kBlack, Qt::AlignCenter);
+    LnTermTrimLL = makeLabel(this, QStringLiteral("LnTermTrimLL"), QStringLiteral("?"), {148, 732, 61, 22}, 15, kBlack,
+                             Qt::AlignCenter);
     LnTermTrimLL->setToolTip(QString::fromUtf8(designText("Long Term Trim")));
 }
 
 void TDiagForm::buildConsole()
 {
     Panel13 = named(new QWidget(this), QStringLiteral("Panel13"), {915, 682, 105, 66});
-    makePicture(Panel13, QStringLiteral("Image3"), {0, 0, 105, 66}, "console.png");
+    makePicture(Panel13, QStringLiteral("Image3"), "console.png", {0, 0, 105, 66});
     // The lamps sit in the picture's windows: the level row on top, gas left and petrol right of F12.
     for (int lamp = 0; lamp < 6; ++lamp) {
-        cShapeWidget* level = makeShape(Panel13, indexed("ConsGasLev%1SH", lamp + 1), cShapeWidget::eShape::Rectangle,
-                                        {4 + 17 * lamp, 6, 15, 6}, lamp == 0 ? kDarkRed : kDarkGreen);
+        cShapeWidget* level = makeShape(Panel13, indexed("ConsGasLev%1SH", lamp + 1), {4 + 17 * lamp, 6, 15, 6},
+                                        lamp == 0 ? kDarkRed : kDarkGreen);
         level->setPenStyle(Qt::NoPen);
         ConsGasLevSH[std::size_t(lamp)] = level;
     }
-    ConsGasLedSH = makeShape(Panel13, QStringLiteral("ConsGasLedSH"), cShapeWidget::eShape::Rectangle, {4, 52, 15, 6},
-                             kDarkGreen);
+    ConsGasLedSH = makeShape(Panel13, QStringLiteral("ConsGasLedSH"), {4, 52, 15, 6}, kDarkGreen);
     ConsGasLedSH->setPenStyle(Qt::NoPen);
-    ConsPetLedSH = makeShape(Panel13, QStringLiteral("ConsPetLedSH"), cShapeWidget::eShape::Rectangle, {86, 52, 15, 6},
-                             kDarkRed);
+    ConsPetLedSH = makeShape(Panel13, QStringLiteral("ConsPetLedSH"), {86, 52, 15, 6}, kDarkRed);
     ConsPetLedSH->setPenStyle(Qt::NoPen);
     ConsoleBtn = makeSpeedButton(Panel13, QStringLiteral("ConsoleBtn"), QStringLiteral("F12"), {27, 34, 50, 25});
 }
 
 void TDiagForm::buildGasRows(QWidget* half)
 {
-    makeCaption(half, "Label1", designText("Test Gas Injectors"), {30, 18, 300, 22}, 16, kYellow);
+    makeLabel(half, "Label1", designText("Test Gas Injectors"), {30, 18, 300, 22}, 16, kYellow, Qt::AlignCenter);
     GasInjTestSH = makeBand(half, "GasInjTestSH", {30, 42, 619, 30}, kNavy, kTeal);
     GasInjTestSH->setBrushStyle(Qt::NoBrush);
-    makeCaption(half, "Label2", designText("Gas"), {0, 100, 60, 18}, 14, kYellow);
+    makeLabel(half, "Label2", designText("Gas"), {0, 100, 60, 18}, 14, kYellow, Qt::AlignCenter);
     GasInjBgndSH = makeBand(half, "GasInjBgndSH", {28, 120, 611, 25}, kDarkGreen, kTeal);
-    Label13 = makeCaption(half, "Label13", designText("Correction [%]"), {30, 198, 200, 18}, 13, kYellow);
+    Label13 = makeLabel(half, "Label13", designText("Correction [%]"), {30, 198, 200, 18}, 13, kYellow,
+                        Qt::AlignCenter);
     GasInjCorrectionSH = makeBand(half, "GasInjCorrectionSH", {29, 148, 626, 50}, kNavy, kTeal);
     GasInjCorrectionSH->setBrushStyle(Qt::NoBrush);
     for (int position = 0; position < 8; ++position) {
@@ -319,7 +242,7 @@ void TDiagForm::buildGasRows(QWidget* half)
         LpgBtn[position]->setToolTip(QStringLiteral("Test sekcji %1 szyny gazowej").arg(position + 1));
         setTag(LpgBtn[position], position + 1);
         GasInjLL[position] = makeLabel(half, indexed("GasInj%1LL", position), QStringLiteral("0,00"),
-                                       injectorPlace(position, 123, 46, 19), 13, kYellow);
+                                       injectorPlace(position, 123, 46, 19), 13, kYellow, Qt::AlignCenter);
         auto* box = named(new QComboBox(half), indexed("Coeff%1CB", position + 1), injectorPlace(position, 152, 48, 22));
         for (int item = 0; item < kCompensationItems; ++item) box->addItem(QString::number(compensationOfItem(item)));
         box->setCurrentIndex(*itemOfCompensation(0));
@@ -333,26 +256,26 @@ void TDiagForm::buildGasRows(QWidget* half)
 
 void TDiagForm::buildInjectors(QWidget* half)
 {
-    Rail1IM = makePicture(half, QStringLiteral("Rail1IM"), {130, 330, 210, 40}, "rail.png");
-    Rail2IM = makePicture(half, QStringLiteral("Rail2IM"), {442, 330, 210, 40}, "rail.png");
+    Rail1IM = makePicture(half, QStringLiteral("Rail1IM"), "rail.png", {130, 330, 210, 40});
+    Rail2IM = makePicture(half, QStringLiteral("Rail2IM"), "rail.png", {442, 330, 210, 40});
     RailTemp1ED = makeField(half, "RailTemp1ED", {210, 338, 50, 22});
     RailTemp2ED = makeField(half, "RailTemp2ED", {522, 338, 50, 22});
-    makePicture(half, QStringLiteral("Image2"), {20, 240, 90, 90}, "reducer.png");
+    makePicture(half, QStringLiteral("Image2"), "reducer.png", {20, 240, 90, 90});
     ReducerTempED = makeField(half, "ReducerTempED", {40, 334, 50, 22});
-    PetRailSH = makeShape(half, QStringLiteral("PetRailSH"), cShapeWidget::eShape::Rectangle, {155, 378, 466, 7}, kOrange);
+    PetRailSH = makeShape(half, QStringLiteral("PetRailSH"), {155, 378, 466, 7}, kOrange);
     PetRailSH->setPenStyle(Qt::NoPen);
     for (int position = 0; position < 8; ++position) {
         const QRect place(kInjectorLefts[position], kInjectorTop, kInjectorWidth, kInjectorHeight);
-        InjIM[position] = makePicture(half, indexed("Inj%1IM", position + 1), place, "injector.png");
-        BInjIM[position] = makePicture(half, indexed("BInj%1IM", position + 1), place, "injector-active.png");
+        InjIM[position] = makePicture(half, indexed("Inj%1IM", position + 1), "injector.png", place);
+        BInjIM[position] = makePicture(half, indexed("BInj%1IM", position + 1), "injector-active.png", place);
         BInjIM[position]->hide();
         PetBtn[position] = makeSpeedButton(half, indexed("Pet%1Btn", position + 1), QString::number(position + 1),
                                            place.adjusted(6, 6, -6, -17));
         setTag(PetBtn[position], position + 1);
         PetInjLL[position] = makeLabel(half, indexed("PetInj%1LL", position), QStringLiteral("0,00"),
-                                       injectorPlace(position, 435, 46, 19), 13, kYellow);
+                                       injectorPlace(position, 435, 46, 19), 13, kYellow, Qt::AlignCenter);
     }
-    makeCaption(half, "Label3", designText("Petrol"), {0, 412, 60, 18}, 14, kYellow);
+    makeLabel(half, "Label3", designText("Petrol"), {0, 412, 60, 18}, 14, kYellow, Qt::AlignCenter);
     PetInjBgndSH = makeBand(half, "PetInjBgndSH", {28, 432, 611, 25}, kMaroon, kRed);
     PetInjBgndSH->lower();
     GasInjBgndSH->lower();
@@ -360,19 +283,19 @@ void TDiagForm::buildInjectors(QWidget* half)
 
 void TDiagForm::buildStack(QWidget* half)
 {
-    InjBgndSH = makeShape(half, QStringLiteral("InjBgndSH"), cShapeWidget::eShape::Rectangle, {134, 459, 505, 123}, kStackBand);
+    InjBgndSH = makeShape(half, QStringLiteral("InjBgndSH"), {134, 459, 505, 123}, kStackBand);
     InjBgndSH->hide();
     for (int stripe = 0; stripe < 8; ++stripe) {
-        CycleSH[stripe] = makeShape(half, indexed("CycleSH%1", stripe), cShapeWidget::eShape::Rectangle,
-                                    {134, 459, 16, 16}, stripe % 2 == 0 ? kStackBand : kStackBandOdd);
+        CycleSH[stripe] = makeShape(half, indexed("CycleSH%1", stripe), {134, 459, 16, 16},
+                                    stripe % 2 == 0 ? kStackBand : kStackBandOdd);
         CycleSH[stripe]->setPenStyle(Qt::NoPen);
         CycleSH[stripe]->hide();
     }
     for (int injector = 0; injector < 8; ++injector) {
         for (int level = 0; level < 5; ++level) {
             cShapeWidget* mark = makeShape(half, QStringLiteral("Inj%1L%2SH").arg(injector).arg(level),
-                                           cShapeWidget::eShape::RoundRect, {kInjectorLefts[injector], 459, 14, 14},
-                                           kValueBox);
+                                           {kInjectorLefts[injector], 459, 14, 14}, kValueBox,
+                                           cShapeWidget::eShape::RoundRect);
             mark->hide();
             InjLevelSH[injector][level] = mark;
         }
@@ -381,8 +304,8 @@ void TDiagForm::buildStack(QWidget* half)
 
 void TDiagForm::buildControllerBox(QWidget* half)
 {
-    makePicture(half, QStringLiteral("Image_Comp_1"), {700, 10, 120, 90}, "controller.png");
-    makeShape(half, QStringLiteral("Shape18"), cShapeWidget::eShape::RoundRect, {680, 110, 270, 110}, kValueBox);
+    makePicture(half, QStringLiteral("Image_Comp_1"), "controller.png", {700, 10, 120, 90});
+    makeShape(half, QStringLiteral("Shape18"), {680, 110, 270, 110}, kValueBox, cShapeWidget::eShape::RoundRect);
     const std::tuple<const char*, const char*, QLabel**> rows[] = {
         {"UptimeLL", designText("Startup time:"), &UptimeLL},
         {"StartupCntLL", designText("Startup No."), &StartupCntLL},
@@ -390,9 +313,10 @@ void TDiagForm::buildControllerBox(QWidget* half)
         {"Out5VLL", designText("Output 5V"), &Out5VLL}};
     int top = 116;
     for (const auto& [name, caption, label] : rows) {
-        makeCaption(half, "", caption, {688, top, 140, 22}, 13, kBlack)
+        makeLabel(half, "", caption, {688, top, 140, 22}, 13, kBlack, Qt::AlignCenter)
             ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        *label = makeLabel(half, QString::fromLatin1(name), QStringLiteral("0"), {830, top, 110, 22}, 13, kBlack);
+        *label = makeLabel(half, QString::fromLatin1(name), QStringLiteral("0"), {830, top, 110, 22}, 13, kBlack,
+                           Qt::AlignCenter);
         top += 25;
     }
     ResetEcuBtn = makeShadowButton(half, "ResetEcuBtn", designText("Reset"), {850, 228, 100, 30}, 15);
@@ -402,16 +326,20 @@ void TDiagForm::buildControllerBox(QWidget* half)
     StatsGB = named(new QGroupBox(QString::fromUtf8(designText(" Statistics ")), half), QStringLiteral("StatsGB"),
                     {680, 266, 270, 96});
     setColour(StatsGB, QPalette::WindowText, kYellow);
-    makeCaption(StatsGB, "Label20", designText("MIN:"), {130, 18, 60, 18}, 13, kYellow);
-    makeCaption(StatsGB, "Label21", designText("MAX:"), {200, 18, 60, 18}, 13, kYellow);
+    makeLabel(StatsGB, "Label20", designText("MIN:"), {130, 18, 60, 18}, 13, kYellow, Qt::AlignCenter);
+    makeLabel(StatsGB, "Label21", designText("MAX:"), {200, 18, 60, 18}, 13, kYellow, Qt::AlignCenter);
     // The row heads a pixel smaller than the column heads: "ECU temperature:" is wider than its
     // column at 13 in our font.
-    makeCaption(StatsGB, "Label22", designText("Battery voltage:"), {6, 40, 124, 20}, 12, kYellow);
-    makeCaption(StatsGB, "Label23", designText("ECU temperature:"), {6, 66, 124, 20}, 12, kYellow);
-    BatteryVoltageMinLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMinLL"), QStringLiteral("--"), {130, 40, 60, 20}, 13, kWhite);
-    BatteryVoltageMaxLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMaxLL"), QStringLiteral("--"), {200, 40, 60, 20}, 13, kWhite);
-    EcuTempMinLL = makeLabel(StatsGB, QStringLiteral("EcuTempMinLL"), QStringLiteral("--"), {130, 66, 60, 20}, 13, kWhite);
-    EcuTempMaxLL = makeLabel(StatsGB, QStringLiteral("EcuTempMaxLL"), QStringLiteral("--"), {200, 66, 60, 20}, 13, kWhite);
+    makeLabel(StatsGB, "Label22", designText("Battery voltage:"), {6, 40, 124, 20}, 12, kYellow, Qt::AlignCenter);
+    makeLabel(StatsGB, "Label23", designText("ECU temperature:"), {6, 66, 124, 20}, 12, kYellow, Qt::AlignCenter);
+    BatteryVoltageMinLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMinLL"), QStringLiteral("--"),
+                                    {130, 40, 60, 20}, 13, kWhite, Qt::AlignCenter);
+    BatteryVoltageMaxLL = makeLabel(StatsGB, QStringLiteral("BatteryVoltageMaxLL"), QStringLiteral("--"),
+                                    {200, 40, 60, 20}, 13, kWhite, Qt::AlignCenter);
+    EcuTempMinLL = makeLabel(StatsGB, QStringLiteral("EcuTempMinLL"), QStringLiteral("--"), {130, 66, 60, 20}, 13,
+                             kWhite, Qt::AlignCenter);
+    EcuTempMaxLL = makeLabel(StatsGB, QStringLiteral("EcuTempMaxLL"), QStringLiteral("--"), {200, 66, 60, 20}, 13,
+                             kWhite, Qt::AlignCenter);
     StatsSplit = named(new QFrame(half), QStringLiteral("StatsSplit"), {680, 364, 270, 4});
     StatsSplit->setFrameShape(QFrame::HLine);
 }
@@ -435,8 +363,8 @@ void TDiagForm::buildOutputTests(QWidget* half)
         {"Vcc12IM", "BVcc12IM", "vcc12.png", "vcc12-marked.png", {840, 426, 52, 48}, kTestVcc12, &Vcc12IM, &BVcc12IM},
         {"Vcc5IM", "BVcc5IM", "vcc5.png", "vcc5-marked.png", {898, 426, 52, 48}, kTestVcc5, &Vcc5IM, &BVcc5IM}};
     for (const sOutput& output : outputs) {
-        *output.picture = makePicture(half, QString::fromLatin1(output.name), output.place, output.file);
-        *output.twinPicture = makePicture(half, QString::fromLatin1(output.twin), output.place, output.twinFile);
+        *output.picture = makePicture(half, QString::fromLatin1(output.name), output.file, output.place);
+        *output.twinPicture = makePicture(half, QString::fromLatin1(output.twin), output.twinFile, output.place);
         (*output.twinPicture)->hide();
         for (QLabel* picture : {*output.picture, *output.twinPicture}) {
             picture->setCursor(Qt::PointingHandCursor);
@@ -452,7 +380,8 @@ void TDiagForm::buildOutputTests(QWidget* half)
 // Hidden in the layout and shown by nothing: they take no part in the tests.
 void TDiagForm::buildDecorations(QWidget* half)
 {
-    makeCaption(half, "NoActiveTestLL", designText("No active test set"), {690, 540, 260, 20}, 14, kYellow)->hide();
+    makeLabel(half, "NoActiveTestLL", designText("No active test set"), {690, 540, 260, 20}, 14, kYellow,
+              Qt::AlignCenter)->hide();
     for (int position = 0; position < 8; ++position) {
         auto* power = named(new QPushButton(half), indexed("VrPowerButton%1", position + 1),
                             injectorPlace(position, 240, 30, 30));
@@ -460,7 +389,8 @@ void TDiagForm::buildDecorations(QWidget* half)
         power->setFocusPolicy(Qt::NoFocus);
         power->hide();
     }
-    makeCaption(half, "PetrolGasLL", designText("PETROL / GAS"), {142, 274, 200, 20}, 14, kYellow)->hide();
+    makeLabel(half, "PetrolGasLL", designText("PETROL / GAS"), {142, 274, 200, 20}, 14, kYellow,
+              Qt::AlignCenter)->hide();
 }
 
 void TDiagForm::buildErrorHalf(QWidget* half)
@@ -468,8 +398,9 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     GroupBox9 = named(new QGroupBox(QString::fromUtf8(designText("  ECU errors  ")), half), QStringLiteral("GroupBox9"),
                       {1028, -3, 925, 276});
     setColour(GroupBox9, QPalette::WindowText, kYellow);
-    makeCaption(GroupBox9, "Label30", designText(" Status: "), {10, 18, 80, 20}, 14, kYellow);
-    EcuErrorsLL = makeCaption(GroupBox9, "EcuErrorsLL", designText("no errors"), {90, 18, 400, 20}, 14, kWhite);
+    makeLabel(GroupBox9, "Label30", designText(" Status: "), {10, 18, 80, 20}, 14, kYellow, Qt::AlignCenter);
+    EcuErrorsLL = makeLabel(GroupBox9, "EcuErrorsLL", designText("no errors"), {90, 18, 400, 20}, 14, kWhite,
+                            Qt::AlignCenter);
     EcuErrorsLL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EcuErrorsSG = makeGrid(GroupBox9, "EcuErrorsSG", {10, 42, 760, 224}, 201, {90, 660});
     QWidget* ecuButtons = makeErrorButtonPanel(GroupBox9, "Panel10", "Label5");
@@ -480,8 +411,9 @@ void TDiagForm::buildErrorHalf(QWidget* half)
     gbObd = named(new QGroupBox(QString::fromUtf8(designText("  OBD errors  ")), half), QStringLiteral("gbObd"),
                   {1028, 282, 925, 310});
     setColour(gbObd, QPalette::WindowText, kYellow);
-    makeCaption(gbObd, "Label31", designText("OBD Status:"), {10, 18, 100, 20}, 14, kYellow);
-    ObdStatusLL = makeCaption(gbObd, "ObdStatusLL", designText("disconnected"), {110, 18, 400, 20}, 14, kWhite);
+    makeLabel(gbObd, "Label31", designText("OBD Status:"), {10, 18, 100, 20}, 14, kYellow, Qt::AlignCenter);
+    ObdStatusLL = makeLabel(gbObd, "ObdStatusLL", designText("disconnected"), {110, 18, 400, 20}, 14, kWhite,
+                            Qt::AlignCenter);
     ObdStatusLL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DtcListSG = makeGrid(gbObd, "DtcListSG", {10, 42, 760, 258}, 2, {83, 83, 77, 395});
     DtcListSG->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -547,10 +479,10 @@ void TDiagForm::buildUnused()
     DescSB->hide();
     QWidget* descriptions = new QWidget;
     QWidget* heading = named(new QWidget(descriptions), QStringLiteral("Panel5"), {0, 0, 145, 41});
-    makeCaption(heading, "Label100", designText("Code:\nModule:"), {4, 0, 52, 41}, 11, kWhite)
+    makeLabel(heading, "Label100", designText("Code:\nModule:"), {4, 0, 52, 41}, 11, kWhite, Qt::AlignCenter)
         ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    DescCMLL = makeCaption(heading, "DescCMLL", "", {58, 0, 85, 41}, 11, kWhite);
-    DescLL = makeCaption(descriptions, "DescLL", "", {4, 44, 137, 200}, 11, kWhite);
+    DescCMLL = makeLabel(heading, "DescCMLL", "", {58, 0, 85, 41}, 11, kWhite, Qt::AlignCenter);
+    DescLL = makeLabel(descriptions, "DescLL", "", {4, 44, 137, 200}, 11, kWhite, Qt::AlignCenter);
     DescLL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DescSB->setWidget(descriptions);
     buildUnusedDecorations();

@@ -15,12 +15,15 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_shell_look.h"
 
 namespace fulmora {
 
 namespace {
+
+using namespace layout;
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGreen = 0x008000;
@@ -43,60 +46,13 @@ constexpr std::uint32_t kConsoleBody = 0x303030;
 // The stored layout starts the line meters' scales and first regions here; creation sets 0.
 constexpr double kStoredLineMeterStart = 50;
 
-struct sFont {
-    int pixels;
-    bool bold;
-    std::uint32_t colour;
-};
-
-void setPixelFont(QWidget* widget, int pixels, bool bold)
+// The live display's header strip and value boxes draw a wider outline.
+cShapeWidget* makeOutlinedShape(QWidget* parent, const char* name, const QRect& place, std::uint32_t fill,
+                                cShapeWidget::eShape figure, int penWidth)
 {
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place, const sFont& look,
-                  Qt::Alignment alignment = Qt::AlignCenter)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    setPixelFont(label, look.pixels, look.bold);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colorFromDesign(look.colour));
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* makeDesignLabel(QWidget* parent, const char* name, const char* text, const QRect& place, const sFont& look,
-                        Qt::Alignment alignment = Qt::AlignCenter)
-{
-    return makeLabel(parent, name, QString::fromUtf8(text), place, look, alignment);
-}
-
-cShapeWidget* makeShape(QWidget* parent, const char* name, cShapeWidget::eShape shape, const QRect& place,
-                        std::uint32_t fill, int penWidth = 1)
-{
-    auto* figure = new cShapeWidget(shape, parent);
-    figure->setObjectName(QString::fromLatin1(name));
-    figure->setGeometry(place);
-    figure->setBrushColor(colorFromDesign(fill));
-    figure->setPenWidth(penWidth);
-    return figure;
-}
-
-cShadowButton* makeShadowButton(QWidget* parent, const char* name, const char* text, const QRect& place, int pixels)
-{
-    auto* button = new cShadowButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    button->setFaceColor(colorFromDesign(kNavy));
-    button->setCursor(Qt::PointingHandCursor);
-    setPixelFont(button, pixels, true);
-    return button;
+    cShapeWidget* shape = makeShape(parent, name, place, fill, figure);
+    shape->setPenWidth(penWidth);
+    return shape;
 }
 
 struct sDialSetup {
@@ -210,7 +166,7 @@ void TDisplayForm::buildLayout()
     font.setPixelSize(11);
     setFont(font);
 
-    PreviewSH = makeShape(this, "PreviewSH", cShapeWidget::eShape::Rectangle, {0, 372, 1024, 196}, kSilver, 3);
+    PreviewSH = makeOutlinedShape(this, "PreviewSH", {0, 372, 1024, 196}, kSilver, cShapeWidget::eShape::Rectangle, 3);
     PreviewSH->setPenStyle(Qt::NoPen);
     buildMeters();
     buildHeader();
@@ -220,15 +176,15 @@ void TDisplayForm::buildLayout()
 
 void TDisplayForm::buildHeader()
 {
-    auto* strip = makeShape(this, "Shape4", cShapeWidget::eShape::Rectangle, {0, 0, 1024, 60}, kHeaderBlue, 3);
+    auto* strip = makeOutlinedShape(this, "Shape4", {0, 0, 1024, 60}, kHeaderBlue, cShapeWidget::eShape::Rectangle, 3);
     strip->setBrushStyle(Qt::HorPattern);
-    HelpDescLL = makeDesignLabel(this, "HelpDescLL", designText("F1 - Help"), {8, 18, 110, 24}, {15, true, kWhite},
-                                 Qt::AlignRight);
+    HelpDescLL = makeLabel(this, "HelpDescLL", designText("F1 - Help"), {8, 18, 110, 24}, {15, true, kWhite},
+                           Qt::AlignRight);
     cShadowButton* marker = makeShadowButton(this, "VrShadowButton4", "F4", {130, 6, 64, 48}, 28);
     marker->setToolTip(QString::fromUtf8(designText("VISUALISATION")));
     marker->setFaceColor(colorFromDesign(0x000080));
     setTag(marker, 1);
-    makeDesignLabel(this, "VrLabel1", designText("VISUALISATION"), {210, 4, 480, 52}, {41, true, kTitle}, Qt::AlignLeft);
+    makeLabel(this, "VrLabel1", designText("VISUALISATION"), {210, 4, 480, 52}, {41, true, kTitle}, Qt::AlignLeft);
     btnPrev = makeShadowButton(this, "btnPrev", "<", {780, 6, 64, 48}, 28);
     ExitBtn = makeShadowButton(this, "ExitBtn", designText("Menu"), {852, 6, 92, 48}, 21);
     btnNext = makeShadowButton(this, "btnNext", ">", {952, 6, 64, 48}, 28);
@@ -238,33 +194,37 @@ void TDisplayForm::buildMeters()
 {
     angmPress = makeDial(this, {"angmPress", {20, 66, 300, 236}, 3, 1, 6, 12, 50, 16, designText("Pressure [bar]"),
                                 {21, true, kYellow}});
-    makeShape(this, "Shape9", cShapeWidget::eShape::RoundRect, {276, 306, 84, 60}, kValueBox);
+    makeShape(this, "Shape9", {276, 306, 84, 60}, kValueBox, cShapeWidget::eShape::RoundRect);
     RpmAM = makeDial(this, {"RpmAM", {362, 66, 300, 236}, 8, 0, 8, 80, 20, 20, designText("RPM"), {27, false, kYellow}});
-    Shape2 = makeShape(this, "Shape2", cShapeWidget::eShape::RoundRect, {412, 306, 200, 60}, kPaleCream);
-    makeShape(this, "Shape3", cShapeWidget::eShape::RoundRect, {70, 306, 200, 60}, kValueBox);
+    Shape2 = makeShape(this, "Shape2", {412, 306, 200, 60}, kPaleCream, cShapeWidget::eShape::RoundRect);
+    makeShape(this, "Shape3", {70, 306, 200, 60}, kValueBox, cShapeWidget::eShape::RoundRect);
     PressLL = makeLabel(this, "PressLL", QStringLiteral("00,00"), {76, 310, 188, 52}, kValueFont, Qt::AlignRight);
-    RpmLL = makeLabel(this, "RpmLL", QStringLiteral("0"), {418, 310, 188, 52}, kValueFont);
+    RpmLL = makeLabel(this, "RpmLL", QStringLiteral("0"), {418, 310, 188, 52}, kValueFont, Qt::AlignCenter);
     RpmLL->setAutoFillBackground(true);
     QPalette cream = RpmLL->palette();
     cream.setColor(QPalette::Window, colorFromDesign(kPaleCream));
     RpmLL->setPalette(cream);
     // Two pixels below the design's size: in our font "MAP= 0.0" is wider than the box at 16.
-    MapLL = makeLabel(this, "MapLL", QStringLiteral("MAP= 1,0"), {278, 308, 80, 28}, {14, true, kRed});
-    RedPressLL = makeLabel(this, "RedPressLL", QStringLiteral("red= 1,0"), {278, 336, 80, 28}, {14, true, kGreen});
+    MapLL = makeLabel(this, "MapLL", QStringLiteral("MAP= 1,0"), {278, 308, 80, 28}, {14, true, kRed}, Qt::AlignCenter);
+    RedPressLL = makeLabel(this, "RedPressLL", QStringLiteral("red= 1,0"), {278, 336, 80, 28}, {14, true, kGreen},
+                           Qt::AlignCenter);
     MapLL->hide();
     RedPressLL->hide();
-    RawRpmLL = makeLabel(this, "RawRpmLL", QStringLiteral("0"), {620, 250, 60, 26}, kRawFont);
-    RawGasPressLL = makeLabel(this, "RawGasPressLL", QStringLiteral("0"), {250, 250, 60, 26}, kRawFont);
-    RawRpmSyncLL = makeLabel(this, "RawRpmSyncLL", QStringLiteral("sync"), {620, 276, 60, 26}, kRawFont);
-    makeDesignLabel(this, "Label1", "x1000", {570, 236, 90, 30}, {27, false, kYellow});
-    labRawGasPress = makeLabel(this, "labRawGasPress", QStringLiteral("Emul"), {276, 270, 84, 26}, kEmulFont);
+    RawRpmLL = makeLabel(this, "RawRpmLL", QStringLiteral("0"), {620, 250, 60, 26}, kRawFont, Qt::AlignCenter);
+    RawGasPressLL = makeLabel(this, "RawGasPressLL", QStringLiteral("0"), {250, 250, 60, 26}, kRawFont,
+                              Qt::AlignCenter);
+    RawRpmSyncLL = makeLabel(this, "RawRpmSyncLL", QStringLiteral("sync"), {620, 276, 60, 26}, kRawFont,
+                             Qt::AlignCenter);
+    makeLabel(this, "Label1", "x1000", {570, 236, 90, 30}, {27, false, kYellow}, Qt::AlignCenter);
+    labRawGasPress = makeLabel(this, "labRawGasPress", QStringLiteral("Emul"), {276, 270, 84, 26}, kEmulFont,
+                               Qt::AlignCenter);
     btnRawGasPressLL = new QPushButton(QString::fromUtf8(designText("Change")), this);
     btnRawGasPressLL->setObjectName(QStringLiteral("btnRawGasPressLL"));
     btnRawGasPressLL->setGeometry(276, 240, 84, 28);
 
     angmReducerTemp = makeDial(this, {"angmReducerTemp", {704, 66, 300, 236}, 120, 0, 6, 12, 30, 70,
                                       designText("T.reducer [\u00B0C]"), {24, true, kYellow}});
-    makeShape(this, "Shape8", cShapeWidget::eShape::RoundRect, {754, 306, 200, 60}, kValueBox);
+    makeShape(this, "Shape8", {754, 306, 200, 60}, kValueBox, cShapeWidget::eShape::RoundRect);
     ReducerTempLL = makeLabel(this, "ReducerTempLL", QStringLiteral("000\u00B0C"), {760, 310, 188, 52}, kValueFont,
                               Qt::AlignRight);
     RailTempLM = makeLineMeter(this, {"RailTempLM", {664, 318, 84, 48}, 120, 20, 10, 0,
@@ -272,9 +232,12 @@ void TDisplayForm::buildMeters()
     // As MapLL: at the design's 16 the caption is wider than the meter it heads. Its brackets reach
     // a little higher and lower than the meter's gap leaves, so it takes two pixels of the empty foot
     // of the dial above.
-    LabelTgas = makeDesignLabel(this, "LabelTgas", designText("T.gas [\u00B0C]"), {664, 300, 84, 18}, {14, true, kYellow});
-    RawRailTempLL = makeLabel(this, "RawRailTempLL", QStringLiteral("0"), {960, 250, 56, 26}, kRawFont);
-    labRawRailTemp = makeLabel(this, "labRawRailTemp", QStringLiteral("Emul"), {960, 306, 56, 26}, kEmulFont);
+    LabelTgas = makeLabel(this, "LabelTgas", designText("T.gas [\u00B0C]"), {664, 300, 84, 18}, {14, true, kYellow},
+                          Qt::AlignCenter);
+    RawRailTempLL = makeLabel(this, "RawRailTempLL", QStringLiteral("0"), {960, 250, 56, 26}, kRawFont,
+                              Qt::AlignCenter);
+    labRawRailTemp = makeLabel(this, "labRawRailTemp", QStringLiteral("Emul"), {960, 306, 56, 26}, kEmulFont,
+                               Qt::AlignCenter);
     btnRawRailTempLL = new QPushButton(QString::fromUtf8(designText("Change")), this);
     btnRawRailTempLL->setObjectName(QStringLiteral("btnRawRailTempLL"));
     btnRawRailTempLL->setGeometry(960, 334, 56, 28);
@@ -293,37 +256,44 @@ void TDisplayForm::buildMeters()
 
 void TDisplayForm::buildBand()
 {
-    makeShape(this, "Shape5", cShapeWidget::eShape::RoundRect, {8, 380, 180, 180}, kValueBox);
-    makeDesignLabel(this, "LabelTECU", designText("ECU temperature [\u00B0C]"), {12, 384, 172, 44}, kBoxCaptionFont)
+    makeShape(this, "Shape5", {8, 380, 180, 180}, kValueBox, cShapeWidget::eShape::RoundRect);
+    makeLabel(this, "LabelTECU", designText("ECU temperature [\u00B0C]"), {12, 384, 172, 44}, kBoxCaptionFont,
+              Qt::AlignCenter)
         ->setWordWrap(true);
-    EcuTempLL = makeLabel(this, "EcuTempLL", QStringLiteral("000"), {12, 428, 172, 30}, kBoxCaptionFont);
-    makeDesignLabel(this, "LabelAccu", designText("Battery voltage [V]"), {12, 468, 172, 44}, kBoxCaptionFont)
+    EcuTempLL = makeLabel(this, "EcuTempLL", QStringLiteral("000"), {12, 428, 172, 30}, kBoxCaptionFont,
+                          Qt::AlignCenter);
+    makeLabel(this, "LabelAccu", designText("Battery voltage [V]"), {12, 468, 172, 44}, kBoxCaptionFont,
+              Qt::AlignCenter)
         ->setWordWrap(true);
-    AccuLL = makeLabel(this, "AccuLL", QStringLiteral("00,0"), {12, 514, 172, 30}, kBoxCaptionFont);
+    AccuLL = makeLabel(this, "AccuLL", QStringLiteral("00,0"), {12, 514, 172, 30}, kBoxCaptionFont, Qt::AlignCenter);
 
-    makeDesignLabel(this, "LabelPetrol", designText("Petrol"), {354, 378, 150, 26}, kFuelCaptionFont);
-    PetInjSH = makeShape(this, "PetInjSH", cShapeWidget::eShape::RoundRect, {354, 406, 150, 64}, kValueBox, 2);
-    makeDesignLabel(this, "LabelGas", designText("Gas"), {354, 472, 150, 26}, kFuelCaptionFont);
-    GasInjSH = makeShape(this, "GasInjSH", cShapeWidget::eShape::RoundRect, {354, 500, 150, 64}, kValueBox, 2);
+    makeLabel(this, "LabelPetrol", designText("Petrol"), {354, 378, 150, 26}, kFuelCaptionFont, Qt::AlignCenter);
+    PetInjSH = makeOutlinedShape(this, "PetInjSH", {354, 406, 150, 64}, kValueBox, cShapeWidget::eShape::RoundRect, 2);
+    makeLabel(this, "LabelGas", designText("Gas"), {354, 472, 150, 26}, kFuelCaptionFont, Qt::AlignCenter);
+    GasInjSH = makeOutlinedShape(this, "GasInjSH", {354, 500, 150, 64}, kValueBox, cShapeWidget::eShape::RoundRect, 2);
     PetInjLL = makeLabel(this, "PetInjLL", QStringLiteral("00,00"), {360, 410, 138, 56}, kValueFont, Qt::AlignRight);
     GasInjLL = makeLabel(this, "GasInjLL", QStringLiteral("00,00"), {360, 504, 138, 56}, kValueFont, Qt::AlignRight);
 
-    ObdSH = makeShape(this, "ObdSH", cShapeWidget::eShape::RoundRect, {196, 380, 150, 180}, kGray, 2);
-    makeDesignLabel(this, "LabelShTrim", "ShTrim", {204, 390, 134, 24}, kBoxCaptionFont)
+    ObdSH = makeOutlinedShape(this, "ObdSH", {196, 380, 150, 180}, kGray, cShapeWidget::eShape::RoundRect, 2);
+    makeLabel(this, "LabelShTrim", "ShTrim", {204, 390, 134, 24}, kBoxCaptionFont, Qt::AlignCenter)
         ->setToolTip(QString::fromUtf8(designText("Short Term Trim")));
-    makeDesignLabel(this, "LabelLnTrim", "LnTrim", {204, 468, 134, 24}, kBoxCaptionFont)
+    makeLabel(this, "LabelLnTrim", "LnTrim", {204, 468, 134, 24}, kBoxCaptionFont, Qt::AlignCenter)
         ->setToolTip(QString::fromUtf8(designText("Long Term Trim")));
-    LnTermTrimLL = makeLabel(this, "LnTermTrimLL", QStringLiteral("?"), {204, 496, 134, 32}, kBoxCaptionFont);
+    LnTermTrimLL = makeLabel(this, "LnTermTrimLL", QStringLiteral("?"), {204, 496, 134, 32}, kBoxCaptionFont,
+                             Qt::AlignCenter);
     LnTermTrimLL->setToolTip(QString::fromUtf8(designText("Long Term Trim")));
-    ShTermTrimLL = makeLabel(this, "ShTermTrimLL", QStringLiteral("?"), {204, 418, 134, 32}, kBoxCaptionFont);
+    ShTermTrimLL = makeLabel(this, "ShTermTrimLL", QStringLiteral("?"), {204, 418, 134, 32}, kBoxCaptionFont,
+                             Qt::AlignCenter);
     ShTermTrimLL->setToolTip(QString::fromUtf8(designText("Short Term Trim")));
 
-    makeShape(this, "Shape6", cShapeWidget::eShape::RoundRect, {512, 500, 150, 64}, kValueBox, 2);
-    Lambda2LL = makeLabel(this, "Lambda2LL", QStringLiteral("0,00"), {518, 504, 138, 56}, kValueFont);
-    Shape14 = makeShape(this, "Shape14", cShapeWidget::eShape::RoundRect, {512, 406, 150, 64}, kValueBox, 2);
-    LambdaLL = makeLabel(this, "LambdaLL", QStringLiteral("0,00"), {518, 410, 138, 56}, kValueFont);
-    LabelLambda1 = makeDesignLabel(this, "LabelLambda1", designText("Lambda"), {512, 378, 150, 26}, kFuelCaptionFont);
-    LabelLambda2 = makeDesignLabel(this, "LabelLambda2", designText("Lambda 2"), {512, 472, 150, 26}, kFuelCaptionFont);
+    makeOutlinedShape(this, "Shape6", {512, 500, 150, 64}, kValueBox, cShapeWidget::eShape::RoundRect, 2);
+    Lambda2LL = makeLabel(this, "Lambda2LL", QStringLiteral("0,00"), {518, 504, 138, 56}, kValueFont, Qt::AlignCenter);
+    Shape14 = makeOutlinedShape(this, "Shape14", {512, 406, 150, 64}, kValueBox, cShapeWidget::eShape::RoundRect, 2);
+    LambdaLL = makeLabel(this, "LambdaLL", QStringLiteral("0,00"), {518, 410, 138, 56}, kValueFont, Qt::AlignCenter);
+    LabelLambda1 = makeLabel(this, "LabelLambda1", designText("Lambda"), {512, 378, 150, 26}, kFuelCaptionFont,
+                             Qt::AlignCenter);
+    LabelLambda2 = makeLabel(this, "LabelLambda2", designText("Lambda 2"), {512, 472, 150, 26}, kFuelCaptionFont,
+                             Qt::AlignCenter);
 
     LambdaCH = new cLambdaChart(this);
     LambdaCH->setObjectName(QStringLiteral("LambdaCH"));
@@ -339,16 +309,16 @@ void TDisplayForm::buildBand()
 // the petrol lamp lower right and the push button between them.
 void TDisplayForm::buildConsole(QWidget* panel)
 {
-    auto* body = makeShape(panel, "Image1", cShapeWidget::eShape::RoundRect, panel->rect(), kConsoleBody, 2);
+    auto* body = makeOutlinedShape(panel, "Image1", panel->rect(), kConsoleBody, cShapeWidget::eShape::RoundRect, 2);
     body->setPenColor(colorFromDesign(kSilver));
     for (int lamp = 0; lamp < 6; ++lamp) {
         const QByteArray name = "ConsGasLev" + QByteArray::number(lamp + 1) + "SH";
-        ConsGasLevSH[lamp] = makeShape(panel, name.constData(), cShapeWidget::eShape::Rectangle,
-                                       {34 + lamp * 46, 22, 36, 16}, lamp == 0 ? kDarkRed : kDarkGreen);
+        ConsGasLevSH[lamp] = makeShape(panel, name.constData(), {34 + lamp * 46, 22, 36, 16},
+                                       lamp == 0 ? kDarkRed : kDarkGreen);
         ConsGasLevSH[lamp]->setPenStyle(Qt::NoPen);
     }
-    ConsPetLedSH = makeShape(panel, "ConsPetLedSH", cShapeWidget::eShape::Rectangle, {260, 128, 36, 16}, kDarkRed);
-    ConsGasLedSH = makeShape(panel, "ConsGasLedSH", cShapeWidget::eShape::Rectangle, {40, 128, 36, 16}, kDarkGreen);
+    ConsPetLedSH = makeShape(panel, "ConsPetLedSH", {260, 128, 36, 16}, kDarkRed);
+    ConsGasLedSH = makeShape(panel, "ConsGasLedSH", {40, 128, 36, 16}, kDarkGreen);
     ConsPetLedSH->setPenStyle(Qt::NoPen);
     ConsGasLedSH->setPenStyle(Qt::NoPen);
     ConsoleBtn = new cDemoButton(QStringLiteral("F12"), panel);
@@ -382,23 +352,23 @@ void TDisplayForm::buildStatusGroup()
     for (int cell = 0; cell < 8; ++cell) {
         const QByteArray name = "status2LL" + QByteArray::number(cell + 1);
         makeLabel(statusGB, name.constData(), QString::fromLatin1(status2Captions[cell]), {8 + 40 * cell, 48, 40, 16},
-                  captionFont);
+                  captionFont, Qt::AlignCenter);
     }
     // The two status captions keep the runs of blanks that the grapher feed's header copies.
     status2LL = makeLabel(statusGB, "status2LL",
                           QStringLiteral("GasLev   Perr    Agent   tpFul    tgLg    KEY RPMmn RPMmx"),
-                          {8, 48, 320, 16}, captionFont);
+                          {8, 48, 320, 16}, captionFont, Qt::AlignCenter);
     status2VrR = makeRaster(statusGB, "status2VrR", {8, 66, 320, 16}, kRed);
     status1VrR = makeRaster(statusGB, "status1VrR", {8, 86, 320, 16}, kLime);
     const char* status1Captions[] = {"tp", "Tg", "Tred", "Tecu", "time", "RPM", "EZ", "Starter"};
     for (int cell = 7; cell >= 0; --cell) {
         const QByteArray name = "status1LL" + QByteArray::number(cell + 1);
         makeLabel(statusGB, name.constData(), QString::fromLatin1(status1Captions[cell]), {8 + 40 * cell, 104, 40, 16},
-                  captionFont);
+                  captionFont, Qt::AlignCenter);
     }
     status1LL = makeLabel(statusGB, "status1LL",
                           QStringLiteral("    tp       Tg      Tred     Tecu    time    RPM     EZ    Starter"),
-                          {8, 104, 320, 16}, captionFont);
+                          {8, 104, 320, 16}, captionFont, Qt::AlignCenter);
     status2LL->hide();
     status1LL->hide();
     EZFasePBar = new cPhaseGauge(statusGB);
@@ -407,8 +377,8 @@ void TDisplayForm::buildStatusGroup()
     EZFasePBar->setForeColor(colorFromDesign(kLime));
     EZFasePBar->setBackColor(colorFromDesign(kGray));
     EZFasePBar->setTextColor(colorFromDesign(kYellow));
-    makeDesignLabel(statusGB, "EZFaseLL", designText("Heating up"), {8, 150, 200, 20}, {12, true, kYellow},
-                    Qt::AlignLeft);
+    makeLabel(statusGB, "EZFaseLL", designText("Heating up"), {8, 150, 200, 20}, {12, true, kYellow},
+              Qt::AlignLeft);
     statusGB->hide();
 }
 
@@ -419,8 +389,9 @@ void TDisplayForm::buildUnusedPanel()
     panUnused->setGeometry(0, 60, 1024, 300);
     TpsLM = makeLineMeter(panUnused, {"TpsLM", {8, 8, 200, 48}, 5, 1, 0.5, 1,
                                       {region(kYellow, 0, 0.5), region(kLime, 0.5, 1.5), region(kYellow, 1.5, 5)}, 1.2});
-    LabelTPS = makeDesignLabel(panUnused, "LabelTPS", designText("TPS [V]"), {8, 60, 200, 26}, {21, true, kYellow});
-    Shape1 = makeShape(panUnused, "Shape1", cShapeWidget::eShape::RoundRect, {4, 86, 208, 64}, kValueBox);
+    LabelTPS = makeLabel(panUnused, "LabelTPS", designText("TPS [V]"), {8, 60, 200, 26}, {21, true, kYellow},
+                         Qt::AlignCenter);
+    Shape1 = makeShape(panUnused, "Shape1", {4, 86, 208, 64}, kValueBox, cShapeWidget::eShape::RoundRect);
     TpsLL = makeLabel(panUnused, "TpsLL", QStringLiteral("00,00"), {8, 90, 200, 56}, kValueFont, Qt::AlignRight);
     GrapherBtn = makeShadowButton(panUnused, "GrapherBtn", designText("   F7  Osciloscope"), {756, 60, 208, 48}, 21);
     GrapherBtn->setFaceColor(colorFromDesign(kBlack));
@@ -447,16 +418,18 @@ void TDisplayForm::buildUnusedPanel()
     }
     for (cShadowButton* button : {CalibBtn, DataExBtn, DiagBtn}) setTag(button, 1);
     buildUnusedCapture(panUnused);
-    makeDesignLabel(panUnused, "LabelPress", designText("Pressure [bar]"), {540, 0, 200, 24}, {21, true, kYellow});
+    makeLabel(panUnused, "LabelPress", designText("Pressure [bar]"), {540, 0, 200, 24}, {21, true, kYellow},
+              Qt::AlignCenter);
     PressLM = makeLineMeter(panUnused, {"PressLM", {540, 24, 200, 44}, 3, 0.5, 0.25, 1,
                                         {region(kLime, 0, 1.5), region(kRed, 1.5, 2), region(kYellow, 2, 3)}, 1.6});
     ReducerTempLM = makeLineMeter(panUnused, {"ReducerTempLM", {540, 96, 200, 44}, 120, 20, 10, 0,
                                               {region(kYellow, 0, 30), region(kLime, 30, 120), region(kLime, 120, 140)}, 70});
-    makeDesignLabel(panUnused, "Label8", designText("Temperature"), {540, 72, 200, 24}, {21, true, kYellow});
-    makeDesignLabel(panUnused, "LabelTreducer", designText("T.reducer [\u00B0C]"), {540, 140, 200, 20},
-                    {20, true, kYellow});
-    Preview2SH = makeShape(panUnused, "Preview2SH", cShapeWidget::eShape::Rectangle, {0, 160, 1024, 60}, kHeaderBlue, 3);
-    Shape7 = makeShape(panUnused, "Shape7", cShapeWidget::eShape::RoundRect, {756, 4, 208, 48}, kValueBox);
+    makeLabel(panUnused, "Label8", designText("Temperature"), {540, 72, 200, 24}, {21, true, kYellow}, Qt::AlignCenter);
+    makeLabel(panUnused, "LabelTreducer", designText("T.reducer [\u00B0C]"), {540, 140, 200, 20},
+              {20, true, kYellow}, Qt::AlignCenter);
+    Preview2SH = makeOutlinedShape(panUnused, "Preview2SH", {0, 160, 1024, 60}, kHeaderBlue,
+                                   cShapeWidget::eShape::Rectangle, 3);
+    Shape7 = makeShape(panUnused, "Shape7", {756, 4, 208, 48}, kValueBox, cShapeWidget::eShape::RoundRect);
     RailTempLL = makeLabel(panUnused, "RailTempLL", QStringLiteral("000\u00B0C"), {760, 8, 200, 40}, {24, true, kBlack},
                            Qt::AlignRight);
     buildNavigator(panUnused);
@@ -471,13 +444,13 @@ void TDisplayForm::buildUnusedPanel()
 // The window's copy of the main window's capture group.
 void TDisplayForm::buildUnusedCapture(QWidget* panUnused)
 {
-    StatsSH = makeShape(panUnused, "StatsSH", cShapeWidget::eShape::RoundRect, {220, 8, 300, 140}, kHeaderBlue);
-    PhaseLL = makeDesignLabel(panUnused, "PhaseLL", designText("Phase: 0"), {230, 16, 150, 24}, kBoxCaptionFont,
-                              Qt::AlignLeft);
+    StatsSH = makeShape(panUnused, "StatsSH", {220, 8, 300, 140}, kHeaderBlue, cShapeWidget::eShape::RoundRect);
+    PhaseLL = makeLabel(panUnused, "PhaseLL", designText("Phase: 0"), {230, 16, 150, 24}, kBoxCaptionFont,
+                        Qt::AlignLeft);
     DurationLL = makeLabel(panUnused, "DurationLL", QStringLiteral("00:00:00"), {380, 16, 130, 24}, kBoxCaptionFont,
                            Qt::AlignRight);
-    makeDesignLabel(panUnused, "Label2", designText("F7 Capture to file"), {230, 110, 200, 30}, {21, true, kBlack},
-                    Qt::AlignLeft);
+    makeLabel(panUnused, "Label2", designText("F7 Capture to file"), {230, 110, 200, 30}, {21, true, kBlack},
+              Qt::AlignLeft);
     btnCapture = makeShadowButton(panUnused, "btnCapture", designText("Capture"), {430, 108, 84, 34}, 16);
     btnStop = makeShadowButton(panUnused, "btnStop", designText("Stop"), {430, 108, 84, 34}, 16);
 }
@@ -507,12 +480,12 @@ void TDisplayForm::buildPidsPanel()
     panPids->setObjectName(QStringLiteral("PanPids"));
     panPids->setGeometry(8, 380, 340, 90);
     const sFont formFont{11, false, kBlack};
-    makeDesignLabel(panPids, "Label3", designText("Fuel pressure"), {8, 4, 180, 24}, formFont, Qt::AlignLeft);
-    makeDesignLabel(panPids, "Label4", designText("Vehicle speed"), {8, 32, 180, 24}, formFont, Qt::AlignLeft);
-    makeDesignLabel(panPids, "Label5", designText("Throttle position"), {8, 60, 180, 24}, formFont, Qt::AlignLeft);
-    Label6 = makeLabel(panPids, "Label6", QStringLiteral("?"), {200, 4, 120, 24}, formFont);
-    Label7 = makeLabel(panPids, "Label7", QStringLiteral("?"), {200, 32, 120, 24}, formFont);
-    Label9 = makeLabel(panPids, "Label9", QStringLiteral("?"), {200, 60, 120, 24}, formFont);
+    makeLabel(panPids, "Label3", designText("Fuel pressure"), {8, 4, 180, 24}, formFont, Qt::AlignLeft);
+    makeLabel(panPids, "Label4", designText("Vehicle speed"), {8, 32, 180, 24}, formFont, Qt::AlignLeft);
+    makeLabel(panPids, "Label5", designText("Throttle position"), {8, 60, 180, 24}, formFont, Qt::AlignLeft);
+    Label6 = makeLabel(panPids, "Label6", QStringLiteral("?"), {200, 4, 120, 24}, formFont, Qt::AlignCenter);
+    Label7 = makeLabel(panPids, "Label7", QStringLiteral("?"), {200, 32, 120, 24}, formFont, Qt::AlignCenter);
+    Label9 = makeLabel(panPids, "Label9", QStringLiteral("?"), {200, 60, 120, 24}, formFont, Qt::AlignCenter);
     panPids->hide();
 }
 
