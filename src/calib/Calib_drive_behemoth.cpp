@@ -284,45 +284,22 @@ const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
 
 bool cBehemothDriveCalib::checkWindow()
 {
-    const int n = turns.ticks();
-    if (n <= 0) return false;
-    float stft = 0, ltft = 0, net = 0, pet = 0, manifold = 0, gasAbs = 0, temp = 0, rpm = 0, psi = 0;
-    bool lambdaAgrees = false;
-    for (int j = 0; j < n; ++j) {
-        const sSnapshot& s = snapshots.get(j);
-        if (!(s.gasInjTimeNet > 0.0f) || !(s.petInjTime > 0.0f && s.petInjTime <= 15.0f)) return false;
-        if (!(s.shortTermTrim >= -0.5f && s.shortTermTrim <= 0.5f)) return false;
-        if (!(s.longTermTrim >= -0.5f && s.longTermTrim <= 0.5f)) return false;
-        stft += s.shortTermTrim;
-        ltft += s.longTermTrim;
-        net += s.gasInjTimeNet;
-        pet += s.petInjTime;
-        manifold += s.manifoldPressEst;
-        gasAbs += s.gasPressAbs;
-        temp += s.gasTemp;
-        rpm += s.rpm;
-        psi += s.psiFactor;
-        lambdaAgrees = lambdaAgrees || s.lambdaState == 0 || s.lambdaState == turns.trimDirection();
-    }
-    const float count = static_cast<float>(n);
-    const float meanPet = pet / count;
-    if (!lambdaAgrees) return false;
-    if (!isPetrolTimeSteady(meanPet, n)) return false;
-    const float trimFactor = 1.0f + stft / count + ltft / count;
-    if (!(trimFactor > 0.0f)) return false;
+    const std::optional<sStretchMeans> means =
+        stretchMeans(0.5f, [](const sSnapshot& s) { return s.gasInjTimeNet > 0.0f; });
+    if (!means || !(means->trimFactor > 0.0f)) return false;
+    const float count = means->count;
     sBehemothPoint point;
-    point.x = meanPet / trimFactor;
-    point.petInjTime = meanPet;
-    point.gasInjTimeNet = net / count;
-    point.manifoldPressEst = manifold / count;
-    point.gasPressAbs = gasAbs / count;
-    point.gasTemp = temp / count;
+    point.x = means->petInjTime / means->trimFactor;
+    point.petInjTime = means->petInjTime;
+    point.gasInjTimeNet = stretchSum(&sSnapshot::gasInjTimeNet) / count;
+    point.manifoldPressEst = stretchSum(&sSnapshot::manifoldPressEst) / count;
+    point.gasPressAbs = stretchSum(&sSnapshot::gasPressAbs) / count;
+    point.gasTemp = means->gasTemp;
     if (!(point.gasPressAbs > 0.0f)) return false;
     static const float kReferenceRoot = std::sqrt(333.0f);
     const float stateFactor = std::sqrt(point.gasTemp + 273.0f) / kReferenceRoot * (2.0f / point.gasPressAbs);
-    point.y = point.gasInjTimeNet / stateFactor / (psi / count);
-    const float meanRpm = rpm / count;
-    point.rpm = meanRpm >= 0.0f && meanRpm < 1.0e9f ? static_cast<std::int32_t>(meanRpm) : 0;
+    point.y = point.gasInjTimeNet / stateFactor / (stretchSum(&sSnapshot::psiFactor) / count);
+    point.rpm = means->rpm;
     if (!(point.petInjTime > 2.0f && point.petInjTime <= 15.0f) || !(point.gasInjTimeNet > 1.0f)) return false;
     if (!(point.x > 2.0f && point.x <= 15.0f) || !(point.y > 1.0f) || point.rpm < 400) return false;
     addPoint(point);
