@@ -249,22 +249,9 @@ void cBehemothDriveCalib::start()
     binWeights = {};
 }
 
-const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
+void cBehemothDriveCalib::readSnapshot(const cDevKL790s& copy, sSnapshot& s)
 {
-    cDevKL790s copy;
-    {
-        const cTreeLock lock(form.device());
-        copy.copyFrom(form.device());
-    }
-    const cPetEcu& ecu = form.petEcu();
     const unsigned gasInjUs = *copy.display.gasInjTime.value();
-    sSnapshot s{};
-    s.rpm = static_cast<float>(*copy.display.rpm.value());
-    s.petInjTime = static_cast<float>(*copy.display.petInjTime.value()) * 0.001f;
-    s.shortTermTrim = ecu.shortTermTrim() * 0.01f;
-    s.longTermTrim = ecu.longTermTrim() * 0.01f;
-    s.totalTrim = s.shortTermTrim + s.longTermTrim;
-    s.gasTemp = static_cast<float>(*copy.display.reducerTemp.value());
     const bool turbo = (*copy.config.engine.engineType.value() & 1) != 0;
     s.manifoldPressEst = manifoldEstimate(s.petInjTime, s.totalTrim, s.rpm,
                                           manifoldBMax(*copy.calib.autoCalib.bMax.value()), turbo);
@@ -274,12 +261,6 @@ const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
     s.gasOffset = gasOffsetAt(gasOffsetTable, gasInjUs);
     if (voltageCorrection) s.gasOffset += voltageTerm(*copy.display.accuVoltage.value(), voltageCoeff);
     s.gasInjTimeNet = static_cast<float>(gasInjUs) * 0.001f - s.gasOffset;
-    const sProbeReading lambda =
-        probeReading(*copy.display.lambda.value(), *copy.config.lambdaSensor.type.value(), form.useLambda);
-    s.lambdaVoltage = lambda.voltage;
-    s.lambdaState = lambda.state;
-    snapshots.push(s);
-    return snapshots.get(0);
 }
 
 bool cBehemothDriveCalib::checkWindow()

@@ -142,30 +142,11 @@ void cObsoleteDriveCalib::start()
         *device.config.injector.typeOfAlgorithm.value() = kThisAlgorithmType;
 }
 
-const cObsoleteDriveCalib::sSnapshot& cObsoleteDriveCalib::takeSnapshot()
+void cObsoleteDriveCalib::readSnapshot(const cDevKL790s& copy, sSnapshot& s)
 {
-    cDevKL790s copy;
-    {
-        const cTreeLock lock(form.device());
-        copy.copyFrom(form.device());
-    }
-    const cPetEcu& ecu = form.petEcu();
-    sSnapshot s{};
-    s.petInjTime = static_cast<float>(*copy.display.petInjTime.value()) * 0.001f;
     s.gasInjTime = static_cast<float>(*copy.display.gasInjTime.value()) * 0.001f;
-    s.shortTermTrim = ecu.shortTermTrim() * 0.01f;
-    s.longTermTrim = ecu.longTermTrim() * 0.01f;
-    s.totalTrim = s.shortTermTrim + s.longTermTrim;
-    s.gasTemp = static_cast<float>(*copy.display.reducerTemp.value());
     const float pressScale = *copy.config.pressSensor.sensorType.value() == 3 ? 0.02f : 0.01f;
     s.gasPress = static_cast<float>(*copy.display.gasPress.value()) * pressScale;
-    s.rpm = static_cast<float>(*copy.display.rpm.value());
-    const sProbeReading lambda =
-        probeReading(*copy.display.lambda.value(), *copy.config.lambdaSensor.type.value(), form.useLambda);
-    s.lambdaVoltage = lambda.voltage;
-    s.lambdaState = lambda.state;
-    snapshots.push(s);
-    return snapshots.get(0);
 }
 
 bool cObsoleteDriveCalib::checkWindow()

@@ -6,8 +6,10 @@
 
 #include "calib/Calib_drive.h"
 #include "calib/Calib_drive_form.h"
+#include "device/Dev_kl790s_ds.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Misc_wndbuf.h"
+#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -89,8 +91,9 @@ protected:
         std::int32_t rpm = 0;
     };
 
-    // Pushes one snapshot and answers the newest.
-    virtual const Snapshot& takeSnapshot() = 0;
+    // The procedure's own fields of a new snapshot from the tree's copy; the petrol time, trims, gas
+    // temperature, speed and probe are in `s` already.
+    virtual void readSnapshot(const cDevKL790s& copy, Snapshot& s) = 0;
     // Tests the stretch of the turns.ticks() newest snapshots; true when it gave a point.
     virtual bool checkWindow() = 0;
     virtual void showBins() = 0;
@@ -146,6 +149,32 @@ protected:
     cTrimTurns turns;
 
 private:
+    // Copies the tree under its lock, pushes one snapshot and answers it. The petrol-ECU values are
+    // single atomic reads.
+    const Snapshot& takeSnapshot()
+    {
+        cDevKL790s copy;
+        {
+            const cTreeLock lock(form.device());
+            copy.copyFrom(form.device());
+        }
+        const cPetEcu& ecu = form.petEcu();
+        Snapshot s{};
+        s.petInjTime = static_cast<float>(*copy.display.petInjTime.value()) * 0.001f;
+        s.shortTermTrim = ecu.shortTermTrim() * 0.01f;
+        s.longTermTrim = ecu.longTermTrim() * 0.01f;
+        s.totalTrim = s.shortTermTrim + s.longTermTrim;
+        s.gasTemp = static_cast<float>(*copy.display.reducerTemp.value());
+        s.rpm = static_cast<float>(*copy.display.rpm.value());
+        const sProbeReading lambda =
+            probeReading(*copy.display.lambda.value(), *copy.config.lambdaSensor.type.value(), form.useLambda);
+        s.lambdaVoltage = lambda.voltage;
+        s.lambdaState = lambda.state;
+        readSnapshot(copy, s);
+        snapshots.push(s);
+        return snapshots.get(0);
+    }
+
     // Every petrol time of the `n` newest snapshots lies within 10 % of their mean.
     bool isPetrolTimeSteady(float meanPetInjTime, int n) const
     {
