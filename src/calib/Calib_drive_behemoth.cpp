@@ -249,22 +249,9 @@ void cBehemothDriveCalib::start()
     binWeights = {};
 }
 
-const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
+void cBehemothDriveCalib::readSnapshot(const cDevKL790s& copy, sSnapshot& s)
 {
-    cDevKL790s copy;
-    {
-        const cTreeLock lock(form.device());
-        copy.copyFrom(form.device());
-    }
-    const cPetEcu& ecu = form.petEcu();
     const unsigned gasInjUs = *copy.display.gasInjTime.value();
-    sSnapshot s{};
-    s.rpm = static_cast<float>(*copy.display.rpm.value());
-    s.petInjTime = static_cast<float>(*copy.display.petInjTime.value()) * 0.001f;
-    s.shortTermTrim = ecu.shortTermTrim() * 0.01f;
-    s.longTermTrim = ecu.longTermTrim() * 0.01f;
-    s.totalTrim = s.shortTermTrim + s.longTermTrim;
-    s.gasTemp = static_cast<float>(*copy.display.reducerTemp.value());
     const bool turbo = (*copy.config.engine.engineType.value() & 1) != 0;
     s.manifoldPressEst = manifoldEstimate(s.petInjTime, s.totalTrim, s.rpm,
                                           manifoldBMax(*copy.calib.autoCalib.bMax.value()), turbo);
@@ -274,55 +261,26 @@ const cBehemothDriveCalib::sSnapshot& cBehemothDriveCalib::takeSnapshot()
     s.gasOffset = gasOffsetAt(gasOffsetTable, gasInjUs);
     if (voltageCorrection) s.gasOffset += voltageTerm(*copy.display.accuVoltage.value(), voltageCoeff);
     s.gasInjTimeNet = static_cast<float>(gasInjUs) * 0.001f - s.gasOffset;
-    const sProbeReading lambda =
-        probeReading(*copy.display.lambda.value(), *copy.config.lambdaSensor.type.value(), form.useLambda);
-    s.lambdaVoltage = lambda.voltage;
-    s.lambdaState = lambda.state;
-    snapshots.push(s);
-    return snapshots.get(0);
 }
 
 bool cBehemothDriveCalib::checkWindow()
 {
-    const int n = turns.ticks();
-    if (n <= 0) return false;
-    float stft = 0, ltft = 0, net = 0, pet = 0, manifold = 0, gasAbs = 0, temp = 0, rpm = 0, psi = 0;
-    bool lambdaAgrees = false;
-    for (int j = 0; j < n; ++j) {
-        const sSnapshot& s = snapshots.get(j);
-        if (!(s.gasInjTimeNet > 0.0f) || !(s.petInjTime > 0.0f && s.petInjTime <= 15.0f)) return false;
-        if (!(s.shortTermTrim >= -0.5f && s.shortTermTrim <= 0.5f)) return false;
-        if (!(s.longTermTrim >= -0.5f && s.longTermTrim <= 0.5f)) return false;
-        stft += s.shortTermTrim;
-        ltft += s.longTermTrim;
-        net += s.gasInjTimeNet;
-        pet += s.petInjTime;
-        manifold += s.manifoldPressEst;
-        gasAbs += s.gasPressAbs;
-        temp += s.gasTemp;
-        rpm += s.rpm;
-        psi += s.psiFactor;
-        lambdaAgrees = lambdaAgrees || s.lambdaState == 0 || s.lambdaState == turns.trimDirection();
-    }
-    const float count = static_cast<float>(n);
-    const float meanPet = pet / count;
-    if (!lambdaAgrees) return false;
-    if (!isPetrolTimeSteady(meanPet, n)) return false;
-    const float trimFactor = 1.0f + stft / count + ltft / count;
-    if (!(trimFactor > 0.0f)) return false;
+    const std::optional<sStretchMeans> means =
+        stretchMeans(0.5f, [](const sSnapshot& s) { return s.gasInjTimeNet > 0.0f; });
+    if (!means || !(means->trimFactor > 0.0f)) return false;
+    const float count = means->count;
     sBehemothPoint point;
-    point.x = meanPet / trimFactor;
-    point.petInjTime = meanPet;
-    point.gasInjTimeNet = net / count;
-    point.manifoldPressEst = manifold / count;
-    point.gasPressAbs = gasAbs / count;
-    point.gasTemp = temp / count;
+    point.x = means->petInjTime / means->trimFactor;
+    point.petInjTime = means->petInjTime;
+    point.gasInjTimeNet = stretchSum(&sSnapshot::gasInjTimeNet) / count;
+    point.manifoldPressEst = stretchSum(&sSnapshot::manifoldPressEst) / count;
+    point.gasPressAbs = stretchSum(&sSnapshot::gasPressAbs) / count;
+    point.gasTemp = means->gasTemp;
     if (!(point.gasPressAbs > 0.0f)) return false;
     static const float kReferenceRoot = std::sqrt(333.0f);
     const float stateFactor = std::sqrt(point.gasTemp + 273.0f) / kReferenceRoot * (2.0f / point.gasPressAbs);
-    point.y = point.gasInjTimeNet / stateFactor / (psi / count);
-    const float meanRpm = rpm / count;
-    point.rpm = meanRpm >= 0.0f && meanRpm < 1.0e9f ? static_cast<std::int32_t>(meanRpm) : 0;
+    point.y = point.gasInjTimeNet / stateFactor / (stretchSum(&sSnapshot::psiFactor) / count);
+    point.rpm = means->rpm;
     if (!(point.petInjTime > 2.0f && point.petInjTime <= 15.0f) || !(point.gasInjTimeNet > 1.0f)) return false;
     if (!(point.x > 2.0f && point.x <= 15.0f) || !(point.y > 1.0f) || point.rpm < 400) return false;
     addPoint(point);

@@ -118,7 +118,7 @@ public:
     float currentK() const { return resultK; }
 
 private:
-    const sSnapshot& takeSnapshot() override;
+    void readSnapshot(const cDevKL790s& copy, sSnapshot& s) override;
     bool checkWindow() override;
     void showBins() override;
     void addPoint(const sBehemothPoint& point);

@@ -142,67 +142,30 @@ void cObsoleteDriveCalib::start()
         *device.config.injector.typeOfAlgorithm.value() = kThisAlgorithmType;
 }
 
-const cObsoleteDriveCalib::sSnapshot& cObsoleteDriveCalib::takeSnapshot()
+void cObsoleteDriveCalib::readSnapshot(const cDevKL790s& copy, sSnapshot& s)
 {
-    cDevKL790s copy;
-    {
-        const cTreeLock lock(form.device());
-        copy.copyFrom(form.device());
-    }
-    const cPetEcu& ecu = form.petEcu();
-    sSnapshot s{};
-    s.petInjTime = static_cast<float>(*copy.display.petInjTime.value()) * 0.001f;
     s.gasInjTime = static_cast<float>(*copy.display.gasInjTime.value()) * 0.001f;
-    s.shortTermTrim = ecu.shortTermTrim() * 0.01f;
-    s.longTermTrim = ecu.longTermTrim() * 0.01f;
-    s.totalTrim = s.shortTermTrim + s.longTermTrim;
-    s.gasTemp = static_cast<float>(*copy.display.reducerTemp.value());
     const float pressScale = *copy.config.pressSensor.sensorType.value() == 3 ? 0.02f : 0.01f;
     s.gasPress = static_cast<float>(*copy.display.gasPress.value()) * pressScale;
-    s.rpm = static_cast<float>(*copy.display.rpm.value());
-    const sProbeReading lambda =
-        probeReading(*copy.display.lambda.value(), *copy.config.lambdaSensor.type.value(), form.useLambda);
-    s.lambdaVoltage = lambda.voltage;
-    s.lambdaState = lambda.state;
-    snapshots.push(s);
-    return snapshots.get(0);
 }
 
 bool cObsoleteDriveCalib::checkWindow()
 {
-    const int n = turns.ticks();
-    if (n <= 0) return false;
-    float stft = 0, ltft = 0, gas = 0, pet = 0, press = 0, temp = 0, rpm = 0;
-    bool lambdaAgrees = false;
-    for (int j = 0; j < n; ++j) {
-        const sSnapshot& s = snapshots.get(j);
-        if (!(s.gasInjTime > 0.0f) || !(s.petInjTime > 0.0f) || !(s.petInjTime <= 15.0f)) return false;
-        if (!(std::fabs(s.gasPress - gasPressNom) <= 0.4f) || !(s.gasPress >= 0.75f)) return false;
-        if (!(s.shortTermTrim >= -0.25f && s.shortTermTrim <= 0.25f)) return false;
-        if (!(s.longTermTrim >= -0.5f && s.longTermTrim <= 0.5f)) return false;
-        stft += s.shortTermTrim;
-        ltft += s.longTermTrim;
-        gas += s.gasInjTime;
-        pet += s.petInjTime;
-        press += s.gasPress;
-        temp += s.gasTemp;
-        rpm += s.rpm;
-        lambdaAgrees = lambdaAgrees || s.lambdaState == 0 || s.lambdaState == turns.trimDirection();
-    }
-    const float count = static_cast<float>(n);
-    const float meanPet = pet / count;
-    if (!lambdaAgrees) return false;
-    if (!isPetrolTimeSteady(meanPet, n)) return false;
-    const float trimFactor = 1.0f + stft / count + ltft / count;
-    const float tempRoot = std::sqrt(temp / count + 273.15f);
-    if (tempRoot == 0.0f || trimFactor == 0.0f) return false;
+    // Stricter than the current generation: the short-term trim within 25 %, and the gas pressure
+    // within 0.4 bar of the nominal one and at least 0.75 bar.
+    const std::optional<sStretchMeans> means = stretchMeans(0.25f, [this](const sSnapshot& s) {
+        return s.gasInjTime > 0.0f && std::fabs(s.gasPress - gasPressNom) <= 0.4f && s.gasPress >= 0.75f;
+    });
+    if (!means) return false;
+    const float tempRoot = std::sqrt(means->gasTemp + 273.15f);
+    if (tempRoot == 0.0f || means->trimFactor == 0.0f) return false;
     static const float kReferenceRoot = std::sqrt(333.15f);
-    const float meanRpm = rpm / count;
+    const float count = means->count;
     sCDPoint point{};
-    point.x = meanPet / trimFactor;
-    point.y = (gas / count - kDeadTime) * (kReferenceRoot / tempRoot) + kDeadTime;
-    point.gasPress = press / count;
-    point.rpm = meanRpm >= 0.0f && meanRpm < 1.0e9f ? static_cast<std::int32_t>(meanRpm) : 0;
+    point.x = means->petInjTime / means->trimFactor;
+    point.y = (stretchSum(&sSnapshot::gasInjTime) / count - kDeadTime) * (kReferenceRoot / tempRoot) + kDeadTime;
+    point.gasPress = stretchSum(&sSnapshot::gasPress) / count;
+    point.rpm = means->rpm;
     if (!(point.x > 0.0f && point.x <= 15.0f) || !(point.y > 0.0f)) return false;
     if (!(point.gasPress >= 0.75f) || point.rpm < 400) return false;
     addPoint(point);

@@ -89,7 +89,7 @@ public:
     float currentBMax() const { return resultBMax; }
 
 private:
-    const sSnapshot& takeSnapshot() override;
+    void readSnapshot(const cDevKL790s& copy, sSnapshot& s) override;
     bool checkWindow() override;
     void showBins() override;
     void addPoint(const sCDPoint& point);

@@ -30,6 +30,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/shell/Gui_pending_windows.h"
 #include "obd/Obd_petrol_ecu.h"
+#include "support/Scoped_global.h"
 #include "tree/Ds_tree_lock.h"
 
 using namespace fulmora;
@@ -102,8 +103,6 @@ protected:
         modeBox = new QComboBox(calibScreen.get());
         modeBox->setObjectName(QStringLiteral("ModeCB"));
         modeBox->addItems({"disabled", "weak ", "middle", "high"});
-        confirm = std::make_unique<TConfirmForm>();
-        ConfirmForm = confirm.get();
         sDriveFormLinks links{tree, ecu, [] { return true; }, [this] { return visActive; }, {}, {}, {}};
         links.guided = [this](cDriveForm& window) { return std::make_unique<cCountingProcedure>(window, ticks); };
         form = std::make_unique<TAutoDriveForm>(std::move(links), calibScreen.get());
@@ -112,7 +111,6 @@ protected:
     ~AutoDriveWindow() override
     {
         form.reset();
-        ConfirmForm = nullptr;
         QLocale::setDefault(QLocale::c());
     }
     QColor pixel(int x, int y) const { return form->chartPicture().pixelColor(x, y); }
@@ -126,7 +124,8 @@ protected:
     std::unique_ptr<TCalibForm> calibScreen;
     QLineEdit* kEdit = nullptr;
     QComboBox* modeBox = nullptr;
-    std::unique_ptr<TConfirmForm> confirm;
+    std::unique_ptr<TConfirmForm> confirm = std::make_unique<TConfirmForm>();
+    cScopedGlobal<TConfirmForm*> confirmGlobal{ConfirmForm, confirm.get()};
     std::unique_ptr<TAutoDriveForm> form;
 };
 

@@ -20,6 +20,7 @@
 #include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_error_box.h"
 #include "support/Eventually.h"
+#include "support/Scoped_global.h"
 
 namespace fulmora::testing {
 
@@ -28,7 +29,6 @@ protected:
     CalibEntryTest()
     {
         QLocale::setDefault(QLocale::c());
-        gDevice = &device;
         *device.controller.softwareVer.value() = 1220300;
         previous = setErrorBoxHandler([this](const QString& message) { messages.push_back(message); });
         form = std::make_unique<TCalibForm>();
@@ -39,7 +39,6 @@ protected:
     {
         form.reset();
         setErrorBoxHandler(previous);
-        gDevice = nullptr;
     }
 
     // As the user leaves a field: the typed text first, then the focus goes elsewhere.
@@ -72,6 +71,7 @@ protected:
     }
 
     cDevKL790s device;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
     std::unique_ptr<TCalibForm> form;
     std::vector<QString> messages;
     tErrorBoxHandler previous;

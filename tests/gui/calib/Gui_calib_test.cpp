@@ -42,8 +42,10 @@
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Ipc_window.h"
 #include "gui/kit/Gui_test_support.h"
+#include "support/Scoped_global.h"
 
 using namespace fulmora;
+using fulmora::testing::cScopedGlobal;
 
 namespace {
 
@@ -84,22 +86,12 @@ protected:
     CalibTest()
     {
         QLocale::setDefault(QLocale::c());
-        gDevice = &device;
-        gPetEcu = &petEcu;
-        gCapabilities = &capabilities;
         *device.controller.softwareVer.value() = 1220300;
-        AutoDriveForm = &driveForm;
-        ConfigForm = &configForm;
     }
 
     ~CalibTest() override
     {
         form.reset();
-        AutoDriveForm = nullptr;
-        ConfigForm = nullptr;
-        gDevice = nullptr;
-        gPetEcu = nullptr;
-        gCapabilities = nullptr;
         QLocale::setDefault(QLocale::c());
     }
 
@@ -138,6 +130,11 @@ protected:
     cFulmora capabilities;
     cRecordingDriveForm driveForm{{device, petEcu, [] { return true; }, [] { return true; }, {}, {}, {}}};
     TConfigForm configForm;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cPetEcu*> petEcuGlobal{gPetEcu, &petEcu};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<TAutoDriveForm*> driveGlobal{AutoDriveForm, &driveForm};
+    cScopedGlobal<TConfigForm*> configGlobal{ConfigForm, &configForm};
     bool visActive = true;
     std::unique_ptr<cTestCalibForm> form;
 };
@@ -521,7 +518,7 @@ TEST_F(CalibTest, EscapeAndTheScreenKeysCloseTheWindow)
 TEST_F(CalibTest, PrecalibrationWindowRefreshesTheScreenWhenItClosesByEscape)
 {
     cTestCalibForm& calib = makeForm();
-    CalibForm = &calib;
+    const cScopedGlobal<TCalibForm*> calibGlobal{CalibForm, &calib};
     TPrecalibForm precalib;
     precalib.FormCreate();
     precalib.show();
@@ -540,7 +537,6 @@ TEST_F(CalibTest, PrecalibrationWindowRefreshesTheScreenWhenItClosesByEscape)
     EXPECT_FALSE(precalib.isVisible());
     EXPECT_EQ(calib.calls, (std::vector<std::string>{"update"}));
     EXPECT_TRUE(calib.isShown());
-    CalibForm = nullptr;
 }
 
 }  // namespace

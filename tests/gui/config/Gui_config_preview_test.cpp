@@ -17,9 +17,12 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_meters.h"
 #include "obd/Obd_petrol_ecu.h"
+#include "support/Scoped_global.h"
 
 namespace fulmora {
 namespace {
+
+using testing::cScopedGlobal;
 
 constexpr std::uint32_t kDarkRed = 64;
 constexpr std::uint32_t kDarkGreen = 16384;
@@ -31,9 +34,6 @@ class ConfigPreviewTest : public ::testing::Test {
 protected:
     ConfigPreviewTest()
     {
-        gDevice = &device;
-        gCapabilities = &capabilities;
-        gPetEcu = &ecu;
         setVersion(1220300);
         form = new TConfigForm;
         form->setCalibFactorQuery({[this] { return std::optional<double>(factor); }, {}});
@@ -45,9 +45,6 @@ protected:
     {
         delete form;
         QLocale::setDefault(QLocale::c());
-        gDevice = nullptr;
-        gCapabilities = nullptr;
-        gPetEcu = nullptr;
     }
 
     void setVersion(std::uint32_t version) { *device.controller.softwareVer.value() = version; }
@@ -76,6 +73,9 @@ protected:
     cDevKL790s device;
     cFulmora capabilities;
     cPetEcu ecu;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<cPetEcu*> petEcuGlobal{gPetEcu, &ecu};
     double factor = 1.0;
     TConfigForm* form = nullptr;
 };

@@ -41,11 +41,13 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "runtime/Mt_clock.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 namespace fulmora {
 namespace {
 
+using testing::cScopedGlobal;
 using testing::cTempFolder;
 
 class cScriptedPort : public cIoLayer {
@@ -135,8 +137,6 @@ protected:
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
         ini = std::make_unique<cIniFile>(folder.path() / "Fulmora.ini");
         gIniFile = ini.get();
-        gDevice = &device;
-        gCapabilities = &capabilities;
     }
 
     ~ConfigWindowTest() override
@@ -153,9 +153,6 @@ protected:
             delete gObdDaemon;
             gObdDaemon = nullptr;
         }
-        gDevice = nullptr;
-        gCapabilities = nullptr;
-        gIniFile = nullptr;
         QDir::setCurrent(previousFolder);
     }
 
@@ -189,6 +186,10 @@ protected:
     cDevKL790s device;
     cFulmora capabilities;
     cScriptedFactory factory;
+    // The settings file in use changes with every window the test creates.
+    cScopedGlobal<cIniFile*> iniGlobal{gIniFile, nullptr};
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
 };
 
 TEST_F(ConfigWindowTest, CreationReadsThePortChoicesAndStartsTheConnectionOnce)
@@ -445,14 +446,12 @@ TEST_F(ConfigWindowTest, ShowRefreshesBeforeSettingShownAndClosingClearsIt)
     EXPECT_TRUE(form.isHidden());
 
     // A screen button closes the window before it shows the other screen.
-    auto* calib = new TCalibForm;
-    CalibForm = calib;
+    const auto calib = std::make_unique<TCalibForm>();
+    const cScopedGlobal<TCalibForm*> calibGlobal{CalibForm, calib.get()};
     form.show();
     form.btnNext->click();
     EXPECT_FALSE(form.isShown());
     EXPECT_TRUE(calib->isVisible());
-    delete calib;
-    CalibForm = nullptr;
 }
 
 TEST_F(ConfigWindowTest, RefreshAppliesTheViewAndRunsTheHandlersCodeChangesSetOff)
@@ -525,7 +524,7 @@ TEST_F(ConfigWindowTest, ALanguageChangeLeavesWhatCreationAndTheRefreshWroteAlon
 TEST_F(ConfigWindowTest, RefreshWithoutATreeLeavesTheWindowAlone)
 {
     cRecordingConfigForm& form = create();
-    gDevice = nullptr;
+    const cScopedGlobal<cDevKL790s*> noTree{gDevice, nullptr};
     form.calls.clear();
     form.updateForm();
     EXPECT_EQ(form.RailTypeCB->count(), 0);

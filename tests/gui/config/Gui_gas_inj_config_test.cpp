@@ -13,10 +13,12 @@
 #include "gui/config/Gui_gas_inj_config.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
+#include "support/Scoped_global.h"
 
 namespace fulmora {
 namespace {
 
+using testing::cScopedGlobal;
 using testing::isTreeFree;
 using testing::wasSignalled;
 
@@ -27,12 +29,7 @@ std::intptr_t addressOf(const cElement& element)
 
 class GasInjConfigTest : public ::testing::Test {
 protected:
-    GasInjConfigTest()
-    {
-        gDevice = &device;
-        form.FormCreate();
-    }
-    ~GasInjConfigTest() override { gDevice = nullptr; }
+    GasInjConfigTest() { form.FormCreate(); }
 
     unsigned char& gasMask() { return *device.config.injector.enableMaskOnGas.value(); }
     unsigned char& petMask() { return *device.config.injector.enableMaskOnPet.value(); }
@@ -64,6 +61,7 @@ protected:
 
     cDevKL790s device;
     TGasInjConfigForm form;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
 };
 
 TEST_F(GasInjConfigTest, RefreshShowsTheMasksAndTheCompensationsItsListsOffer)

@@ -121,7 +121,6 @@ protected:
         ChooseFileForm = nullptr;
         SetPasswdForm = nullptr;
         SetPasswdProgressForm = nullptr;
-        gFlasherRunning = false;
     }
 
     // Messages are recorded and closed, questions answered with `confirmAnswer`; any other modal
@@ -167,6 +166,7 @@ protected:
     cFulmora capabilities;
     cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
     cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<bool> flasherGlobal{gFlasherRunning, false};
     TDataExForm* form;
     cStubChooser* chooser;
     QTimer modalTimer;

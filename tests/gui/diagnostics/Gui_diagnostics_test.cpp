@@ -89,9 +89,6 @@ protected:
     {
         previousFolder = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        gDevice = &device;
-        gPetEcu = &petEcu;
-        gCapabilities = &capabilities;
         device.setVersion(kFirmware);
         *device.controller.softwareVer.value() = kFirmware;
         *device.controller.hardwareVer.value() = 5;
@@ -105,10 +102,6 @@ protected:
     ~DiagTest() override
     {
         form.reset();
-        gDevice = nullptr;
-        gPetEcu = nullptr;
-        gCapabilities = nullptr;
-        gElementsHalfShown = false;
         QDir::setCurrent(previousFolder);
     }
 
@@ -143,6 +136,13 @@ protected:
     cDevKL790s device;
     cPetEcu petEcu;
     cFulmora capabilities;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cPetEcu*> petEcuGlobal{gPetEcu, &petEcu};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<bool> halfGlobal{gElementsHalfShown, false};
+    cScopedGlobal<std::int8_t> recorderState{gRecorderState, rsStopped};
+    cScopedGlobal<std::uint32_t> recorderStep{gRecorderDownloadStep, 0};
+    cScopedGlobal<bool> recorderRequest{gRecorderStartRequest, false};
     bool visActive = false;
     std::unique_ptr<cSpyDiagForm> form;
 };

@@ -22,10 +22,12 @@
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
 using fulmora::testing::cFakeObdWorker;
+using fulmora::testing::cScopedGlobal;
 using fulmora::testing::cTempFolder;
 
 namespace {
@@ -62,8 +64,6 @@ protected:
     {
         previousFolder = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        gDevice = &device;
-        gCapabilities = &capabilities;
         setFirmware(1220300);
         form = std::make_unique<TDiagForm>();
         form->FormCreate();
@@ -84,9 +84,6 @@ protected:
         form.reset();
         delete gObdDaemon;
         gObdDaemon = nullptr;
-        gDevice = nullptr;
-        gCapabilities = nullptr;
-        gElementsHalfShown = false;
         QDir::setCurrent(previousFolder);
     }
 
@@ -124,6 +121,9 @@ protected:
     cDevKL790s device;
     cPetEcu petEcu;
     cFulmora capabilities;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<bool> halfGlobal{gElementsHalfShown, false};
     std::unique_ptr<TDiagForm> form;
     std::vector<QString> questions;
     std::vector<QString> messages;

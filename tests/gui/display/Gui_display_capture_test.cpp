@@ -203,6 +203,7 @@ protected:
     cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, info};
     TLogOptionsForm* options = new TLogOptionsForm;
     cScopedGlobal<TLogOptionsForm*> optionsGlobal{LogOptionsForm, options};
+    cScopedGlobal<int> phaseGlobal{gPhaseNumber, 0};
     cCaptureDisplayForm form;
 };
 

@@ -33,10 +33,12 @@
 #include "runtime/Mt_mutex_lock.h"
 #include "runtime/Ipc_window.h"
 #include "gui/kit/Gui_test_support.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 using namespace fulmora;
 using fulmora::testing::brushOf;
+using fulmora::testing::cScopedGlobal;
 using fulmora::testing::cTempFolder;
 using fulmora::testing::expectLaidOut;
 using fulmora::testing::textColourOf;
@@ -70,9 +72,6 @@ protected:
         previousFolder = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
         QLocale::setDefault(QLocale::c());
-        gDevice = &device;
-        gPetEcu = &petEcu;
-        gCapabilities = &capabilities;
         *device.controller.softwareVer.value() = 1220000;
         *device.display.currFuel.value() = 3;
     }
@@ -80,10 +79,6 @@ protected:
     ~DisplayTest() override
     {
         form.reset();
-        gDevice = nullptr;
-        gPetEcu = nullptr;
-        gCapabilities = nullptr;
-        gPhaseNumber = 0;
         QLocale::setDefault(QLocale::c());
         QDir::setCurrent(previousFolder);
     }
@@ -120,6 +115,10 @@ protected:
     cDevKL790s device;
     cPetEcu petEcu;
     cFulmora capabilities;
+    cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
+    cScopedGlobal<cPetEcu*> petEcuGlobal{gPetEcu, &petEcu};
+    cScopedGlobal<cFulmora*> capabilitiesGlobal{gCapabilities, &capabilities};
+    cScopedGlobal<int> phaseGlobal{gPhaseNumber, 0};
     bool visActive = false;
     std::unique_ptr<cCountingDisplayForm> form;
 };

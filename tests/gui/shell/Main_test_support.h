@@ -36,6 +36,7 @@
 #include "platform/Pf_ini_file.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
+#include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 
 namespace fulmora::testing {
@@ -203,8 +204,6 @@ protected:
             delete gObdDaemon;
             gObdDaemon = nullptr;
         }
-        gIniFile = nullptr;
-        gFormsCreated = false;
         gObdBluetooth.store(false);
         setLinkOpener(previousLinkOpener);
         setErrorBoxHandler(previousErrorBox);
@@ -236,6 +235,8 @@ protected:
     cTempFolder folder;
     QString previousFolder;
     std::unique_ptr<cIniFile> ini;
+    cScopedGlobal<cIniFile*> iniGlobal{gIniFile, nullptr};
+    cScopedGlobal<bool> formsCreatedGlobal{gFormsCreated, false};
     tCallLog log;
     cFakeDevDaemon devDaemon{log};
     cRecordingConfigForm* config;
