@@ -39,11 +39,6 @@ constexpr int kChartSide = 241;
 constexpr int kScalePixels = 12;
 constexpr int kSwitchFuelMs = 2000;
 
-QColor qColor(sRgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
-
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect place, std::uint32_t colour = kWhite)
 {
     QLabel* l = makeLabel(parent, name, text, place);
@@ -383,7 +378,7 @@ void TAutoDriveForm::drawDot(sChartDot centre, sRgb color)
     {
         QPainter painter(&chartBackground);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(qColor(color));
+        painter.setBrush(colorFromRgb(color));
         painter.drawEllipse(QRect(centre.x - 4, centre.y - 4, 8, 8));
     }
     chartImage = chartBackground;
@@ -393,7 +388,7 @@ void TAutoDriveForm::drawDot(sChartDot centre, sRgb color)
 void TAutoDriveForm::setStartButtons(const char* caption, sRgb face)
 {
     for (cShadowButton* b : {StartCDBtn, TBmaxCalibStartBtn}) {
-        b->setFaceColor(qColor(face));
+        b->setFaceColor(colorFromRgb(face));
         setTranslatedText(b, caption);
     }
 }
@@ -523,7 +518,7 @@ sBarFrame TAutoDriveForm::barFrame() const
 void TAutoDriveForm::setInjectionBar(int index, sBinBar bar)
 {
     cShapeWidget* shape = injBars.at(static_cast<std::size_t>(index));
-    shape->setBrushColor(qColor(bar.brush));
+    shape->setBrushColor(colorFromRgb(bar.brush));
     shape->setGeometry(shape->x(), bar.top, shape->width(), bar.height);
 }
 
@@ -560,7 +555,7 @@ void setStatusLabel(QLabel* l, const char* text, sRgb color)
     if (*text != '\0') setTranslatedText(l, text);
     else l->clear();
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, qColor(color));
+    palette.setColor(QPalette::WindowText, colorFromRgb(color));
     l->setPalette(palette);
 }
 
@@ -578,14 +573,14 @@ void TAutoDriveForm::setLoadStatus(const char* text, sRgb color)
 
 void TAutoDriveForm::setPointBackgrounds(sRgb idle, sRgb drive)
 {
-    IdlePointsBgndSH->setBrushColor(qColor(idle));
-    DrivePointsBgndSH->setBrushColor(qColor(drive));
+    IdlePointsBgndSH->setBrushColor(colorFromRgb(idle));
+    DrivePointsBgndSH->setBrushColor(colorFromRgb(drive));
 }
 
 void TAutoDriveForm::setPointLamp(int row, int lamp, sRgb color)
 {
     auto& lamps = row == 0 ? petPointShapes : gasPointShapes;
-    lamps.at(static_cast<std::size_t>(lamp))->setBrushColor(qColor(color));
+    lamps.at(static_cast<std::size_t>(lamp))->setBrushColor(colorFromRgb(color));
 }
 
 int TAutoDriveForm::maxDeltaIndex() const

@@ -53,11 +53,6 @@ constexpr double kChartMinRpm = 500;
 constexpr double kChartMaxRpm = 6500;
 constexpr double kChartMaxMs = 10;
 
-QColor qColor(sRgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
-
 cShadowButton* button(QWidget* parent, const char* name, const char* text, QRect place)
 {
     cShadowButton* b = makeShadowButton(parent, name, text, place);
@@ -408,7 +403,7 @@ void TAutoIdleForm::FormClose()
         *gDevice->calib.autoCalib.step.value() = 0;
     }
     ProgressBar->setPosition(0);
-    StartBtn->setFaceColor(qColor(kIdleBlack));
+    StartBtn->setFaceColor(colorFromRgb(kIdleBlack));
     for (QLabel* l : {Label_Petrol_idle_Low, Label24, Label_RPM_Adapt}) l->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{KED, Shape6, Label9, StartBtn}) w->show();
     unsigned raw = 0;
@@ -514,7 +509,7 @@ void TAutoIdleForm::resetCalibration()
     }
     startAllowed = false;
     ProgressBar->setPosition(0);
-    StartBtn->setFaceColor(qColor(kIdleBlack));
+    StartBtn->setFaceColor(colorFromRgb(kIdleBlack));
     setTranslatedText(StartBtn, kIdleStartCaption);
     for (QLabel* l : {Label24, Label_Petrol_idle_Low, Label_RPM_Adapt}) l->hide();
     setTranslatedText(StatusLL, kIdlePressStart);
@@ -567,7 +562,7 @@ void TAutoIdleForm::placeDot(double rpm, double ms)
 void TAutoIdleForm::setStartButton(const char* caption, sRgb face)
 {
     setTranslatedText(StartBtn, caption);
-    StartBtn->setFaceColor(qColor(face));
+    StartBtn->setFaceColor(colorFromRgb(face));
 }
 
 void TAutoIdleForm::setStatusText(const char* text)
@@ -598,7 +593,7 @@ void TAutoIdleForm::setFuelSwitchTimerEnabled(bool enabled)
 
 void TAutoIdleForm::setDotColor(sRgb color)
 {
-    DotSH->setBrushColor(qColor(color));
+    DotSH->setBrushColor(colorFromRgb(color));
 }
 
 void TAutoIdleForm::repaintChart()
@@ -645,7 +640,7 @@ void TAutoIdleForm::setPhaseBarGeometry(int slot, int top, int height)
 
 void TAutoIdleForm::setPhaseBarColor(int slot, sRgb color)
 {
-    phaseBar(slot)->setBrushColor(qColor(color));
+    phaseBar(slot)->setBrushColor(colorFromRgb(color));
 }
 
 void TAutoIdleForm::showPhaseLabel(int slot, float value, int decimals, const char* suffix, std::optional<int> top)
@@ -707,7 +702,7 @@ void TAutoIdleForm::setProgressRange(int minimum, int maximum)
 
 void TAutoIdleForm::setProgressColor(sRgb color)
 {
-    ProgressBar->setColours(qColor(color), qColor(color));
+    ProgressBar->setColours(colorFromRgb(color), colorFromRgb(color));
 }
 
 void TAutoIdleForm::showPetrolTime(float ms)
