@@ -29,6 +29,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib_refresh.h"
 #include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/shell/Gui_main.h"
@@ -48,11 +49,6 @@ namespace fulmora {
 
 namespace {
 
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kMaroon = 0x000080;
 constexpr std::uint32_t kObdLinkUp = 0x40E0D0;
 constexpr int kSlideSteps = 12;
 // The sliding panel's design left edge, which shows the change-over page.

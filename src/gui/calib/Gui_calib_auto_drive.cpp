@@ -15,6 +15,7 @@
 
 #include "app/App_vis_daemon.h"
 #include "gui/kit/Gui_confirm.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
@@ -32,21 +33,11 @@ namespace {
 
 using namespace layout;
 
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kYellowText = 0x00FFFF;
-constexpr std::uint32_t kGrayShape = 0x808080;
-constexpr std::uint32_t kRedShape = 0x0000FF;
 constexpr int kChartSide = 241;
 // The bar scale's labels keep the window's usual text size on a 1024 x 768 screen and shrink with
 // the window on a smaller one, as their places do.
 constexpr int kScalePixels = 12;
 constexpr int kSwitchFuelMs = 2000;
-
-QColor qColor(sRgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect place, std::uint32_t colour = kWhite)
 {
@@ -110,8 +101,8 @@ TAutoDriveForm::~TAutoDriveForm() = default;
 
 void TAutoDriveForm::buildCommon()
 {
-    label(this, "VrLabel1", "AUTOCALIBRATION", {8, 4, 300, 28}, kYellowText);
-    LabelStatus = label(this, "LabelStatus", "CALIBRATION DRIVE", {320, 4, 500, 28}, kYellowText);
+    label(this, "VrLabel1", "AUTOCALIBRATION", {8, 4, 300, 28}, kYellow);
+    LabelStatus = label(this, "LabelStatus", "CALIBRATION DRIVE", {320, 4, 500, 28}, kYellow);
     ExitBtn = new cShadowButton(QStringLiteral("X"), this);
     ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
     ExitBtn->setGeometry(976, 4, 32, 28);
@@ -161,9 +152,9 @@ void TAutoDriveForm::buildCommon()
 void TAutoDriveForm::buildDebugOutputs()
 {
     label(this, "Label23", "tgmax:", {824, 4, 44, 14})->hide();
-    label(this, "TGMaxLL", "", {868, 4, 60, 14}, kYellowText)->hide();
+    label(this, "TGMaxLL", "", {868, 4, 60, 14}, kYellow)->hide();
     label(this, "Label25", "midtg:", {824, 18, 44, 14})->hide();
-    label(this, "MidTgLL", "", {868, 18, 60, 14}, kYellowText)->hide();
+    label(this, "MidTgLL", "", {868, 18, 60, 14}, kYellow)->hide();
     const struct {
         const char* name;
         QWidget* parent;
@@ -183,8 +174,8 @@ QWidget* TAutoDriveForm::buildObdPage()
     ObdCalibTS->setObjectName(QStringLiteral("ObdCalibTS"));
     StartCDBtn = startButton(ObdCalibTS, "StartCDBtn", {8, 8, 140, 32});
     connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
-    UBgndSH = makeShape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGrayShape);
-    DBgndSH = makeShape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGrayShape);
+    UBgndSH = makeShape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGray);
+    DBgndSH = makeShape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGray);
     // The scale's ends stand right against the bars, the last bin's "15 ms" runs on past its bar.
     std::vector<QLabel*> scale = {label(ObdCalibTS, "Label5", "100 %", {148, 8, 50, 14}),
                                   label(ObdCalibTS, "Label4", "0 %", {148, 196, 50, 14})};
@@ -192,19 +183,19 @@ QWidget* TAutoDriveForm::buildObdPage()
     for (int i = 0; i < 15; ++i) {
         const QByteArray name = "Inj" + QByteArray::number(i + 1) + "SH";
         injBars[static_cast<std::size_t>(i)] = makeShape(ObdCalibTS, name.constData(), {202 + i * 32, 208, 30, 0},
-                                                         kRedShape);
+                                                         kRed);
         const QByteArray text = i == 14 ? QByteArray("15 ms") : QByteArray::number(i + 1);
         scale.push_back(label(ObdCalibTS, ("InjLL" + QByteArray::number(i + 1)).constData(), text.constData(),
                               {202 + i * 32, 210, i == 14 ? 48 : 30, 14}));
     }
     for (QLabel* mark : scale) setPixelFont(mark, kScalePixels, false);
     label(ObdCalibTS, "Label3", "Points found:", {700, 8, 110, 20});
-    PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellowText);
+    PointCountLL = label(ObdCalibTS, "PointCountLL", "0", {810, 8, 80, 20}, kYellow);
     label(ObdCalibTS, "Label1", "K: ", {700, 36, 110, 20});
-    CurrentKLL = label(ObdCalibTS, "CurrentKLL", "1,00", {810, 36, 80, 20}, kYellowText);
+    CurrentKLL = label(ObdCalibTS, "CurrentKLL", "1,00", {810, 36, 80, 20}, kYellow);
     // Developer read-outs that the window keeps hidden.
     label(ObdCalibTS, "Label21", "Tau:", {700, 64, 110, 20})->hide();
-    label(ObdCalibTS, "TauLL", "", {810, 64, 80, 20}, kYellowText)->hide();
+    label(ObdCalibTS, "TauLL", "", {810, 64, 80, 20}, kYellow)->hide();
     resetInjectionBars();
     return ObdCalibTS;
 }
@@ -213,7 +204,7 @@ QWidget* TAutoDriveForm::buildGuidedPage()
 {
     TBmaxCalibTS = new QWidget;
     TBmaxCalibTS->setObjectName(QStringLiteral("TBmaxCalibTS"));
-    Shape11 = makeShape(TBmaxCalibTS, "Shape11", {160, 4, 600, 36}, kRedShape);
+    Shape11 = makeShape(TBmaxCalibTS, "Shape11", {160, 4, 600, 36}, kRed);
     Shape11->hide();
     CommandLL = label(TBmaxCalibTS, "CommandLL", "Press 'Start' to begin", {170, 8, 580, 28});
     TBmaxCalibStartBtn = startButton(TBmaxCalibTS, "TBmaxCalibStartBtn", {8, 8, 140, 32});
@@ -246,9 +237,9 @@ void TAutoDriveForm::buildStatusPanel()
     label(MpowStatsPL, "Label22", "Load:", {8, 36, 70, 22});
     LoadStatusLL = label(MpowStatsPL, "LoadStatusLL", "OK", {80, 36, 110, 22});
     label(MpowStatsPL, "Label24", "Mult:", {8, 64, 70, 22});
-    MultLL = label(MpowStatsPL, "MultLL", "1.00", {80, 64, 110, 22}, kYellowText);
+    MultLL = label(MpowStatsPL, "MultLL", "1.00", {80, 64, 110, 22}, kYellow);
     label(MpowStatsPL, "Label26", "Offset:", {8, 92, 70, 22});
-    OffsetLL = label(MpowStatsPL, "OffsetLL", "0.00", {80, 92, 110, 22}, kYellowText);
+    OffsetLL = label(MpowStatsPL, "OffsetLL", "0.00", {80, 92, 110, 22}, kYellow);
     IdlePointsBgndSH = makeShape(MpowStatsPL, "IdlePointsBgndSH", {200, 8, 150, 84}, 0xFF0000);
     DrivePointsBgndSH = makeShape(MpowStatsPL, "DrivePointsBgndSH", {350, 8, 350, 84}, 0xFF0000);
     for (int row = 0; row < 2; ++row) {
@@ -261,8 +252,8 @@ void TAutoDriveForm::buildStatusPanel()
             lamps[static_cast<std::size_t>(i)] = makeShape(MpowStatsPL, name.constData(), place, kWhite);
         }
     }
-    DrivePetPointsCntLL = label(MpowStatsPL, "DrivePetPointsCntLL", "0", {708, 20, 48, 24}, kYellowText);
-    DriveGasPointsCntLL = label(MpowStatsPL, "DriveGasPointsCntLL", "0", {708, 56, 48, 24}, kYellowText);
+    DrivePetPointsCntLL = label(MpowStatsPL, "DrivePetPointsCntLL", "0", {708, 20, 48, 24}, kYellow);
+    DriveGasPointsCntLL = label(MpowStatsPL, "DriveGasPointsCntLL", "0", {708, 56, 48, 24}, kYellow);
 }
 
 // "ms" at the top edge and "4" at five sixths of the height; "%" at the right edge.
@@ -387,7 +378,7 @@ void TAutoDriveForm::drawDot(sChartDot centre, sRgb color)
     {
         QPainter painter(&chartBackground);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(qColor(color));
+        painter.setBrush(colorFromRgb(color));
         painter.drawEllipse(QRect(centre.x - 4, centre.y - 4, 8, 8));
     }
     chartImage = chartBackground;
@@ -397,7 +388,7 @@ void TAutoDriveForm::drawDot(sChartDot centre, sRgb color)
 void TAutoDriveForm::setStartButtons(const char* caption, sRgb face)
 {
     for (cShadowButton* b : {StartCDBtn, TBmaxCalibStartBtn}) {
-        b->setFaceColor(qColor(face));
+        b->setFaceColor(colorFromRgb(face));
         setTranslatedText(b, caption);
     }
 }
@@ -527,7 +518,7 @@ sBarFrame TAutoDriveForm::barFrame() const
 void TAutoDriveForm::setInjectionBar(int index, sBinBar bar)
 {
     cShapeWidget* shape = injBars.at(static_cast<std::size_t>(index));
-    shape->setBrushColor(qColor(bar.brush));
+    shape->setBrushColor(colorFromRgb(bar.brush));
     shape->setGeometry(shape->x(), bar.top, shape->width(), bar.height);
 }
 
@@ -564,7 +555,7 @@ void setStatusLabel(QLabel* l, const char* text, sRgb color)
     if (*text != '\0') setTranslatedText(l, text);
     else l->clear();
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, qColor(color));
+    palette.setColor(QPalette::WindowText, colorFromRgb(color));
     l->setPalette(palette);
 }
 
@@ -582,14 +573,14 @@ void TAutoDriveForm::setLoadStatus(const char* text, sRgb color)
 
 void TAutoDriveForm::setPointBackgrounds(sRgb idle, sRgb drive)
 {
-    IdlePointsBgndSH->setBrushColor(qColor(idle));
-    DrivePointsBgndSH->setBrushColor(qColor(drive));
+    IdlePointsBgndSH->setBrushColor(colorFromRgb(idle));
+    DrivePointsBgndSH->setBrushColor(colorFromRgb(drive));
 }
 
 void TAutoDriveForm::setPointLamp(int row, int lamp, sRgb color)
 {
     auto& lamps = row == 0 ? petPointShapes : gasPointShapes;
-    lamps.at(static_cast<std::size_t>(lamp))->setBrushColor(qColor(color));
+    lamps.at(static_cast<std::size_t>(lamp))->setBrushColor(colorFromRgb(color));
 }
 
 int TAutoDriveForm::maxDeltaIndex() const

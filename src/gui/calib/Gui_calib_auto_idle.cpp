@@ -18,6 +18,7 @@
 #include "calib/Calib_idle_behemoth.h"
 #include "device/Dev_console.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
@@ -45,23 +46,12 @@ constexpr int kKeepTemperature = 45;
 constexpr int kSwitchFuelMs = 1000;
 constexpr int kPhaseSlots = 11;
 
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kYellowText = 0x00FFFF;
-constexpr std::uint32_t kTeal = 0x808000;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kRedShape = 0x0000FF;
 constexpr std::uint32_t kGasBar = 8421440;
 constexpr std::uint32_t kBand = 0x400000;
 
 constexpr double kChartMinRpm = 500;
 constexpr double kChartMaxRpm = 6500;
 constexpr double kChartMaxMs = 10;
-
-QColor qColor(sRgb c)
-{
-    return QColor(c.red, c.green, c.blue);
-}
 
 cShadowButton* button(QWidget* parent, const char* name, const char* text, QRect place)
 {
@@ -74,7 +64,7 @@ cShadowButton* button(QWidget* parent, const char* name, const char* text, QRect
 QLabel* bandedLabel(QWidget* parent, const char* bandName, const char* name, const char* text, QRect place)
 {
     makeShape(parent, bandName, place, kBand);
-    auto* l = makeLabel(parent, name, QString::fromUtf8(text), place.adjusted(8, 0, -8, 0), 16, kYellowText,
+    auto* l = makeLabel(parent, name, QString::fromUtf8(text), place.adjusted(8, 0, -8, 0), 16, kYellow,
                         Qt::AlignHCenter);
     l->setWordWrap(true);
     return l;
@@ -250,7 +240,7 @@ TAutoIdleForm::~TAutoIdleForm() = default;
 
 void TAutoIdleForm::buildHeader()
 {
-    makeLabel(this, "VrLabel1", QString::fromUtf8(designText("AUTOCALIBRATION")), {8, 4, 300, 30}, 22, kYellowText);
+    makeLabel(this, "VrLabel1", QString::fromUtf8(designText("AUTOCALIBRATION")), {8, 4, 300, 30}, 22, kYellow);
     makeLabel(this, "Label_Status_aulocal", QString::fromUtf8(designText("IDLING")), {320, 4, 300, 30}, 22, kWhite);
     StartBtn = button(this, "StartBtn", designText("F7 Start"), {8, 44, 170, 34});
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartBtnClick(); });
@@ -279,15 +269,15 @@ QWidget* TAutoIdleForm::buildObsoletePage()
     StatusLL = makeLabel(ObsTS, "StatusLL", QString::fromUtf8(designText("Petrol inj. time:")), {8, 4, 330, 26}, 16,
                          kWhite);
     Label_Petrol_idle_Low = makeLabel(ObsTS, "Label_Petrol_idle_Low", QStringLiteral("0 ms"), {340, 4, 110, 26}, 16,
-                                      kYellowText);
+                                      kYellow);
     Label24 = makeLabel(ObsTS, "Label24", QString::fromUtf8(designText("at:")), {450, 4, 40, 26}, 16, kWhite);
-    Label_RPM_Adapt = makeLabel(ObsTS, "Label_RPM_Adapt", QStringLiteral("0 rpm"), {490, 4, 120, 26}, 16, kYellowText);
+    Label_RPM_Adapt = makeLabel(ObsTS, "Label_RPM_Adapt", QStringLiteral("0 rpm"), {490, 4, 120, 26}, 16, kYellow);
     for (QLabel* l : {Label_Petrol_idle_Low, Label24, Label_RPM_Adapt}) l->hide();
     makeLabel(ObsTS, "Label6", QString::fromUtf8(designText("Calibration progress for the point:")),
               {8, 34, 330, 22}, 14, kWhite);
     ProgressBar = named(new cColourBar(ObsTS), "ProgressBar", {340, 36, 400, 18});
     InjCH = named(new cInjectionChart(ObsTS), "InjCH", {8, 62, 496, 386});
-    DotSH = makeShape(InjCH, "DotSH", {0, 0, 20, 20}, kRedShape, cShapeWidget::eShape::Circle);
+    DotSH = makeShape(InjCH, "DotSH", {0, 0, 20, 20}, kRed, cShapeWidget::eShape::Circle);
     LambdaCH = named(new cLambdaChart(ObsTS, cLambdaChart::eTrimAxis::None), "LambdaCH", {512, 62, 496, 386});
     return ObsTS;
 }
@@ -316,7 +306,7 @@ QWidget* TAutoIdleForm::buildCalibrationStage()
         const QByteArray labelName = slot == 0 ? QByteArray("PetTimeLL") : "GasTime" + QByteArray::number(slot) + "LL";
         const int left = PhaseBgndSH->x() + 3 + slot * 64;
         auto* bar = makeShape(BehemothCalibTS, barName.constData(), {left, bottom, 59, 0},
-                              slot == 0 ? kRedShape : kGasBar);
+                              slot == 0 ? kRed : kGasBar);
         phaseBars[static_cast<std::size_t>(slot)] = bar;
         auto* l = makeLabel(BehemothCalibTS, labelName.constData(), QStringLiteral("5,00"), {left - 3, bottom - 20, 65, 18},
                             14, kWhite, Qt::AlignHCenter);
@@ -413,7 +403,7 @@ void TAutoIdleForm::FormClose()
         *gDevice->calib.autoCalib.step.value() = 0;
     }
     ProgressBar->setPosition(0);
-    StartBtn->setFaceColor(qColor(kIdleBlack));
+    StartBtn->setFaceColor(colorFromRgb(kIdleBlack));
     for (QLabel* l : {Label_Petrol_idle_Low, Label24, Label_RPM_Adapt}) l->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{KED, Shape6, Label9, StartBtn}) w->show();
     unsigned raw = 0;
@@ -519,7 +509,7 @@ void TAutoIdleForm::resetCalibration()
     }
     startAllowed = false;
     ProgressBar->setPosition(0);
-    StartBtn->setFaceColor(qColor(kIdleBlack));
+    StartBtn->setFaceColor(colorFromRgb(kIdleBlack));
     setTranslatedText(StartBtn, kIdleStartCaption);
     for (QLabel* l : {Label24, Label_Petrol_idle_Low, Label_RPM_Adapt}) l->hide();
     setTranslatedText(StatusLL, kIdlePressStart);
@@ -572,7 +562,7 @@ void TAutoIdleForm::placeDot(double rpm, double ms)
 void TAutoIdleForm::setStartButton(const char* caption, sRgb face)
 {
     setTranslatedText(StartBtn, caption);
-    StartBtn->setFaceColor(qColor(face));
+    StartBtn->setFaceColor(colorFromRgb(face));
 }
 
 void TAutoIdleForm::setStatusText(const char* text)
@@ -603,7 +593,7 @@ void TAutoIdleForm::setFuelSwitchTimerEnabled(bool enabled)
 
 void TAutoIdleForm::setDotColor(sRgb color)
 {
-    DotSH->setBrushColor(qColor(color));
+    DotSH->setBrushColor(colorFromRgb(color));
 }
 
 void TAutoIdleForm::repaintChart()
@@ -650,7 +640,7 @@ void TAutoIdleForm::setPhaseBarGeometry(int slot, int top, int height)
 
 void TAutoIdleForm::setPhaseBarColor(int slot, sRgb color)
 {
-    phaseBar(slot)->setBrushColor(qColor(color));
+    phaseBar(slot)->setBrushColor(colorFromRgb(color));
 }
 
 void TAutoIdleForm::showPhaseLabel(int slot, float value, int decimals, const char* suffix, std::optional<int> top)
@@ -712,7 +702,7 @@ void TAutoIdleForm::setProgressRange(int minimum, int maximum)
 
 void TAutoIdleForm::setProgressColor(sRgb color)
 {
-    ProgressBar->setColours(qColor(color), qColor(color));
+    ProgressBar->setColours(colorFromRgb(color), colorFromRgb(color));
 }
 
 void TAutoIdleForm::showPetrolTime(float ms)

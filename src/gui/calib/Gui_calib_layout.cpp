@@ -19,6 +19,7 @@
 #include <QValueAxis>
 
 #include "gui/calib/Gui_calib.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_layout_makers.h"
@@ -32,17 +33,6 @@ namespace {
 
 using namespace layout;
 
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kLime = 0x00FF00;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kHeaderBlue = 0xA74001;
-constexpr std::uint32_t kTitle = 0x42A0FF;
-constexpr std::uint32_t kValueBox = 0xABE8E9;
-constexpr std::uint32_t kConsoleBody = 0x303030;
 constexpr std::uint32_t kLineColour = 65408;
 // The change-over page's rows, and its two columns of lists.
 constexpr int kFirstRow = 80;

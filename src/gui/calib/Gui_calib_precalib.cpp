@@ -16,6 +16,7 @@
 #include "app/App_vis_daemon.h"
 #include "gui/calib/Gui_calib.h"
 #include "gui/calib/Gui_calib_entry_rules.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_layout_makers.h"
@@ -30,11 +31,6 @@ namespace fulmora {
 namespace {
 
 using namespace layout;
-
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kLime = 0x00FF00;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "gui/config/Gui_config_rails.h"
 #include "gui/config/Gui_config_refresh.h"
 #include "gui/display/Gui_display.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/shell/Gui_main.h"
@@ -47,16 +48,6 @@ namespace {
 constexpr const char* kNotAvailable = "?";
 constexpr const char* kNoTemperature = "--- °C";
 constexpr const char* kDisableFilter = designText("Disable");
-
-// $00BBGGRR design colours.
-constexpr std::uint32_t kMaroon = 128;
-constexpr std::uint32_t kBlack = 0;
-constexpr std::uint32_t kGrey = 8421504;
-constexpr std::uint32_t kPaleCream = 13562354;
-constexpr std::uint32_t kSilver = 12632256;
-constexpr std::uint32_t kBlue = 16711680;
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kNavy = 0x800000;
 
 constexpr int kEnginePage = 0;
 constexpr int kInjectionPage = 1;
@@ -243,7 +234,7 @@ void TConfigForm::onVisMessage(int code)
 void TConfigForm::onObdMessage(int code, std::intptr_t)
 {
     if (isObdLinkDown(code)) {
-        ObdSH->setBrushColor(colorFromDesign(kGrey));
+        ObdSH->setBrushColor(colorFromDesign(kGray));
         ShTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
         LnTermTrimLL->setText(QString::fromLatin1(kNotAvailable));
     } else if (code == odConnected && gCapabilities && gCapabilities->hasObdFeature(kObdPetrolValuesFeature)) {

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 
 #include "gui/config/Gui_config.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_layout_makers.h"
@@ -27,20 +28,6 @@ namespace {
 
 using namespace layout;
 
-// $00BBGGRR design colours.
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kListBackground = 11266281;  // pale yellow
-constexpr std::uint32_t kStripColour = 10960897;     // blue
-constexpr std::uint32_t kTitleColour = 4366591;      // orange
-constexpr std::uint32_t kButtonText = 33023;         // orange
-constexpr std::uint32_t kMaroon = 128;
-constexpr std::uint32_t kBlack = 0;
-constexpr std::uint32_t kGrey = 8421504;
-constexpr std::uint32_t kSilver = 12632256;
-constexpr std::uint32_t kDarkRed = 64;
-constexpr std::uint32_t kDarkGreen = 16384;
-constexpr std::uint32_t kRed = 255;
 constexpr int kLedSpinMax = 255;
 
 // The configuration screen's buttons: black face, orange text, in the window's font.
@@ -48,7 +35,7 @@ cShadowButton* makeBlackButton(QWidget* parent, const char* name, const char* te
 {
     cShadowButton* button = makeShadowButton(parent, name, text, place);
     button->setFaceColor(colorFromDesign(kBlack));
-    setColour(button, QPalette::ButtonText, kButtonText);
+    setColour(button, QPalette::ButtonText, kOrange);
     return button;
 }
 
@@ -59,8 +46,8 @@ void TConfigForm::buildLayout()
     styleScreenForm(this);
     QPalette look = palette();
     look.setColor(QPalette::WindowText, colorFromDesign(kYellow));
-    look.setColor(QPalette::Base, colorFromDesign(kListBackground));
-    look.setColor(QPalette::Button, colorFromDesign(kListBackground));
+    look.setColor(QPalette::Base, colorFromDesign(kValueBox));
+    look.setColor(QPalette::Button, colorFromDesign(kValueBox));
     look.setColor(QPalette::Text, Qt::black);
     look.setColor(QPalette::ButtonText, Qt::black);
     setPalette(look);
@@ -87,14 +74,14 @@ void TConfigForm::buildLayout()
 
 void TConfigForm::buildTopStrip()
 {
-    Shape1 = makeShape(this, "Shape1", {0, 0, 1024, 48}, kStripColour);
+    Shape1 = makeShape(this, "Shape1", {0, 0, 1024, 48}, kHeaderBlue);
     Shape1->setBrushStyle(Qt::HorPattern);
     VrLabel1 = makeLabel(this, "VrLabel1", designText("CONFIGURATION"), {16, 6, 500, 36});
     QFont title = VrLabel1->font();
     title.setBold(true);
     title.setPixelSize(28);
     VrLabel1->setFont(title);
-    setTextColour(VrLabel1, kTitleColour);
+    setTextColour(VrLabel1, kTitle);
     ConfigBtn = makeBlackButton(this, "ConfigBtn", "F2", {760, 4, 60, 40});
     ConfigBtn->setToolTip(designText("CONFIGURATION"));
     ConfigBtn->setFaceColor(colorFromDesign(kMaroon));
@@ -240,7 +227,7 @@ void TConfigForm::buildGasLevel()
     bold.setBold(true);
     ConsoleBtn->setFont(bold);
     QPalette face = ConsoleBtn->palette();
-    face.setColor(QPalette::Button, colorFromDesign(kGrey));
+    face.setColor(QPalette::Button, colorFromDesign(kGray));
     face.setColor(QPalette::ButtonText, colorFromDesign(kSilver));
     ConsoleBtn->setPalette(face);
 }
@@ -305,7 +292,7 @@ void TConfigForm::buildHiddenPanel()
 
 void TConfigForm::buildPreview()
 {
-    PreviewSH = makeShape(panUnused, "PreviewSH", {10, 110, 20, 20}, kStripColour);
+    PreviewSH = makeShape(panUnused, "PreviewSH", {10, 110, 20, 20}, kHeaderBlue);
     Shape2 = makeShape(panUnused, "Shape2", {40, 110, 110, 40}, kBlack);
     Label1 = makeLabel(panUnused, "Label1", designText("RPM"), {40, 150, 110, 20});
     PreviewRpmLL = makeLabel(panUnused, "PreviewRpmLL", "", {45, 115, 100, 30});
@@ -322,7 +309,7 @@ void TConfigForm::buildPreview()
     PreviewLambda2LL = makeLabel(panUnused, "PreviewLambda2LL", "", {630, 115, 100, 30});
     ShTermTrimLL = makeLabel(panUnused, "ShTermTrimLL", "", {740, 115, 80, 30});
     LnTermTrimLL = makeLabel(panUnused, "LnTermTrimLL", "", {830, 115, 80, 30});
-    ObdSH = makeShape(panUnused, "ObdSH", {920, 115, 30, 20}, kGrey, cShapeWidget::eShape::RoundRect);
+    ObdSH = makeShape(panUnused, "ObdSH", {920, 115, 30, 20}, kGray, cShapeWidget::eShape::RoundRect);
     makeLabel(panUnused, "Label8", designText("Connection speed:"), {10, 180, 200, 24})->setEnabled(false);
 
     GroupBox1 = makeGroup(panUnused, "GroupBox1", designText(" TPS "), {10, 210, 500, 160});

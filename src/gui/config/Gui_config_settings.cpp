@@ -23,6 +23,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/config/Gui_config.h"
 #include "gui/config/Gui_config_rails.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
@@ -61,10 +62,6 @@ constexpr std::uint8_t kLargeTankReserve = 6;
 constexpr std::int64_t kRailPauseMs = 1000;
 constexpr int kBuzzerMasterBit = 7;
 constexpr int kRequestPriority = 1;
-
-// $00BBGGRR design colours.
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kNavy = 0x800000;
 
 // The five LED thresholds of the gas level display that each sensor type starts from, by type code.
 constexpr std::uint8_t gasLevelLedDefaults[13][5] = {

@@ -6,6 +6,7 @@
 #include <qdrawutil.h>
 #include <QPixmap>
 
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_jpeg.h"
 #include "gui/kit/Gui_rescale.h"
@@ -15,14 +16,6 @@ namespace fulmora {
 TFormInjector* FormInjector = nullptr;
 
 namespace {
-
-// $00BBGGRR design colours.
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kAqua = 0xFFFF00;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kOrange = 33023;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 constexpr QSize kPictureSize{379, 283};
 

@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include "gui/datatransfer/Gui_data_ex.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_layout_makers.h"
@@ -19,9 +20,6 @@ namespace {
 
 using namespace layout;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kHeaderBlue = 0xA74001;
-constexpr std::uint32_t kTitle = 0x42A0FF;
 constexpr std::uint32_t kMarkerFace = 0x000080;
 constexpr std::uint16_t kHighestMileage = 65535;
 

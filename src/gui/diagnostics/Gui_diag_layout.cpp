@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 #include "gui/diagnostics/Gui_diagnostics.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_layout_makers.h"
@@ -32,20 +33,6 @@ namespace {
 
 using namespace layout;
 
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kMaroon = 0x000080;
-constexpr std::uint32_t kTeal = 0x808000;
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kOrange = 0x0080FF;
-constexpr std::uint32_t kValueBox = 0xABE8E9;
-constexpr std::uint32_t kHeaderBlue = 0xA74001;
-constexpr std::uint32_t kTitle = 0x42A0FF;
-constexpr std::uint32_t kDarkGreen = 0x004000;
-constexpr std::uint32_t kDarkRed = 0x000040;
 constexpr std::uint32_t kStackBand = 0x592D00;
 constexpr std::uint32_t kStackBandOdd = 0x9D4F00;
 

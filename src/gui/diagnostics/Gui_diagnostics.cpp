@@ -25,6 +25,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/diagnostics/Gui_diag_geometry.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/shell/Gui_main.h"
@@ -45,10 +46,6 @@ TDiagForm* DiagForm = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr int kPreviewPenWidth = 2;
 constexpr unsigned char kRailTempInputs = 3;
 constexpr unsigned char kResetCommand = 1;

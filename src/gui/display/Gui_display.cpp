@@ -13,6 +13,7 @@
 #include "device/Dev_console.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
@@ -34,10 +35,6 @@ TDisplayForm* DisplayForm = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kBlue = 0xFF0000;
-constexpr std::uint32_t kObdLinkUp = 0xCEF1F2;
 // Only this feature lets the petrol ECU's values onto the screen.
 // Below this firmware the capability object must not see the emulation byte.
 constexpr unsigned kEmulationCapabilityVersion = 1200000;
@@ -177,7 +174,7 @@ void TDisplayForm::onObdMessage(int code, std::intptr_t)
     switch (code) {
     case odConnected:
         if (gCapabilities != nullptr && gCapabilities->hasObdFeature(kObdPetrolValuesFeature))
-            ObdSH->setBrushColor(colorFromDesign(kObdLinkUp));
+            ObdSH->setBrushColor(colorFromDesign(kPaleCream));
         break;
     case odShortTermTrim: showTrim(ShTermTrimLL, true); break;
     case odLongTermTrim: showTrim(LnTermTrimLL, false); break;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "gui/display/Gui_display.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
@@ -25,24 +26,7 @@ namespace {
 
 using namespace layout;
 
-constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGreen = 0x008000;
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kGray = 0x808080;
-constexpr std::uint32_t kSilver = 0xC0C0C0;
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kLime = 0x00FF00;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kAqua = 0xFFFF00;
-constexpr std::uint32_t kOrange = 0x0080FF;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kValueBox = 0xABE8E9;
-constexpr std::uint32_t kPaleCream = 0xCEF1F2;
-constexpr std::uint32_t kHeaderBlue = 0xA74001;
-constexpr std::uint32_t kTitle = 0x42A0FF;
-constexpr std::uint32_t kDarkRed = 0x000040;
-constexpr std::uint32_t kDarkGreen = 0x004000;
-constexpr std::uint32_t kConsoleBody = 0x303030;
 // The stored layout starts the line meters' scales and first regions here; creation sets 0.
 constexpr double kStoredLineMeterStart = 50;
 

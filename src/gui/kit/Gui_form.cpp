@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "calib/Calib_idle.h"
+
 namespace fulmora {
 
 bool hasHelpFile()
@@ -26,6 +28,11 @@ constexpr const char* kTagProperty = "Tag";
 QColor colorFromDesign(std::uint32_t bbggrr)
 {
     return QColor(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
+}
+
+QColor colorFromRgb(sRgb rgb)
+{
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 std::uint32_t designFromColor(const QColor& color)

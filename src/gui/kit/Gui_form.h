@@ -11,6 +11,8 @@ class QKeyEvent;
 
 namespace fulmora {
 
+struct sRgb;
+
 // The help file, looked for in the working folder: windows show their "F1 - Help" hint only when it
 // is there (nothing on Linux shows it).
 inline constexpr const char* kHelpFileName = "Fulmora.hlp";
@@ -29,6 +31,8 @@ constexpr int kMrNo = 7;
 QColor colorFromDesign(std::uint32_t bbggrr);
 // The $00BBGGRR number of a colour, so tests compare what a control shows with the design value.
 std::uint32_t designFromColor(const QColor& color);
+// A colour a calibration procedure hands its window: core code speaks plain red, green and blue.
+QColor colorFromRgb(sRgb rgb);
 
 // A control's integer Tag: handlers shared by several controls read it to tell them apart.
 // It travels as the dynamic property "Tag"; a control without one has Tag 0.

@@ -12,6 +12,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 
@@ -21,9 +22,6 @@ namespace {
 
 constexpr std::uint32_t kTraceColor = 0xFFFF80;
 constexpr std::uint32_t kGridColor = 0x804000;
-constexpr std::uint32_t kAqua = 0xFFFF00;
-constexpr std::uint32_t kTeal = 0x808000;
-constexpr std::uint32_t kNavy = 0x800000;
 // The designed step of the lambda axis: the finest it is ever labelled.
 constexpr double kLeftStep = 0.2;
 constexpr double kTrimLimit = 50;

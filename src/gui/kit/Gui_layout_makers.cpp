@@ -8,13 +8,9 @@
 #include <QPixmap>
 #include <QTableWidget>
 
+#include "gui/kit/Gui_design_colours.h"
+
 namespace fulmora::layout {
-
-namespace {
-
-constexpr std::uint32_t kNavy = 0x800000;
-
-}  // namespace
 
 void setPixelFont(QWidget* widget, int pixels, bool bold)
 {

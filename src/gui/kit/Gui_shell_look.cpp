@@ -5,13 +5,13 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 
 namespace fulmora {
 
 void styleScreenForm(QWidget* form)
 {
-    constexpr std::uint32_t kNavy = 0x800000;
     form->setWindowTitle(QStringLiteral("Fulmora"));
     form->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     form->resize(1024, 768);
