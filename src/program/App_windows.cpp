@@ -11,7 +11,6 @@
 #include "gui/kit/Gui_confirm.h"
 #include "gui/devpanels/Gui_debug.h"
 #include "gui/display/Gui_display.h"
-#include "gui/display/Gui_display_refresh.h"
 #include "gui/config/Gui_dlg_vpow.h"
 #include "gui/config/Gui_gas_inj_config.h"
 #include "gui/shell/Gui_get_passwd.h"

@@ -28,7 +28,7 @@
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib_refresh.h"
-#include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_live_rules.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/shell/Gui_main.h"

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_live_rules.h"
 
 namespace fulmora {
 
@@ -15,7 +15,7 @@ class cPetEcu;
 
 // The configuration window's live preview, as plain logic: what one live-data tick shows, computed
 // from a private copy of the tree and the petrol ECU's values. The window applies the answer. The
-// console's lamps follow the live display's rules (Gui_display_refresh.h), each window with its own
+// console's lamps follow the rules all live screens share (Gui_live_rules.h), each window with its own
 // blink counter.
 
 // The preview's memory for the whole run: the last three engine speeds (their mean is shown) and

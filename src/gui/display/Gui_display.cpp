@@ -13,6 +13,7 @@
 #include "device/Dev_console.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/display/Gui_display_setup.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"

@@ -12,6 +12,7 @@
 #include "gui/display/Gui_capture_format.h"
 #include "gui/display/Gui_display_capture.h"
 #include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_calib_factors.h"
 #include "gui/kit/Gui_listener.h"
 
 class QGroupBox;
