@@ -34,7 +34,9 @@
 #include "gui/shell/Gui_main.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib_auto_drive.h"
+#include "gui/calib/Gui_calib_auto_idle.h"
+#include "gui/config/Gui_config.h"
 #include "gui/kit/Gui_rescale.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -104,6 +106,8 @@ void setFrame(cShapeWidget* shape, std::uint32_t bbggrr, int width)
 }
 
 }  // namespace
+
+TCalibForm* CalibForm = nullptr;
 
 std::vector<int> slidePositions(int screenWidth, bool fromChangeOverPage)
 {

@@ -297,4 +297,6 @@ private:
     QChar separator = QLatin1Char(',');
 };
 
+extern TCalibForm* CalibForm;
+
 }  // namespace fulmora

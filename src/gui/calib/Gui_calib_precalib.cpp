@@ -21,7 +21,6 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 
@@ -37,6 +36,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 
 }  // namespace
+
+TPrecalibForm* PrecalibForm = nullptr;
 
 sFilteredEntry filterVpowEntry(const QString& text, int caret)
 {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -27,7 +28,7 @@
 #include "gui/shell/Gui_main.h"
 #include "gui/shell/Gui_options.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"

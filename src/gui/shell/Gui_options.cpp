@@ -14,7 +14,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/shell/Gui_main.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/config/Gui_config.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"

@@ -23,12 +23,12 @@
 #include "calib/Calib_drive_unified.h"
 #include "calib/Calib_sensor_tables.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/calib/Gui_calib.h"
 #include "gui/calib/Gui_calib_auto_drive.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "tree/Ds_tree_lock.h"
 
