@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include "gui/config/Gui_config_preview.h"
 #include "gui/kit/Gui_live_rules.h"
 
 namespace fulmora {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "device/Dev_kl790s_ds.h"
+#include "obd/Obd_petrol_ecu.h"
+#include "runtime/Mt_mutex_lock.h"
 #include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
@@ -57,6 +59,18 @@ sLambdaReading lambda1Reading(std::uint8_t probeType, std::uint8_t probeSteps, s
 {
     if (probeType != kNoProbe) return {static_cast<float>(probeSteps * 5.0 / 255), true};
     return petrolEcu.isValid ? petrolEcu : sLambdaReading{};
+}
+
+sPetrolEcuReading readPetrolEcu(cPetEcu* ecu, bool trimsAllowed)
+{
+    sPetrolEcuReading reading;
+    if (ecu == nullptr) return reading;
+    const cMutexLock lock(ecu->mutex());
+    if (ecu->isShortTermTrimValid() && trimsAllowed) reading.shortTermTrim = ecu->shortTermTrim();
+    if (ecu->isLongTermTrimValid() && trimsAllowed) reading.longTermTrim = ecu->longTermTrim();
+    if (ecu->isO2Voltage1Valid()) reading.o2Voltage1 = {ecu->o2Voltage1(), true};
+    if (ecu->isO2Voltage2Valid()) reading.o2Voltage2 = {ecu->o2Voltage2(), true};
+    return reading;
 }
 
 sGasPressureView gasPressureView(std::uint32_t softwareVer, std::uint8_t sensorType, std::uint8_t gasPress,

@@ -10,6 +10,7 @@
 namespace fulmora {
 
 class cDevKL790s;
+class cPetEcu;
 
 // The live-value rules every screen with a preview shares (the live display, and the configuration,
 // calibration and diagnostics previews): the console lamps, the gas pressure and lambda 1, as plain
@@ -59,6 +60,18 @@ struct sLambdaReading {
 };
 // Lambda 1: the controller's probe (5/255 V a step) unless it has none, else the petrol ECU's.
 sLambdaReading lambda1Reading(std::uint8_t probeType, std::uint8_t probeSteps, sLambdaReading petrolEcu);
+
+// The petrol ECU's values a preview shows; an empty one was not valid. The trims count only when
+// the controller lets the petrol ECU's values onto the screen.
+struct sPetrolEcuReading {
+    std::optional<float> shortTermTrim;
+    std::optional<float> longTermTrim;
+    sLambdaReading o2Voltage1;
+    sLambdaReading o2Voltage2;
+};
+
+// Reads under the petrol ECU's own lock; never while the tree's lock is held.
+sPetrolEcuReading readPetrolEcu(cPetEcu* ecu, bool trimsAllowed);
 
 // The gas pressure read-outs. Below firmware 1100000 only `shown` applies; from it on the absolute
 // pressure, the pressure over the manifold and the dial's zones.
