@@ -20,7 +20,7 @@
 #include "device/Dev_settings_store.h"
 #include "gui/datatransfer/Gui_choose_file.h"
 #include "gui/config/Gui_config.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/datatransfer/Gui_flasher.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"

@@ -19,7 +19,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_confirm.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/shell/Gui_get_passwd.h"

@@ -9,7 +9,7 @@
 #include "app/App_app.h"
 #include "app/App_globals.h"
 #include "gui/kit/Gui_form.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_links.h"

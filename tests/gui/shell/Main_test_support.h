@@ -20,7 +20,7 @@
 #include "gui/kit/Gui_test_support.h"
 #include "app/App_globals.h"
 #include "gui/kit/Gui_confirm.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/shell/Gui_get_passwd.h"
