@@ -82,15 +82,6 @@ void setAllVisible(std::initializer_list<QWidget*> controls, bool visible)
     for (QWidget* control : controls) control->setVisible(visible);
 }
 
-// Shows, raises and activates a screen's window, if there is one.
-void showWindow(QWidget* window)
-{
-    if (window == nullptr) return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 }  // namespace
 
 TConfigForm::TConfigForm(QWidget* parent) : QWidget(parent)
@@ -346,11 +337,11 @@ void TConfigForm::EngineBtnClick() { selectPage(kEnginePage); }
 void TConfigForm::InjSysBtnClick() { selectPage(kInjectionPage); }
 void TConfigForm::ControllerBtnClick() { selectPage(kControllerPage); }
 
-// The screen buttons show the other screen's window themselves, without the main window.
+// The screen buttons show the other screen's window themselves, not through the main window.
 void TConfigForm::leaveFor(mainwindow::eScreen screen)
 {
     ExitCtrlBtnClick();
-    showWindow(mainwindow::screenWindow(screen));
+    mainwindow::raiseScreen(screen);
 }
 
 void TConfigForm::CalibBtnClick() { leaveFor(mainwindow::eScreen::kCalib); }

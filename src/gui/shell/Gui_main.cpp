@@ -549,37 +549,29 @@ void TMainForm::onEcuConnected()
 
 // ---- keys, buttons and links ----
 
-void TMainForm::showScreen(QWidget* screen)
-{
-    if (screen == nullptr) return;
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-}
-
 void TMainForm::ConfigBtnClick()
 {
-    showScreen(ConfigForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kConfig);
 }
 
 void TMainForm::CalibBtnClick()
 {
-    showScreen(CalibForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kCalib);
 }
 
 void TMainForm::DisplayBtnClick()
 {
-    showScreen(DisplayForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDisplay);
 }
 
 void TMainForm::DataExBtnClick()
 {
-    showScreen(DataExForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDataEx);
 }
 
 void TMainForm::DiagnBtnClick()
 {
-    showScreen(DiagForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDiagnostics);
 }
 
 void TMainForm::ExitBtnClick()

@@ -146,7 +146,6 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     void askPassword();
     void hideIdentification();
-    void showScreen(QWidget* screen);
     void hoverOver(QObject* watched);
     void linkReleased(QObject* link);
     cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place);

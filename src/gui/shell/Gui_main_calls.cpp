@@ -37,16 +37,20 @@ void showScreen(eScreen screen)
     }
 }
 
-QWidget* screenWindow(eScreen screen)
+void raiseScreen(eScreen screen)
 {
+    QWidget* window = nullptr;
     switch (screen) {
-    case eScreen::kConfig: return ConfigForm;
-    case eScreen::kCalib: return CalibForm;
-    case eScreen::kDisplay: return DisplayForm;
-    case eScreen::kDataEx: return DataExForm;
-    case eScreen::kDiagnostics: return DiagForm;
+    case eScreen::kConfig: window = ConfigForm; break;
+    case eScreen::kCalib: window = CalibForm; break;
+    case eScreen::kDisplay: window = DisplayForm; break;
+    case eScreen::kDataEx: window = DataExForm; break;
+    case eScreen::kDiagnostics: window = DiagForm; break;
     }
-    return nullptr;
+    if (window == nullptr) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void showEcuPortError(int result)

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QWidget;
-
 #include "obd/Obd_starter.h"
 #include "runtime/Ipc_window.h"
 
@@ -20,10 +18,11 @@ namespace fulmora::mainwindow {
 // The five main screens, which the main window's buttons and F2 to F6 open.
 enum class eScreen { kConfig, kCalib, kDisplay, kDataEx, kDiagnostics };
 
-// Opens a screen as the main window's button for it does.
+// Opens a screen through the main window's button for it; nothing without a main window.
 void showScreen(eScreen screen);
-// The window of a screen, whether or not the main window exists; null while the screen does not.
-QWidget* screenWindow(eScreen screen);
+// Shows, raises and activates a screen's window, with or without a main window: what the main
+// window's buttons do, and the configuration window's own screen buttons.
+void raiseScreen(eScreen screen);
 
 // The status panel's port lines: a port error (isPortError) shows "COM port error", anything else
 // clears the line.
