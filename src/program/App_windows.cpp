@@ -1,6 +1,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QComboBox>
 
 #include "app/App_direct_vis_daemon.h"
 #include "app/App_globals.h"
@@ -11,7 +12,6 @@
 #include "gui/kit/Gui_confirm.h"
 #include "gui/devpanels/Gui_debug.h"
 #include "gui/display/Gui_display.h"
-#include "gui/display/Gui_display_refresh.h"
 #include "gui/config/Gui_dlg_vpow.h"
 #include "gui/config/Gui_gas_inj_config.h"
 #include "gui/shell/Gui_get_passwd.h"
@@ -19,7 +19,19 @@
 #include "gui/config/Gui_injector.h"
 #include "gui/shell/Gui_main.h"
 #include "gui/shell/Gui_options.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
+#include "gui/calib/Gui_calib_auto_drive.h"
+#include "gui/calib/Gui_calib_auto_idle.h"
+#include "gui/calib/Gui_calib_precalib.h"
+#include "gui/datatransfer/Gui_choose_dir.h"
+#include "gui/datatransfer/Gui_choose_file.h"
+#include "gui/config/Gui_config.h"
+#include "gui/datatransfer/Gui_data_ex.h"
+#include "gui/diagnostics/Gui_diagnostics.h"
+#include "gui/display/Gui_log_options.h"
+#include "gui/calib/Gui_map_editor.h"
+#include "gui/datatransfer/Gui_set_passwd.h"
+#include "gui/datatransfer/Gui_set_passwd_progress.h"
 #include "gui/shell/Gui_sch.h"
 #include "gui/shell/Gui_service_alert.h"
 #include "gui/devpanels/Gui_simul.h"

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -20,7 +21,6 @@
 #include "app/App_globals.h"
 #include "app/App_kl790s.h"
 #include "device/Dev_kl790s_ds.h"
-#include "gui/config/Gui_config_links.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/devpanels/Gui_debug.h"
 #include "gui/display/Gui_display.h"
@@ -33,9 +33,23 @@
 #include "gui/config/Gui_injector.h"
 #include "gui/kit/Gui_listener.h"
 #include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
+#include "gui/calib/Gui_calib_auto_drive.h"
+#include "gui/calib/Gui_calib_auto_idle.h"
+#include "gui/calib/Gui_calib_precalib.h"
+#include "gui/datatransfer/Gui_choose_dir.h"
+#include "gui/datatransfer/Gui_choose_file.h"
+#include "gui/config/Gui_config.h"
+#include "gui/datatransfer/Gui_data_ex.h"
+#include "gui/diagnostics/Gui_diagnostics.h"
+#include "gui/display/Gui_log_options.h"
+#include "gui/calib/Gui_map_editor.h"
+#include "gui/datatransfer/Gui_set_passwd.h"
+#include "gui/datatransfer/Gui_set_passwd_progress.h"
 #include "gui/shell/Gui_sch.h"
+#include "gui/kit/Gui_timer.h"
 #include "gui/shell/Gui_service_alert.h"
 #include "gui/devpanels/Gui_simul.h"
 #include "gui/devpanels/Gui_watch.h"

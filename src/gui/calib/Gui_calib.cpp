@@ -28,14 +28,16 @@
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib_refresh.h"
-#include "gui/display/Gui_display_refresh.h"
 #include "gui/kit/Gui_design_colours.h"
+#include "gui/kit/Gui_live_rules.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib_auto_drive.h"
+#include "gui/calib/Gui_calib_auto_idle.h"
+#include "gui/config/Gui_config.h"
 #include "gui/kit/Gui_rescale.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -100,6 +102,8 @@ void setFrame(cShapeWidget* shape, std::uint32_t bbggrr, int width)
 }
 
 }  // namespace
+
+TCalibForm* CalibForm = nullptr;
 
 std::vector<int> slidePositions(int screenWidth, bool fromChangeOverPage)
 {
@@ -259,30 +263,30 @@ void TCalibForm::ExitCtrlBtnClick()
     close();
 }
 
-void TCalibForm::closeAndShow(void (TMainForm::*show)())
+void TCalibForm::closeAndShow(mainwindow::eScreen screen)
 {
     close();
-    if (MainForm != nullptr) (MainForm->*show)();
+    mainwindow::showScreen(screen);
 }
 
 void TCalibForm::ConfigBtnClick()
 {
-    closeAndShow(&TMainForm::ConfigBtnClick);
+    closeAndShow(mainwindow::eScreen::kConfig);
 }
 
 void TCalibForm::DisplayBtnClick()
 {
-    closeAndShow(&TMainForm::DisplayBtnClick);
+    closeAndShow(mainwindow::eScreen::kDisplay);
 }
 
 void TCalibForm::DataExBtnClick()
 {
-    closeAndShow(&TMainForm::DataExBtnClick);
+    closeAndShow(mainwindow::eScreen::kDataEx);
 }
 
 void TCalibForm::DiagBtnClick()
 {
-    closeAndShow(&TMainForm::DiagnBtnClick);
+    closeAndShow(mainwindow::eScreen::kDiagnostics);
 }
 
 void TCalibForm::showPageButtons(cShadowButton* active)
@@ -597,11 +601,11 @@ bool TCalibForm::FormKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape: ChangeOverExitBtnClick(); return false;
-    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
-    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
-    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
-    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
-    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F2: closeAndShow(mainwindow::eScreen::kConfig); return false;
+    case Qt::Key_F3: closeAndShow(mainwindow::eScreen::kCalib); return false;
+    case Qt::Key_F4: closeAndShow(mainwindow::eScreen::kDisplay); return true;
+    case Qt::Key_F5: closeAndShow(mainwindow::eScreen::kDataEx); return false;
+    case Qt::Key_F6: closeAndShow(mainwindow::eScreen::kDiagnostics); return false;
     case Qt::Key_F7: btnMapClick(); return false;
     case Qt::Key_F8: CalibBtnClick(); return false;
     case Qt::Key_F10: DriveCalibBtnClick(); return false;

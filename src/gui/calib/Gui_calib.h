@@ -13,6 +13,7 @@
 #include "gui/calib/Gui_calib_line_map.h"
 #include "gui/calib/Gui_calib_preview.h"
 #include "gui/kit/Gui_listener.h"
+#include "gui/shell/Gui_main_calls.h"
 
 class QChartView;
 class QCheckBox;
@@ -37,7 +38,6 @@ class cKeyPreview;
 class cMouseUpCheckBox;
 class cShadowButton;
 class cShapeWidget;
-class TMainForm;
 struct sCalibScreenState;
 struct sMapEditorAnswer;
 
@@ -268,7 +268,7 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     bool isLineMapFocused() const;
     bool lineMapKey(QKeyEvent* event);
-    void closeAndShow(void (TMainForm::*show)());
+    void closeAndShow(mainwindow::eScreen screen);
     bool applyMapEditorAnswer(const sMapEditorAnswer& answer, bool isLineMap);
     QRect selectedMapCells() const;
     void chartMultMouseDown(const QPointF& at, bool isCtrl);
@@ -296,5 +296,7 @@ private:
     bool isSliding = false;
     QChar separator = QLatin1Char(',');
 };
+
+extern TCalibForm* CalibForm;
 
 }  // namespace fulmora

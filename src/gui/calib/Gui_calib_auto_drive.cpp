@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 
 #include "app/App_vis_daemon.h"
+#include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
@@ -23,7 +24,6 @@
 #include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
 
@@ -587,5 +587,7 @@ int TAutoDriveForm::maxDeltaIndex() const
 {
     return MaxDeltaCB->currentIndex();
 }
+
+TAutoDriveForm* AutoDriveForm = nullptr;
 
 }  // namespace fulmora

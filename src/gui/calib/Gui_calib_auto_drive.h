@@ -142,4 +142,6 @@ private:
     cKeyPreview* keyPreview = nullptr;
 };
 
+extern TAutoDriveForm* AutoDriveForm;
+
 }  // namespace fulmora

@@ -72,6 +72,8 @@ QLabel* bandedLabel(QWidget* parent, const char* bandName, const char* name, con
 
 }  // namespace
 
+TAutoIdleForm* AutoIdleForm = nullptr;
+
 bool isStartAllowed(int reducerTemperature, bool wasAllowed)
 {
     if (reducerTemperature >= kStartTemperature) return true;

@@ -238,4 +238,6 @@ private:
     cKeyPreview* keyPreview = nullptr;
 };
 
+extern TAutoIdleForm* AutoIdleForm;
+
 }  // namespace fulmora

@@ -21,7 +21,6 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/calib/Gui_map_editor.h"
 #include "gui/kit/Gui_meters.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/kit/Gui_str_to_int.h"
 #include "tree/Ds_tree_lock.h"
 

@@ -22,7 +22,6 @@
 #include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 
@@ -33,6 +32,8 @@ namespace {
 using namespace layout;
 
 }  // namespace
+
+TPrecalibForm* PrecalibForm = nullptr;
 
 sFilteredEntry filterVpowEntry(const QString& text, int caret)
 {

@@ -71,4 +71,6 @@ private:
     cKeyPreview* keyPreview;
 };
 
+extern TPrecalibForm* PrecalibForm;
+
 }  // namespace fulmora

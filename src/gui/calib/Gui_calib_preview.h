@@ -6,8 +6,7 @@
 
 #include <QString>
 
-#include "gui/config/Gui_config_preview.h"
-#include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_live_rules.h"
 
 namespace fulmora {
 
@@ -15,7 +14,7 @@ class cDevKL790s;
 
 // The calibration screen's live preview as plain rules: what the strip, the lamps and the
 // operating-point marker show for one tree copy and one reading of the petrol-ECU values. The
-// console's lamps follow the live display's rules (gasLevelLamps, fuelLamps).
+// console's lamps follow the rules all live screens share (gasLevelLamps, fuelLamps).
 
 // Gas pressure in bar: below the plus generation the byte in hundredths of a bar (doubled for
 // sensor type 3); from it the gauge pressure plus the manifold's (type 1), plus one bar (type 2),

@@ -23,6 +23,8 @@ constexpr int kFieldLength = 4;
 
 }  // namespace
 
+TFormMapEditor* FormMapEditor = nullptr;
+
 TFormMapEditor::TFormMapEditor(QWidget* parent) : TDialogForm(parent)
 {
     setObjectName(QStringLiteral("FormMapEditor"));

@@ -46,4 +46,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+extern TFormMapEditor* FormMapEditor;
+
 }  // namespace fulmora

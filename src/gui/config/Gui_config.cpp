@@ -23,14 +23,14 @@
 #include "gui/config/Gui_config_links.h"
 #include "gui/config/Gui_config_rails.h"
 #include "gui/config/Gui_config_refresh.h"
-#include "gui/display/Gui_display.h"
+#include "gui/datatransfer/Gui_flasher.h"
 #include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
@@ -71,14 +71,6 @@ void fillList(QComboBox* box, const QStringList& items, int selected)
 void setAllVisible(std::initializer_list<QWidget*> controls, bool visible)
 {
     for (QWidget* control : controls) control->setVisible(visible);
-}
-
-void showScreen(QWidget* screen)
-{
-    if (screen == nullptr) return;
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
 }
 
 }  // namespace
@@ -276,23 +268,23 @@ bool TConfigForm::FormKeyDown(QKeyEvent* event)
         break;
     case Qt::Key_F2:
         ExitCtrlBtnClick();
-        if (MainForm) MainForm->ConfigBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kConfig);
         break;
     case Qt::Key_F3:
         ExitCtrlBtnClick();
-        if (MainForm) MainForm->CalibBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kCalib);
         break;
     case Qt::Key_F4:
         ExitCtrlBtnClick();
-        if (MainForm) MainForm->DisplayBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kDisplay);
         return true;
     case Qt::Key_F5:
         ExitCtrlBtnClick();
-        if (MainForm) MainForm->DataExBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kDataEx);
         break;
     case Qt::Key_F6:
         ExitCtrlBtnClick();
-        if (MainForm) MainForm->DiagnBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kDiagnostics);
         break;
     case Qt::Key_F7:
         EngineBtnClick();
@@ -336,16 +328,17 @@ void TConfigForm::EngineBtnClick() { selectPage(kEnginePage); }
 void TConfigForm::InjSysBtnClick() { selectPage(kInjectionPage); }
 void TConfigForm::ControllerBtnClick() { selectPage(kControllerPage); }
 
-void TConfigForm::leaveFor(QWidget* screen)
+// The screen buttons show the other screen's window themselves, not through the main window.
+void TConfigForm::leaveFor(mainwindow::eScreen screen)
 {
     ExitCtrlBtnClick();
-    showScreen(screen);
+    mainwindow::raiseScreen(screen);
 }
 
-void TConfigForm::CalibBtnClick() { leaveFor(CalibForm); }
-void TConfigForm::DisplayBtnClick() { leaveFor(DisplayForm); }
-void TConfigForm::DataExBtnClick() { leaveFor(DataExForm); }
-void TConfigForm::DiagnBtnClick() { leaveFor(DiagForm); }
+void TConfigForm::CalibBtnClick() { leaveFor(mainwindow::eScreen::kCalib); }
+void TConfigForm::DisplayBtnClick() { leaveFor(mainwindow::eScreen::kDisplay); }
+void TConfigForm::DataExBtnClick() { leaveFor(mainwindow::eScreen::kDataEx); }
+void TConfigForm::DiagnBtnClick() { leaveFor(mainwindow::eScreen::kDiagnostics); }
 
 void TConfigForm::ExitCtrlBtnClick()
 {

@@ -12,6 +12,7 @@
 #include "gui/kit/Gui_calib_factors.h"
 #include "gui/config/Gui_config_preview.h"
 #include "gui/kit/Gui_listener.h"
+#include "gui/shell/Gui_main_calls.h"
 
 class QCheckBox;
 class QComboBox;
@@ -294,7 +295,7 @@ private:
     void applySecondGates(const sConfigView& view);
     void showLedThresholds();
     void selectPage(int page);
-    void leaveFor(QWidget* screen);
+    void leaveFor(mainwindow::eScreen screen);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,22 +1,14 @@
 #include "gui/config/Gui_config_links.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QSignalBlocker>
 
 #include "app/App_globals.h"
-#include "gui/devpanels/Gui_debug.h"
-#include "gui/display/Gui_display.h"
-#include "gui/config/Gui_gas_inj_config.h"
-#include "gui/shell/Gui_get_passwd.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
-#include "gui/kit/Gui_listener.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/kit/Gui_timer.h"
-#include "gui/devpanels/Gui_watch.h"
 #include "link/Cm_io_comport.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_elm_daemon.h"
@@ -32,11 +24,6 @@ constexpr const char* kNoObd = designText("No OBD");
 constexpr const char* kAuto = designText("Auto");
 constexpr const char* kUsb = designText("USB");
 
-void addHandle(std::vector<tWindowHandle>& handles, QWidget* window)
-{
-    if (auto* listener = dynamic_cast<cWorkerListener*>(window)) handles.push_back(listener->messageHandle());
-}
-
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 // Puts `items` into `box` and selects `selected` (-1: none) without firing its change handler.
@@ -49,28 +36,6 @@ void showItems(QComboBox* box, const std::vector<QString>& items, int selected)
 }
 
 }  // namespace
-
-std::vector<tWindowHandle> deviceListenerHandles()
-{
-    std::vector<tWindowHandle> handles;
-    for (QWidget* window : std::initializer_list<QWidget*>{
-             MainForm, OptionsForm, ConfigForm, CalibForm, DisplayForm, AutoIdleForm, AutoDriveForm, GetPasswdForm,
-             DiagForm, DebugForm, PrecalibForm, WatchForm, GasInjConfigForm}) {
-        addHandle(handles, window);
-    }
-    return handles;
-}
-
-std::vector<tWindowHandle> liveListenerHandles()
-{
-    std::vector<tWindowHandle> handles;
-    for (QWidget* window : std::initializer_list<QWidget*>{MainForm, OptionsForm, ConfigForm, CalibForm, DisplayForm,
-                                                            AutoIdleForm, AutoDriveForm, DiagForm, DebugForm,
-                                                            PrecalibForm, WatchForm}) {
-        addHandle(handles, window);
-    }
-    return handles;
-}
 
 cConfigLinks::cConfigLinks(sControls controls, sGates gates, cLinkFactory* factory)
     : controls(std::move(controls)), gates(std::move(gates))
@@ -147,7 +112,7 @@ void cConfigLinks::onReconnectTimer()
 
 void cConfigLinks::showEcuPortError(int result)
 {
-    if (MainForm) MainForm->showEcuPortError(result);
+    mainwindow::showEcuPortError(result);
 }
 
 void cConfigLinks::showInfoText(const std::string& text)
@@ -157,8 +122,7 @@ void cConfigLinks::showInfoText(const std::string& text)
 
 void cConfigLinks::setConnectButtonVisible(bool visible)
 {
-    // The button lies on a panel that never shows; its own flag decides whether F12 connects.
-    if (MainForm) MainForm->ConnectBtn->setVisible(visible);
+    mainwindow::setConnectButtonVisible(visible);
 }
 
 void cConfigLinks::setEcuPortName(const std::string& name)
@@ -232,24 +196,10 @@ std::vector<tWindowHandle> cConfigLinks::listeners() { return liveListenerHandle
 
 void cConfigLinks::showObdPortError(int result)
 {
-    if (MainForm) MainForm->showObdPortError(result);
+    mainwindow::showObdPortError(result);
 }
 
-void cConfigLinks::showObdStatus(eObdStatus status)
-{
-    if (!MainForm) return;
-    switch (status) {
-    case eObdStatus::kCleared:
-        MainForm->ObdStatusLL->setText(QString());
-        break;
-    case eObdStatus::kUnavailable:
-        setTranslatedText(MainForm->ObdStatusLL, designText("unavailable"));
-        break;
-    case eObdStatus::kDisabled:
-        setTranslatedText(MainForm->ObdStatusLL, designText("disabled"));
-        break;
-    }
-}
+void cConfigLinks::showObdStatus(eObdStatus status) { mainwindow::showObdStatus(status); }
 
 void cConfigLinks::enableObdControls(bool on)
 {

@@ -103,12 +103,4 @@ private:
     std::function<void()> pendingRestart;
 };
 
-// The windows that hear the device daemon, in their order (main window, options page,
-// configuration window, calibration, live display, idle and drive autocalibration, password
-// dialog, diagnostics, debug panel, pre-calibration, watch window, gas-injector window), and the
-// eleven that hear the live-data daemon and the OBD worker; windows that do not exist or do not
-// listen are left out.
-std::vector<tWindowHandle> deviceListenerHandles();
-std::vector<tWindowHandle> liveListenerHandles();
-
 }  // namespace fulmora

@@ -15,7 +15,6 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_meters.h"
 #include "obd/Obd_petrol_ecu.h"
-#include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
 
@@ -85,18 +84,6 @@ void applyPreview(TConfigForm& form, const sPreviewView& view)
 }
 
 }  // namespace
-
-sPetrolEcuReading readPetrolEcu(cPetEcu* ecu, bool trimsAllowed)
-{
-    sPetrolEcuReading reading;
-    if (ecu == nullptr) return reading;
-    const cMutexLock lock(ecu->mutex());
-    if (ecu->isShortTermTrimValid() && trimsAllowed) reading.shortTermTrim = ecu->shortTermTrim();
-    if (ecu->isLongTermTrimValid() && trimsAllowed) reading.longTermTrim = ecu->longTermTrim();
-    if (ecu->isO2Voltage1Valid()) reading.o2Voltage1 = {ecu->o2Voltage1(), true};
-    if (ecu->isO2Voltage2Valid()) reading.o2Voltage2 = {ecu->o2Voltage2(), true};
-    return reading;
-}
 
 sPreviewView computePreview(const cDevKL790s& tree, const sPetrolEcuReading& ecu, double gasTimeFactor,
                             std::uint32_t gasLampNow, sPreviewState& state)

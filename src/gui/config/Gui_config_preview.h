@@ -6,16 +6,15 @@
 
 #include <QString>
 
-#include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_live_rules.h"
 
 namespace fulmora {
 
 class cDevKL790s;
-class cPetEcu;
 
 // The configuration window's live preview, as plain logic: what one live-data tick shows, computed
 // from a private copy of the tree and the petrol ECU's values. The window applies the answer. The
-// console's lamps follow the live display's rules (Gui_display_refresh.h), each window with its own
+// console's lamps follow the rules all live screens share (Gui_live_rules.h), each window with its own
 // blink counter.
 
 // The preview's memory for the whole run: the last three engine speeds (their mean is shown) and
@@ -25,18 +24,6 @@ struct sPreviewState {
     int rpmIndex = 0;
     cGasLedBlink blink;
 };
-
-// The petrol ECU's values the preview shows; an empty one was not valid. The trims count only when
-// the controller lets the petrol ECU's values onto the screen.
-struct sPetrolEcuReading {
-    std::optional<float> shortTermTrim;
-    std::optional<float> longTermTrim;
-    sLambdaReading o2Voltage1;
-    sLambdaReading o2Voltage2;
-};
-
-// Reads under the petrol ECU's own lock; never while the tree's lock is held.
-sPetrolEcuReading readPetrolEcu(cPetEcu* ecu, bool trimsAllowed);
 
 struct sPreviewView {
     QString rpm;

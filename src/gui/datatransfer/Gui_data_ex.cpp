@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -19,15 +20,15 @@
 #include "device/Dev_settings_store.h"
 #include "gui/datatransfer/Gui_choose_file.h"
 #include "gui/config/Gui_config.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/datatransfer/Gui_flasher.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"
@@ -38,7 +39,6 @@
 
 namespace fulmora {
 
-bool gFlasherRunning = false;
 TDataExForm* DataExForm = nullptr;
 
 namespace {
@@ -123,8 +123,8 @@ TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent), devDaemon(&programD
     keyPreview = new cKeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
     for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) edit->installEventFilter(this);
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
-    connect(btnPrev, &QPushButton::clicked, this, [this] { closeAndShow(&TMainForm::DisplayBtnClick); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { closeAndShow(&TMainForm::DiagnBtnClick); });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { closeAndShow(mainwindow::eScreen::kDisplay); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { closeAndShow(mainwindow::eScreen::kDiagnostics); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SetPasswdBtn, &QPushButton::clicked, this, [this] { SetPasswdBtnClick(); });
@@ -393,10 +393,10 @@ void TDataExForm::ExitBtnClick()
     close();
 }
 
-void TDataExForm::closeAndShow(void (TMainForm::*show)())
+void TDataExForm::closeAndShow(mainwindow::eScreen screen)
 {
     ExitBtnClick();
-    if (MainForm != nullptr) (MainForm->*show)();
+    mainwindow::showScreen(screen);
 }
 
 // F2 to F6 close the window and show their screen; only F4 is kept from the focused control.
@@ -404,11 +404,11 @@ void TDataExForm::closeAndShow(void (TMainForm::*show)())
 bool TDataExForm::FormKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
-    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
-    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
-    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
-    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F2: closeAndShow(mainwindow::eScreen::kConfig); return false;
+    case Qt::Key_F3: closeAndShow(mainwindow::eScreen::kCalib); return false;
+    case Qt::Key_F4: closeAndShow(mainwindow::eScreen::kDisplay); return true;
+    case Qt::Key_F5: closeAndShow(mainwindow::eScreen::kDataEx); return false;
+    case Qt::Key_F6: closeAndShow(mainwindow::eScreen::kDiagnostics); return false;
     case Qt::Key_F7:
         if (event->modifiers() & Qt::ShiftModifier) importCaptureHeader();
         else LoadBtnClick();

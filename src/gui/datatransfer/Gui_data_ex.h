@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "gui/shell/Gui_main_calls.h"
+
 class QIODevice;
 class QKeyEvent;
 class QLabel;
@@ -17,11 +19,6 @@ class cDevDaemonAccess;
 class cFlasherRun;
 class cKeyPreview;
 class cShadowButton;
-class TMainForm;
-
-// Set while the flashing program runs: no connection attempt and no OBD start happen meanwhile.
-// User-interface thread only.
-extern bool gFlasherRunning;
 
 // The data-transfer screen (F5): the vehicle's passport and the workshop's company block, settings
 // files saved (F8) and loaded (F7) or imported from a capture log's first line (Shift+F7), the
@@ -91,7 +88,7 @@ protected:
 private:
     void buildLayout();
     bool FormKeyDown(QKeyEvent* event);
-    void closeAndShow(void (TMainForm::*show)());
+    void closeAndShow(mainwindow::eScreen screen);
     void commitPassportField(QLineEdit* edit);
     void storeFieldsInTree();
     void restartWorkers();

@@ -8,6 +8,8 @@
 
 namespace fulmora {
 
+bool gFlasherRunning = false;
+
 cFlasherRun::cFlasherRun(QObject* parent) : QObject(parent) {}
 
 cFlasherRun::~cFlasherRun()

@@ -10,6 +10,10 @@ class QSocketNotifier;
 
 namespace fulmora {
 
+// Set while the flashing program runs: no connection attempt and no OBD start happen meanwhile.
+// User-interface thread only.
+extern bool gFlasherRunning;
+
 // One run of the maker's flashing program. It is started detached, by argument list and never
 // through a shell, so quitting this program never ends it: a flash cut short can leave the
 // controller without firmware. Its end is watched through a pidfd, which needs no child to reap.

@@ -12,7 +12,7 @@
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_confirm.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/diagnostics/Gui_dtc_page.h"
 #include "gui/diagnostics/Gui_ecu_errors.h"

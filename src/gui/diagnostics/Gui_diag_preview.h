@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_live_rules.h"
 
 namespace fulmora {
 

@@ -28,7 +28,7 @@
 #include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
@@ -114,14 +114,14 @@ void TDiagForm::connectHandlers()
         link->setOnMouseUp([this, link] { CoeffLink1CKMouseUp(link); });
     }
     // The screen buttons of the hidden panel: they leave without stopping the capture.
-    const std::pair<const char*, void (TMainForm::*)()> screens[] = {{"ConfigBtn", &TMainForm::ConfigBtnClick},
-                                                                     {"CalibBtn", &TMainForm::CalibBtnClick},
-                                                                     {"DisplayBtn", &TMainForm::DisplayBtnClick},
-                                                                     {"DataExBtn", &TMainForm::DataExBtnClick}};
-    for (const auto& [name, show] : screens) {
-        connect(panUnused->findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, [this, show] {
+    const std::pair<const char*, mainwindow::eScreen> screens[] = {{"ConfigBtn", mainwindow::eScreen::kConfig},
+                                                                   {"CalibBtn", mainwindow::eScreen::kCalib},
+                                                                   {"DisplayBtn", mainwindow::eScreen::kDisplay},
+                                                                   {"DataExBtn", mainwindow::eScreen::kDataEx}};
+    for (const auto& [name, screen] : screens) {
+        connect(panUnused->findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, [this, screen] {
             close();
-            if (MainForm != nullptr) (MainForm->*show)();
+            mainwindow::showScreen(screen);
         });
     }
     TestTM->setOnTimer([this] { TestTMTimer(); });
@@ -213,13 +213,13 @@ void TDiagForm::ExitDiagBtnClick()
 void TDiagForm::DataExBtnClick()
 {
     close();
-    if (MainForm != nullptr) MainForm->DataExBtnClick();
+    mainwindow::showScreen(mainwindow::eScreen::kDataEx);
 }
 
-void TDiagForm::closeAndShow(void (TMainForm::*show)())
+void TDiagForm::closeAndShow(mainwindow::eScreen screen)
 {
     ExitDiagBtnClick();
-    if (MainForm != nullptr) (MainForm->*show)();
+    mainwindow::showScreen(screen);
 }
 
 // Modifiers are not looked at. Only F4 is kept from the focused control. F1 has no help viewer
@@ -228,11 +228,11 @@ bool TDiagForm::FormKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape: ExitDiagBtnClick(); return false;
-    case Qt::Key_F2: closeAndShow(&TMainForm::ConfigBtnClick); return false;
-    case Qt::Key_F3: closeAndShow(&TMainForm::CalibBtnClick); return false;
-    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
-    case Qt::Key_F5: closeAndShow(&TMainForm::DataExBtnClick); return false;
-    case Qt::Key_F6: closeAndShow(&TMainForm::DiagnBtnClick); return false;
+    case Qt::Key_F2: closeAndShow(mainwindow::eScreen::kConfig); return false;
+    case Qt::Key_F3: closeAndShow(mainwindow::eScreen::kCalib); return false;
+    case Qt::Key_F4: closeAndShow(mainwindow::eScreen::kDisplay); return true;
+    case Qt::Key_F5: closeAndShow(mainwindow::eScreen::kDataEx); return false;
+    case Qt::Key_F6: closeAndShow(mainwindow::eScreen::kDiagnostics); return false;
     case Qt::Key_F7:
         if (!gElementsHalfShown) ErrorCodesBtnClick();
         return false;

@@ -12,6 +12,7 @@
 #include "gui/diagnostics/Gui_diag_tests.h"
 #include "gui/diagnostics/Gui_ecu_errors.h"
 #include "gui/kit/Gui_listener.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "obd/Obd_daemon.h"
 
 class QComboBox;
@@ -34,7 +35,6 @@ class cMouseUpCheckBox;
 class cShadowButton;
 class cShapeWidget;
 class cTimer;
-class TMainForm;
 struct sDiagLayout;
 
 // Which half of the diagnostics window's sliding panel is in view: the element tests (true) or the
@@ -308,7 +308,7 @@ private:
     void paintMaskCaptions();
     void onElementRead(std::intptr_t value);
     // Esc and F2 to F6: the window closes before the main window shows the next screen.
-    void closeAndShow(void (TMainForm::*show)());
+    void closeAndShow(mainwindow::eScreen screen);
 
     // The error half's own (Gui_diag_errors.cpp).
     void setUpErrorHalf();

@@ -1,6 +1,6 @@
 #include "gui/diagnostics/Gui_dtc_page.h"
 
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "runtime/Ipc_simple_signal.h"
 
 namespace fulmora {

@@ -13,11 +13,12 @@
 #include "device/Dev_console.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/display/Gui_display_setup.h"
 #include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
@@ -121,30 +122,30 @@ void TDisplayForm::ExitBtnClick()
     close();
 }
 
-void TDisplayForm::closeAndShow(void (TMainForm::*show)())
+void TDisplayForm::closeAndShow(mainwindow::eScreen screen)
 {
     ExitBtnClick();
-    if (MainForm != nullptr) (MainForm->*show)();
+    mainwindow::showScreen(screen);
 }
 
 void TDisplayForm::ConfigBtnClick()
 {
-    closeAndShow(&TMainForm::ConfigBtnClick);
+    closeAndShow(mainwindow::eScreen::kConfig);
 }
 
 void TDisplayForm::CalibBtnClick()
 {
-    closeAndShow(&TMainForm::CalibBtnClick);
+    closeAndShow(mainwindow::eScreen::kCalib);
 }
 
 void TDisplayForm::DataExBtnClick()
 {
-    closeAndShow(&TMainForm::DataExBtnClick);
+    closeAndShow(mainwindow::eScreen::kDataEx);
 }
 
 void TDisplayForm::DiagBtnClick()
 {
-    closeAndShow(&TMainForm::DiagnBtnClick);
+    closeAndShow(mainwindow::eScreen::kDiagnostics);
 }
 
 // ---- notifications ----
@@ -300,7 +301,7 @@ bool TDisplayForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Space: ++gPhaseNumber; return true;
     case Qt::Key_F2: ConfigBtnClick(); return false;
     case Qt::Key_F3: CalibBtnClick(); return false;
-    case Qt::Key_F4: closeAndShow(&TMainForm::DisplayBtnClick); return true;
+    case Qt::Key_F4: closeAndShow(mainwindow::eScreen::kDisplay); return true;
     case Qt::Key_F5: DataExBtnClick(); return false;
     case Qt::Key_F6: DiagBtnClick(); return false;
     case Qt::Key_F7:

@@ -12,7 +12,9 @@
 #include "gui/display/Gui_capture_format.h"
 #include "gui/display/Gui_display_capture.h"
 #include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_calib_factors.h"
 #include "gui/kit/Gui_listener.h"
+#include "gui/shell/Gui_main_calls.h"
 
 class QGroupBox;
 class QKeyEvent;
@@ -32,7 +34,6 @@ class cLineMeter;
 class cPhaseGauge;
 class cShadowButton;
 class cShapeWidget;
-class TMainForm;
 
 // The program-wide phase number that every capture and grapher line carries: the space bar on the
 // live display raises it, and the capture and the drive calibration set it back to 0. UI thread
@@ -237,7 +238,7 @@ private:
     void showTemperatures(const cDevKL790s& snapshot);
     bool FormKeyDown(QKeyEvent* event);
     // Esc and F2 to F6: the window closes before the main window shows the next screen.
-    void closeAndShow(void (TMainForm::*show)());
+    void closeAndShow(mainwindow::eScreen screen);
 
     // The capture states.
     static constexpr int csLogging = 1;

@@ -28,7 +28,7 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/display/Gui_log_options.h"
-#include "gui/shell/Gui_main.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_meters.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Mt_clock.h"
@@ -263,10 +263,7 @@ void TDisplayForm::showCaptureLabels(int phase, const QString& elapsed)
     const QString number = QStringLiteral(": ") + QString::number(phase);
     setTranslatedText(PhaseLL, "Phase", number);
     DurationLL->setText(elapsed);
-    if (MainForm != nullptr) {
-        setTranslatedText(MainForm->PhaseLL, "Phase", number);
-        MainForm->DurationLL->setText(elapsed);
-    }
+    mainwindow::showCapturePhase(number, elapsed);
 }
 
 void TDisplayForm::setCaptureColours(std::uint32_t mainColour, std::uint32_t displayColour)
@@ -277,11 +274,7 @@ void TDisplayForm::setCaptureColours(std::uint32_t mainColour, std::uint32_t dis
         palette.setColor(QPalette::Window, colorFromDesign(displayColour));
         bar->setPalette(palette);
     }
-    if (MainForm != nullptr) {
-        QPalette palette = MainForm->StatsSH->palette();
-        palette.setColor(QPalette::Window, colorFromDesign(mainColour));
-        MainForm->StatsSH->setPalette(palette);
-    }
+    mainwindow::setCaptureColour(mainColour);
 }
 
 sCaptureInputs TDisplayForm::captureInputs(std::uint32_t tick) const

@@ -5,13 +5,13 @@
 #include "app/App_globals.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/display/Gui_display.h"
+#include "gui/display/Gui_display_setup.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Mt_mutex_lock.h"
-#include "tree/Ds_tree_lock.h"
 
 namespace fulmora {
 
@@ -20,41 +20,15 @@ float gLambda2 = 0;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kLime = 0x00FF00;
-// The injector frame of the fuel that runs is drawn thick and red.
-constexpr sInjectorFrame kRunningInjector{kRed, 8};
-// At a tick every 100 ms the gas lamp changes every half second.
-constexpr int kBlinkRefreshes = 5;
-constexpr std::uint8_t kAutomatic = 1;
-constexpr std::uint8_t kGas = 2;
-constexpr std::uint8_t kPetrol = 3;
-// The pressure sensor types the live values know; any other gives no pressure.
-constexpr std::uint8_t kSensorOverManifold = 1;
-constexpr std::uint8_t kSensorOverAtmosphere = 2;
-constexpr std::uint8_t kSensorHalfScale = 3;
 // The dial and the line meter of the gas pressure end at 3 bar.
 constexpr double kPressureScaleEnd = 3.0;
-// From this firmware the status bits live in status1 and status2 instead of statusOld.
-constexpr std::uint32_t kSplitStatusVersion = 1101336;
-constexpr std::uint8_t kStarterBit = 0x01;
+constexpr std::uint8_t kAutomatic = 1;
 // Bit 2 of status2: the console key is held.
 constexpr std::uint8_t kKeyBit = 0x04;
-
-std::uint8_t low8(int value)
-{
-    return static_cast<std::uint8_t>(value);
-}
 
 double probeVolts(std::uint8_t steps)
 {
     return steps * 5.0 / 255;
-}
-
-// Per cent of the 3 bar dial, truncated toward zero.
-int pressurePercent(float bar)
-{
-    return static_cast<int>(static_cast<float>(bar * (1.0 / 3.0) * 100));
 }
 
 // Lamp k of 0 to 7 from the left shows bit 7 - k.
@@ -86,20 +60,6 @@ sPetrolEcuLambdas petrolEcuLambdas()
 
 }  // namespace
 
-std::unique_ptr<cDevKL790s> snapshotOf(cDevKL790s& shared)
-{
-    auto snapshot = std::make_unique<cDevKL790s>();
-    const cTreeLock lock(shared);
-    snapshot->copyFrom(shared);
-    return snapshot;
-}
-
-sLambdaReading lambda1Reading(std::uint8_t probeType, std::uint8_t probeSteps, sLambdaReading petrolEcu)
-{
-    if (probeType != kNoProbe) return {static_cast<float>(probeVolts(probeSteps)), true};
-    return petrolEcu.isValid ? petrolEcu : sLambdaReading{};
-}
-
 float clampToRange(float volts, double minimum, double maximum)
 {
     if (volts > maximum) volts = static_cast<float>(maximum);
@@ -123,77 +83,6 @@ int cRpmHistory::mean() const
 int cRpmHistory::rawMean() const
 {
     return (raw[0] + raw[1] + raw[2]) / 3;
-}
-
-sGasPressureView gasPressureView(std::uint32_t softwareVer, std::uint8_t sensorType, std::uint8_t gasPress,
-                                 std::uint8_t manifold)
-{
-    sGasPressureView view;
-    if (softwareVer < kManifoldPressureVersion) {
-        const double bar = gasPress * 0.01;
-        view.shown = sensorType == kSensorHalfScale ? bar * 2 : bar;
-        return view;
-    }
-    const auto p = static_cast<float>(gasPress * 0.01);
-    const auto m = static_cast<float>(manifold * 0.01);
-    float absolute = 0;
-    float overManifold = 0;
-    switch (sensorType) {
-    case kSensorOverManifold:
-        absolute = p + m;
-        overManifold = p;
-        break;
-    case kSensorOverAtmosphere:
-        absolute = p + 1.0f;
-        overManifold = p + 1.0f - m;
-        break;
-    case kSensorHalfScale:
-        absolute = 2 * p;
-        overManifold = 2 * p - m;
-        break;
-    default: break;
-    }
-    view.hasManifold = true;
-    view.shown = absolute;
-    view.overManifold = overManifold;
-    view.manifold = m;
-    view.zones = zonesEndingAt(low8(pressurePercent(overManifold)), pressurePercent(absolute));
-    return view;
-}
-
-std::array<std::uint32_t, 6> gasLevelLamps(std::uint32_t softwareVer, std::uint8_t gasLevel)
-{
-    const int level = softwareVer < kManifoldPressureVersion ? gasLevel + 1 : gasLevel;
-    std::array<std::uint32_t, 6> lamps{};
-    lamps[0] = level == 1 ? kRed : kLampRestGreen;
-    for (int k = 2; k <= 6; ++k) lamps[k - 1] = level >= k ? kLime : kLampRestRed;
-    return lamps;
-}
-
-bool cGasLedBlink::advance()
-{
-    if (++count < kBlinkRefreshes) return false;
-    count = 0;
-    return true;
-}
-
-std::optional<sFuelLamps> fuelLamps(std::uint8_t fuelState, std::uint32_t gasLed, bool isBlinkDue)
-{
-    switch (fuelState) {
-    case kAutomatic: {
-        const std::uint32_t blinked = gasLed == kLampRestRed ? kLime : kLampRestRed;
-        return sFuelLamps{isBlinkDue ? blinked : gasLed, kLampRestGreen, kRunningInjector, kRestingInjector};
-    }
-    case kGas: return sFuelLamps{kLime, kLampRestGreen, kRestingInjector, kRunningInjector};
-    case kPetrol: return sFuelLamps{kLampRestRed, kRed, kRunningInjector, kRestingInjector};
-    default: return std::nullopt;
-    }
-}
-
-bool areTemperaturesValid(std::uint32_t softwareVer, std::uint8_t status1, std::uint16_t statusOld)
-{
-    const unsigned bits = softwareVer >= kSplitStatusVersion ? status1 : statusOld;
-    return (bits & kStarterBit) != 0;
 }
 
 // ---- the window ----

@@ -48,12 +48,6 @@ void setBoundary(cLineMeter& meter, int region, double at)
 
 }  // namespace
 
-sZoneSetting zonesEndingAt(std::uint8_t first, int end)
-{
-    const int held = std::min<int>(first, 100);
-    return {first, low8(end - held)};
-}
-
 void applyZones(cAngularMeter& gauge, sZoneSetting zones)
 {
     gauge.setPercent2(0);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "gui/kit/Gui_live_rules.h"
+
 namespace fulmora {
 
 class cAngularMeter;
@@ -11,17 +13,6 @@ class cAngularMeter;
 // The rules by which the live display fits its gauges to the controller's configuration, as plain
 // values: the window applies them (TDisplayForm::updateForm). Percentages are the two zones of an
 // angular meter under cZonePercents' rule.
-
-// The two zone percentages to hand a gauge after its second zone was emptied: zones from the
-// current values alone, never clipped by what the gauge held before.
-struct sZoneSetting {
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
-};
-
-// Zone 1 up to `first` per cent, zone 2 from there up to `end` per cent: the second zone is `end`
-// less the first as the gauge holds it (at most 100), handed over as its low eight bits.
-sZoneSetting zonesEndingAt(std::uint8_t first, int end);
 
 // Empties the second zone, then sets the first and the second.
 void applyZones(cAngularMeter& gauge, sZoneSetting zones);
@@ -47,8 +38,6 @@ struct sLambdaRange {
 };
 sLambdaRange lambdaRange(std::uint8_t probeType);
 
-// Below this firmware the pressure zones belong to the set-up, from it on to the live refresh.
-constexpr std::uint32_t kManifoldPressureVersion = 1100000;
 // The manifold and reducer pressure labels show only above this firmware.
 constexpr std::uint32_t kPressureLabelsAfterVersion = 1100000;
 // The first firmware whose controller emulates sensors.

@@ -19,7 +19,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_confirm.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/shell/Gui_get_passwd.h"
@@ -27,7 +27,10 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/shell/Gui_options.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
+#include "gui/config/Gui_config.h"
+#include "gui/datatransfer/Gui_data_ex.h"
+#include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 #include "gui/kit/Gui_timer.h"
@@ -546,37 +549,29 @@ void TMainForm::onEcuConnected()
 
 // ---- keys, buttons and links ----
 
-void TMainForm::showScreen(QWidget* screen)
-{
-    if (screen == nullptr) return;
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-}
-
 void TMainForm::ConfigBtnClick()
 {
-    showScreen(ConfigForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kConfig);
 }
 
 void TMainForm::CalibBtnClick()
 {
-    showScreen(CalibForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kCalib);
 }
 
 void TMainForm::DisplayBtnClick()
 {
-    showScreen(DisplayForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDisplay);
 }
 
 void TMainForm::DataExBtnClick()
 {
-    showScreen(DataExForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDataEx);
 }
 
 void TMainForm::DiagnBtnClick()
 {
-    showScreen(DiagForm);
+    mainwindow::raiseScreen(mainwindow::eScreen::kDiagnostics);
 }
 
 void TMainForm::ExitBtnClick()

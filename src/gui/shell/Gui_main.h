@@ -9,6 +9,7 @@
 
 #include "gui/kit/Gui_form.h"
 #include "gui/shell/Gui_language.h"
+#include "gui/shell/Gui_main_calls.h"
 #include "gui/kit/Gui_listener.h"
 
 class QComboBox;
@@ -37,8 +38,6 @@ sEcuVersion formatEcuVersion(std::uint32_t softwareVer);
 QString ecuModelLabel(int typeCode, unsigned channelCount, bool isPlus);
 // The controller's date field: its bytes up to the first zero (at most all 22), one character each.
 QString ecuDateText(const unsigned char (&dateTime)[22]);
-// The name odProtocol's value (its low byte, signed) stands for; empty for any other value.
-QString obdProtocolName(std::intptr_t value);
 // A serial port as the status panel names it: its device name without "/dev/" ("/dev/ttyUSB0" ->
 // "ttyUSB0", as short as "COM3"); any other name as it is.
 QString portDeviceName(const QString& port);
@@ -147,7 +146,6 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     void askPassword();
     void hideIdentification();
-    void showScreen(QWidget* screen);
     void hoverOver(QObject* watched);
     void linkReleased(QObject* link);
     cShadowButton* makeButton(QWidget* parent, const char* name, const char* text, const QRect& place);

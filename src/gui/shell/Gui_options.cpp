@@ -9,12 +9,12 @@
 #include "app/App_app.h"
 #include "app/App_globals.h"
 #include "gui/kit/Gui_form.h"
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_links.h"
-#include "gui/shell/Gui_main.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/shell/Gui_main_calls.h"
+#include "gui/config/Gui_config.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
@@ -301,15 +301,15 @@ bool TOptionsForm::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Escape: hide(); return false;
     case Qt::Key_F2:
         hide();
-        if (MainForm != nullptr) MainForm->ConfigBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kConfig);
         return false;
     case Qt::Key_F3:
         hide();
-        if (MainForm != nullptr) MainForm->CalibBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kCalib);
         return false;
     case Qt::Key_F4:
         hide();
-        if (MainForm != nullptr) MainForm->DisplayBtnClick();
+        mainwindow::showScreen(mainwindow::eScreen::kDisplay);
         return true;
     default: return false;
     }

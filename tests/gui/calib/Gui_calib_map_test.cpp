@@ -20,7 +20,6 @@
 #include "gui/calib/Gui_calib_entry_rules.h"
 #include "gui/calib/Gui_map_editor.h"
 #include "gui/kit/Gui_meters.h"
-#include "gui/shell/Gui_pending_windows.h"
 #include "gui/calib/Gui_calib_entry_fixture.h"
 #include "support/Scoped_global.h"
 

@@ -34,7 +34,7 @@
 #include "gui/config/Gui_config.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_meters.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib_auto_drive.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
 #include "obd/Obd_petrol_ecu.h"

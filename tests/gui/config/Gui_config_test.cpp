@@ -31,7 +31,7 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/shell/Gui_pending_windows.h"
+#include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Cm_connection_manager.h"
 #include "link/Cm_io_layer.h"

@@ -25,6 +25,7 @@
 #include "gui/datatransfer/Gui_choose_dir.h"
 #include "gui/datatransfer/Gui_choose_file.h"
 #include "gui/datatransfer/Gui_data_ex.h"
+#include "gui/datatransfer/Gui_flasher.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"

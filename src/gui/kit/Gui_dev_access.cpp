@@ -1,4 +1,4 @@
-#include "gui/shell/Gui_dev_access.h"
+#include "gui/kit/Gui_dev_access.h"
 
 #include "app/App_globals.h"
 #include "app/App_wiring.h"
