@@ -307,7 +307,9 @@ def folder_with_simulator(test, binary, *sim_args):
     folder = ProgramFolder(binary)
     test.addCleanup(folder.cleanup)
     log = os.path.join(folder.path, 'controller.log')
-    sim = Simulator(*sim_args, '--log', log)
+    # A kept run folder is looked into for timing: each request's time goes into the log then.
+    times = ('--log-times',) if os.environ.get('FULMORA_KEEP_RUN_FOLDERS') else ()
+    sim = Simulator(*sim_args, '--log', log, *times)
     test.addCleanup(sim.stop)
     with open(os.path.join(folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
         f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % sim.path)
