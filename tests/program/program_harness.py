@@ -123,7 +123,8 @@ class Program:
                                      % (self.proc.returncode, what, self.stderr_text()))
             if time.monotonic() > deadline:
                 # A reconnection stops what a window was doing; say how many there were.
-                reads = sum(1 for line in self.seen if line == 'label StatusLL=Loading data... 100%')
+                reads = sum(1 for line in self.seen
+                            if line.startswith('label StatusLL=') and line.endswith('Loading data... 100%'))
                 raise AssertionError('no %s within %.0f s; %d configuration reads; last probe lines: %s'
                                      % (what, timeout, reads, self.seen[-15:]))
             time.sleep(0.02)
