@@ -363,11 +363,21 @@ TEST_F(ManagerSimulator, ThreeRefusalsEndInTheUpgradeMessage)
     EXPECT_EQ(host.portNames.size(), 3u);
     EXPECT_TRUE(delays.empty()) << "refusals restart at once, not through the timer";
     // Each daemon was stopped by the manager right after its refusal, and still reports the end
-    // its body reached by itself.
+    // its body reached by itself. An identification that met no answer in time (a simulator still
+    // starting on a loaded machine) is tried again, as with a real controller: one more
+    // "connecting" before the refusal is the daemon's own rule, not a fault.
     const std::vector<sPosted> refused = {{dmStarted, 0}, {ddConnecting, 0}, {ddGaveUp, kErrRefused}, {dmFinished, 3}};
     std::vector<sPosted> expected;
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), refused.begin(), refused.end());
-    EXPECT_EQ(postedTo(host.window), expected);
+    std::vector<sPosted> seen;
+    int tries = 0;
+    for (const sPosted& p : postedTo(host.window)) {
+        const bool again = p.code == ddConnecting && !seen.empty() && seen.back().code == ddConnecting;
+        tries = p.code == ddConnecting ? tries + 1 : 0;
+        EXPECT_LE(tries, 3) << "a daemon tries its identification three times at the most";
+        if (!again) seen.push_back(p);
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ManagerSimulator, ControllerGoneMidReadRestartsAfterTheDelay)

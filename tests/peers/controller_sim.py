@@ -68,7 +68,7 @@ class Controller:
     """
 
     def __init__(self, firmware, dialects=(0, 1), password=None, refuse_ident=False,
-                 random_password=DEFAULT_RANDOM_PASSWORD, log=None):
+                 random_password=DEFAULT_RANDOM_PASSWORD, log=None, log_times=False):
         self.layout = schema.Layout(firmware)
         self.memory = bytearray(self.layout.size)
         self.dialects = {schema.DIALECTS[d][0]: d for d in dialects}
@@ -78,6 +78,7 @@ class Controller:
         self.refuse_ident = refuse_ident
         self.random_password = bytes(random_password)
         self.log = log
+        self.log_times = log_times
         self.plant = None
         if len(self.random_password) != 8:
             raise ValueError('the random password has 8 bytes')
@@ -186,8 +187,9 @@ class Controller:
         else:
             shown = data.hex() or '-'
         kind = 'read' if payload[0] == READ else 'write'
-        self.log.write('%s d%d %s %s %s -> %02x\n' % (kind, dialect, '.'.join(map(str, address)), name,
-                                                    shown, reply[0]))
+        when = ' @%.3f' % time.monotonic() if self.log_times else ''
+        self.log.write('%s d%d %s %s %s -> %02x%s\n' % (kind, dialect, '.'.join(map(str, address)), name,
+                                                      shown, reply[0], when))
         self.log.flush()
 
 
@@ -511,6 +513,8 @@ def build_parser():
                     help='initial value of a variable: a number, n1,n2,... for an array (the rest 0), '
                          'text:ABC for a byte field (zero-padded)')
     ap.add_argument('--log', help='append one line per request handled to this file (passwords withheld)')
+    ap.add_argument('--log-times', action='store_true',
+                    help="end each log line with ' @SECONDS', the monotonic clock when the request was handled")
     ap.add_argument('--late', metavar='COUNT:MS',
                     help='send COUNT replies MS ms after their request came; the replies behind a late '
                          'one keep their order and wait for it')
@@ -536,7 +540,8 @@ def make_controller(args, log=None):
             raise ValueError('unknown dialect %d' % d)
     controller = Controller(args.firmware, dialects=dialects, password=args.password,
                             refuse_ident=args.refuse_ident,
-                            random_password=bytes.fromhex(args.random_password), log=log)
+                            random_password=bytes.fromhex(args.random_password), log=log,
+                            log_times=args.log_times)
     if args.baud_code is not None:
         controller.set('controller.sciBaudrate', [args.baud_code])
     for item in args.set:

@@ -123,7 +123,8 @@ class Program:
                                      % (self.proc.returncode, what, self.stderr_text()))
             if time.monotonic() > deadline:
                 # A reconnection stops what a window was doing; say how many there were.
-                reads = sum(1 for line in self.seen if line == 'label StatusLL=Loading data... 100%')
+                reads = sum(1 for line in self.seen
+                            if line.startswith('label StatusLL=') and line.endswith('Loading data... 100%'))
                 raise AssertionError('no %s within %.0f s; %d configuration reads; last probe lines: %s'
                                      % (what, timeout, reads, self.seen[-15:]))
             time.sleep(0.02)
@@ -307,7 +308,9 @@ def folder_with_simulator(test, binary, *sim_args):
     folder = ProgramFolder(binary)
     test.addCleanup(folder.cleanup)
     log = os.path.join(folder.path, 'controller.log')
-    sim = Simulator(*sim_args, '--log', log)
+    # A kept run folder is looked into for timing: each request's time goes into the log then.
+    times = ('--log-times',) if os.environ.get('FULMORA_KEEP_RUN_FOLDERS') else ()
+    sim = Simulator(*sim_args, '--log', log, *times)
     test.addCleanup(sim.stop)
     with open(os.path.join(folder.path, 'Fulmora.ini'), 'w', encoding='utf-8') as f:
         f.write('[Config]\nEcuInterface=%s\nObdInterface=No OBD\n' % sim.path)

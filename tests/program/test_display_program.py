@@ -20,7 +20,7 @@ SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
 FIRMWARE = 1220300
 FIRMWARE_TEXT = r'1\.22\.03'
 # The simulator's log line of the console button's request, acknowledged.
-FUEL_SWITCH_WRITE = re.compile(r'^write \S+ \S+ controller\.control 01 -> 11$', re.MULTILINE)
+FUEL_SWITCH_WRITE = re.compile(r'^write \S+ \S+ controller\.control 01 -> 11\b', re.MULTILINE)
 
 
 class ConnectedProgram:

@@ -143,7 +143,18 @@ class LanguageProgram:
             wrong = {n: (shown(program, n), text) for n, text in expected.items() if shown(program, n) != text}
             self.fail('%s: (shown, expected) %s' % (what, wrong))
 
+    @staticmethod
+    def settle(program):
+        """Returns once the program has handled what was posted before (a shown window painted, a
+        report of every window's changes written whole): the probe answers a question only after
+        the events posted before it, and a report it was writing when asked is finished first."""
+        for _ in range(2):
+            program.tree('display.rpm')
+
     def check_switches(self, program, table):
+        # The probe reports window by window; the waits before saw one window's texts, and the
+        # texts of a window reported later in the same pass may still be on their way.
+        self.settle(program)
         before = self.texts(program, table)
         self.assertNotIn(None, before.values(), before)
         self.assertFalse([t for t in before.values() if MARK in str(t)], before)
@@ -191,13 +202,6 @@ class UnpluggedAdapterTest(LanguageProgram, unittest.TestCase):
         program = self.run_program()
         self.check_switches(program, NOT_CONNECTED)
         self.assert_at_rest(program)
-
-    @staticmethod
-    def settle(program):
-        """Returns once the program has handled what was posted before (a shown window painted):
-        the probe answers a question only after the events posted before it."""
-        for _ in range(2):
-            program.tree('display.rpm')
 
     @unittest.skipUnless(SCREENSHOT and DIAG_SCREENSHOT, 'FULMORA_SCREENSHOT or FULMORA_DIAG_SCREENSHOT names no file')
     def test_screenshots_of_the_display_and_diagnostics_at_rest_under_xvfb(self):
