@@ -9,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "gui/kit/Gui_calib_factors.h"
 #include "gui/calib/Gui_calib_line_map.h"
 #include "gui/calib/Gui_calib_preview.h"
+#include "gui/kit/Gui_calib_factors.h"
 #include "gui/kit/Gui_listener.h"
 #include "gui/shell/Gui_main_calls.h"
 

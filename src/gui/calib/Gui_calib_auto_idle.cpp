@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "app/App_globals.h"
+#include "app/App_vis_daemon.h"
 #include "calib/Calib_drive_form.h"
 #include "calib/Calib_idle_behemoth.h"
 #include "device/Dev_console.h"
@@ -28,7 +29,6 @@
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
-#include "app/App_vis_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
 #include "tree/Ds_tree_lock.h"

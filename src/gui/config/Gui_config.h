@@ -9,8 +9,8 @@
 
 #include <QWidget>
 
-#include "gui/kit/Gui_calib_factors.h"
 #include "gui/config/Gui_config_preview.h"
+#include "gui/kit/Gui_calib_factors.h"
 #include "gui/kit/Gui_listener.h"
 #include "gui/shell/Gui_main_calls.h"
 

@@ -19,8 +19,8 @@
 #include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
-#include "gui/kit/Gui_timer.h"
 #include "gui/kit/Gui_shell_look.h"
+#include "gui/kit/Gui_timer.h"
 
 namespace fulmora {
 

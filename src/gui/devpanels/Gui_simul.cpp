@@ -16,8 +16,8 @@
 
 #include "device/Dev_kl790s_ds.h"
 #include "device/Dev_settings_store.h"
-#include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_error_box.h"
+#include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"

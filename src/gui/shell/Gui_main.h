@@ -8,9 +8,9 @@
 #include <QWidget>
 
 #include "gui/kit/Gui_form.h"
+#include "gui/kit/Gui_listener.h"
 #include "gui/shell/Gui_language.h"
 #include "gui/shell/Gui_main_calls.h"
-#include "gui/kit/Gui_listener.h"
 
 class QComboBox;
 class QFrame;

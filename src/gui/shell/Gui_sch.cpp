@@ -14,8 +14,8 @@
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_jpeg.h"
-#include "platform/Pf_program_folder.h"
 #include "gui/kit/Gui_rescale.h"
+#include "platform/Pf_program_folder.h"
 
 namespace fulmora {
 

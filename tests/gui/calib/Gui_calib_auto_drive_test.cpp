@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
 #include "app/App_vis_daemon.h"
 #include "calib/Calib_drive_behemoth.h"
 #include "calib/Calib_drive_unified.h"
@@ -29,6 +28,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_test_support.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "support/Scoped_global.h"
 #include "tree/Ds_tree_lock.h"

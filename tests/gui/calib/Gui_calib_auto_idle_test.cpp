@@ -14,8 +14,6 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
-#include "support/Scoped_global.h"
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
 #include "calib/Calib_idle_behemoth.h"
@@ -25,10 +23,12 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
+#include "support/Scoped_global.h"
 #include "tree/Ds_tree_lock.h"
 
 using namespace fulmora;

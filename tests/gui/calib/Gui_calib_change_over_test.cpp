@@ -11,8 +11,8 @@
 #include <QMouseEvent>
 
 #include "gui/calib/Gui_calib_change_over.h"
-#include "gui/kit/Gui_panel_controls.h"
 #include "gui/calib/Gui_calib_entry_fixture.h"
+#include "gui/kit/Gui_panel_controls.h"
 
 using namespace fulmora;
 

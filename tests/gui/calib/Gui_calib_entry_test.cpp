@@ -15,9 +15,9 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib.h"
 #include "gui/calib/Gui_calib_entry.h"
+#include "gui/calib/Gui_calib_entry_fixture.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_timer.h"
-#include "gui/calib/Gui_calib_entry_fixture.h"
 
 using namespace fulmora;
 using fulmora::testing::CalibEntryTest;

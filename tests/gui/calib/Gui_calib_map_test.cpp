@@ -17,10 +17,10 @@
 #include <QTableWidget>
 #include <QWindow>
 
+#include "gui/calib/Gui_calib_entry_fixture.h"
 #include "gui/calib/Gui_calib_entry_rules.h"
 #include "gui/calib/Gui_map_editor.h"
 #include "gui/kit/Gui_meters.h"
-#include "gui/calib/Gui_calib_entry_fixture.h"
 #include "support/Scoped_global.h"
 
 using namespace fulmora;

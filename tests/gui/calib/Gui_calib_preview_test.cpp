@@ -8,10 +8,10 @@
 
 #include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib.h"
-#include "gui/kit/Gui_calib_factors.h"
 #include "gui/calib/Gui_calib_line_map.h"
 #include "gui/calib/Gui_calib_precalib.h"
 #include "gui/calib/Gui_calib_preview.h"
+#include "gui/kit/Gui_calib_factors.h"
 
 namespace fulmora {
 namespace {

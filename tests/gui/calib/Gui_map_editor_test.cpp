@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "gui/kit/Gui_form.h"
 #include "gui/calib/Gui_map_editor.h"
+#include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_test_support.h"
 

@@ -20,20 +20,20 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "gui/devpanels/Devpanel_test_support.h"
-#include "gui/kit/Gui_test_support.h"
 #include "app/App_globals.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/config/Gui_config.h"
 #include "gui/config/Gui_config_rails.h"
 #include "gui/config/Gui_config_refresh.h"
+#include "gui/config/Gui_injector.h"
+#include "gui/devpanels/Devpanel_test_support.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
-#include "gui/config/Gui_injector.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_str_to_int.h"
+#include "gui/kit/Gui_test_support.h"
 #include "runtime/Mt_clock.h"
 #include "support/Scoped_global.h"
 

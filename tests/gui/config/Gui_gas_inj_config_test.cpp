@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
-#include "gui/devpanels/Devpanel_test_support.h"
 #include "app/App_globals.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/config/Gui_gas_inj_config.h"
+#include "gui/devpanels/Devpanel_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "support/Scoped_global.h"

@@ -17,8 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/kit/Gui_test_support.h"
-#include "gui/shell/Main_test_support.h"
 #include "app/App_settings_file.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
@@ -26,15 +24,17 @@
 #include "gui/datatransfer/Gui_choose_file.h"
 #include "gui/datatransfer/Gui_data_ex.h"
 #include "gui/datatransfer/Gui_flasher.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"
+#include "gui/kit/Gui_info.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/shell/Main_test_support.h"
 #include "platform/Pf_program_folder.h"
 #include "runtime/Mt_clock.h"
-#include "tree/Ds_tree_lock.h"
 #include "support/Eventually_qt.h"
 #include "support/Scoped_global.h"
+#include "tree/Ds_tree_lock.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;

@@ -11,9 +11,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
 #include "gui/devpanels/Gui_watch.h"
 #include "gui/devpanels/Gui_watch_edit.h"
+#include "gui/kit/Gui_test_support.h"
 
 using namespace fulmora;
 using fulmora::testing::onModal;

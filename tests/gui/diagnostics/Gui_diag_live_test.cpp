@@ -28,10 +28,10 @@
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
-#include "gui/kit/Gui_test_support.h"
 #include "support/Scoped_global.h"
 #include "support/Temp_folder.h"
 

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/shell/Main_test_support.h"
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_i18n.h"
-#include "gui/shell/Gui_main.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/shell/Gui_main.h"
+#include "gui/shell/Main_test_support.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;

@@ -34,6 +34,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Cm_connection_manager.h"
 #include "link/Cm_io_layer.h"
@@ -43,7 +44,6 @@
 #include "support/Scoped_global.h"
 #include "support/Scripted_port.h"
 #include "support/Temp_folder.h"
-#include "gui/kit/Gui_test_support.h"
 
 using namespace fulmora;
 using fulmora::testing::cScopedGlobal;

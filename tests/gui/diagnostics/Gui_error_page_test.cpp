@@ -13,12 +13,12 @@
 #include <QScrollArea>
 #include <QTableWidget>
 
-#include "gui/shell/Main_test_support.h"
 #include "app/App_globals.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/shell/Main_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"

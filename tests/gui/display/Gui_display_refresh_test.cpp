@@ -19,8 +19,8 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
-#include "obd/Obd_petrol_ecu.h"
 #include "gui/kit/Gui_test_support.h"
+#include "obd/Obd_petrol_ecu.h"
 #include "support/Scoped_global.h"
 
 using namespace fulmora;

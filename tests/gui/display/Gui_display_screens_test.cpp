@@ -6,13 +6,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "gui/shell/Main_test_support.h"
 #include "gui/calib/Gui_calib.h"
 #include "gui/config/Gui_config.h"
 #include "gui/datatransfer/Gui_data_ex.h"
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/display/Gui_display.h"
 #include "gui/shell/Gui_main.h"
+#include "gui/shell/Main_test_support.h"
 
 using namespace fulmora;
 using namespace fulmora::testing;

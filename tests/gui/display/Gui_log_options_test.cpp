@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "gui/display/Gui_capture_format.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/display/Gui_log_options.h"
+#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_test_support.h"
 #include "support/Scoped_global.h"
 

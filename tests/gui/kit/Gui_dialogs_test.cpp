@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/shell/Gui_service_alert.h"
 #include "gui/shell/Gui_splash.h"
 

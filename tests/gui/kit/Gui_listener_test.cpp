@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_listener.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_error_box.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/shell/Gui_get_passwd.h"
 #include "runtime/Ipc_simple_signal.h"
 

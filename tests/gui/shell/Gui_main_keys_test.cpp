@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
-#include "gui/shell/Main_test_support.h"
 #include "app/App_kl790s.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/shell/Main_test_support.h"
 #include "support/Scoped_global.h"
 
 using namespace fulmora;

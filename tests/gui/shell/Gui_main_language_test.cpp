@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "gui/shell/Main_test_support.h"
 #include "app/App_settings.h"
+#include "gui/shell/Main_test_support.h"
 #include "runtime/Bs_result.h"
 
 using namespace fulmora;

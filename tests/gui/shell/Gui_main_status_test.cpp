@@ -9,11 +9,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "gui/kit/Gui_test_support.h"
-#include "gui/shell/Main_test_support.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
+#include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/shell/Main_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_simple_signal.h"

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-#include "gui/shell/Main_test_support.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/shell/Main_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_starter.h"
 #include "runtime/Bs_result.h"

@@ -18,8 +18,8 @@
 
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_jpeg.h"
-#include "platform/Pf_program_folder.h"
 #include "gui/shell/Gui_sch.h"
+#include "platform/Pf_program_folder.h"
 
 using namespace fulmora;
 
