@@ -53,6 +53,16 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     return makeLabel(parent, name, text, place, sFont{pixels, true, colour}, alignment);
 }
 
+QLabel* makeLink(QWidget* parent, const QString& name, const QString& text, const QRect& place)
+{
+    QLabel* link = makeLabel(parent, name, text, place);
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
+}
+
 QLabel* makePicture(QWidget* parent, const QString& name, const char* file, const QRect& place)
 {
     QLabel* picture = makeLabel(parent, name, QString(), place);

@@ -54,6 +54,9 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place, int pixels,
                   std::uint32_t colour, Qt::Alignment alignment = Qt::AlignLeft);
 
+// A web or mail address: underlined, under the pointing hand; the window opens it on a click.
+QLabel* makeLink(QWidget* parent, const QString& name, const QString& text, const QRect& place);
+
 // A picture from the program's resources, stretched to its place (and with it when the screen rescales).
 QLabel* makePicture(QWidget* parent, const QString& name, const char* file, const QRect& place);
 

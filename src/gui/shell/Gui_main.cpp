@@ -27,6 +27,7 @@
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
@@ -45,6 +46,8 @@ namespace fulmora {
 
 TMainForm* MainForm = nullptr;
 
+using namespace layout;
+
 namespace {
 
 constexpr std::uint32_t kRed = 0x0000FF;           // $00BBGGRR
@@ -60,31 +63,6 @@ constexpr const char* kMakerSite = "http://www.fulmora.example";
 
 constexpr const char* kConnecting = designText("Connecting to ECU");
 constexpr const char* kUnavailable = designText("unavailable");
-
-void setTextColour(QLabel* label, std::uint32_t bbggrr)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colorFromDesign(bbggrr));
-    label->setPalette(palette);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    return label;
-}
-
-QLabel* makeLink(QWidget* parent, const char* name, const char* text, const QRect& place)
-{
-    QLabel* link = makeLabel(parent, name, QString::fromLatin1(text), place);
-    QFont font = link->font();
-    font.setUnderline(true);
-    link->setFont(font);
-    link->setCursor(Qt::PointingHandCursor);
-    return link;
-}
 
 void setBold(QWidget* widget, int pixelSize = 0)
 {

@@ -12,6 +12,7 @@
 #include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
@@ -27,6 +28,8 @@ namespace fulmora {
 
 TOptionsForm* OptionsForm = nullptr;
 
+using namespace layout;
+
 namespace {
 
 constexpr std::uint32_t kVersionFlag = 0x80000000u;
@@ -38,34 +41,6 @@ constexpr const char* kWebAddress = "www.fulmora.example";
 constexpr const char* kServiceMail = "service@fulmora.example";
 constexpr const char* kOfficeMail = "office@fulmora.example";
 constexpr const char* kMessengerCall = "skype:fulmora.service?call";
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    if (name != nullptr) label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    return label;
-}
-
-QComboBox* makeDeadList(QWidget* parent, const char* name, const QStringList& items, const QRect& place)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setGeometry(place);
-    return box;
-}
-
-QLabel* makeLink(QWidget* parent, const char* name, const char* text, const QRect& place)
-{
-    QLabel* link = makeLabel(parent, name, QString::fromLatin1(text), place);
-    QFont font = link->font();
-    font.setUnderline(true);
-    link->setFont(font);
-    link->setCursor(Qt::PointingHandCursor);
-    return link;
-}
 
 }  // namespace
 
@@ -112,10 +87,7 @@ void TOptionsForm::buildLayout()
     setMouseTracking(true);
 
     QLabel* title = makeLabel(this, "TitleLL", designText("PROGRAM OPTIONS"), {40, 20, 600, 40});
-    QFont big = title->font();
-    big.setPixelSize(30);
-    big.setBold(true);
-    title->setFont(big);
+    setPixelFont(title, 30, true);
 
     makeLabel(this, "InfoLL", designText("Info"), {40, 80, 200, 24});
     makeLabel(this, "ComponentsLL", designText("Components"), {40, 110, 200, 24});
@@ -135,14 +107,14 @@ void TOptionsForm::buildLayout()
     makeLabel(this, "ObdModeLL", designText("OBD mode:"), {60, 410, 180, 24});
     makeLabel(this, "ObdLogLL", designText("OBD log:"), {60, 440, 180, 24});
     makeLabel(this, "LanguageLL", designText("Language:"), {60, 470, 180, 24});
-    EcuIFaceCB2 = makeDeadList(this, "EcuIFaceCB2", {}, {250, 290, 200, 24});
-    BaudrateCB = makeDeadList(this, "BaudrateCB", {}, {250, 320, 200, 24});
-    ObdTypeCB = makeDeadList(this, "ObdTypeCB", {}, {250, 350, 200, 24});
-    ObdIFaceCB = makeDeadList(this, "ObdIFaceCB", {}, {250, 380, 200, 24});
-    ObdModeCB = makeDeadList(this, "ObdModeCB", {designText("normal"), designText("Jaw Marelli")}, {250, 410, 200, 24});
-    ObdLogCB = makeDeadList(this, "ObdLogCB", {designText("disabled"), designText("enabled")}, {250, 440, 200, 24});
-    LangCB = makeDeadList(this, "LangCB", {}, {250, 470, 200, 24});
-    cbObdBaudrate = makeDeadList(this, "cbObdBaudrate", {}, {460, 320, 100, 24});
+    EcuIFaceCB2 = makeList(this, "EcuIFaceCB2", {}, {250, 290, 200, 24});
+    BaudrateCB = makeList(this, "BaudrateCB", {}, {250, 320, 200, 24});
+    ObdTypeCB = makeList(this, "ObdTypeCB", {}, {250, 350, 200, 24});
+    ObdIFaceCB = makeList(this, "ObdIFaceCB", {}, {250, 380, 200, 24});
+    ObdModeCB = makeList(this, "ObdModeCB", {designText("normal"), designText("Jaw Marelli")}, {250, 410, 200, 24});
+    ObdLogCB = makeList(this, "ObdLogCB", {designText("disabled"), designText("enabled")}, {250, 440, 200, 24});
+    LangCB = makeList(this, "LangCB", {}, {250, 470, 200, 24});
+    cbObdBaudrate = makeList(this, "cbObdBaudrate", {}, {460, 320, 100, 24});
     cbObdBaudrate->hide();
 
     auto* address = makeLabel(this, "Memo1", QStringLiteral("Fulmora\nService and support"), {620, 80, 360, 60});

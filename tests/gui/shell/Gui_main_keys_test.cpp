@@ -126,8 +126,13 @@ TEST_F(MainKeysTest, TheButtonUnderThePointerLightsUpAndTheBackgroundPutsThemOut
     for (cShadowButton* b : MainForm->findChildren<cShadowButton*>()) EXPECT_EQ(b->faceColor(), QColor(Qt::black));
 }
 
-TEST_F(MainKeysTest, LinksOpenWithTheirSchemes)
+TEST_F(MainKeysTest, LinksShowAsLinksAndOpenWithTheirSchemes)
 {
+    for (const QLabel* link : {MainForm->WebLinkLL, MainForm->MailToOfficeLL, MainForm->MailToServiceLL}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
     click(MainForm->WebLinkLL);
     click(MainForm->MailToOfficeLL);
     click(MainForm->MailToServiceLL);
