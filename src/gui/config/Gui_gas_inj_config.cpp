@@ -13,6 +13,7 @@
 #include "app/App_globals.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
@@ -21,6 +22,8 @@
 namespace fulmora {
 
 TGasInjConfigForm* GasInjConfigForm = nullptr;
+
+using layout::makeLabel;
 
 namespace {
 
@@ -67,14 +70,6 @@ void showMask(const std::array<QCheckBox*, TGasInjConfigForm::kChannels>& column
     }
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text, const QRect& place)
-{
-    auto* caption = new QLabel(QString::fromLatin1(text), parent);
-    caption->setObjectName(QString::fromLatin1(name));
-    caption->setGeometry(place);
-    return caption;
-}
-
 }  // namespace
 
 TGasInjConfigForm::TGasInjConfigForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -93,9 +88,9 @@ void TGasInjConfigForm::buildLayout()
 {
     setWindowTitle(QStringLiteral("Gas injectors configuration"));
     setFixedSize(308, 233);
-    label(this, "Label1", designText("on gas"), {8, 4, 60, 18});
-    label(this, "Label2", designText("on petrol"), {76, 4, 70, 18});
-    label(this, "Label3", designText("coeffs"), {196, 4, 80, 18});
+    makeLabel(this, "Label1", designText("on gas"), {8, 4, 60, 18});
+    makeLabel(this, "Label2", designText("on petrol"), {76, 4, 70, 18});
+    makeLabel(this, "Label3", designText("coeffs"), {196, 4, 80, 18});
     for (int channel = 0; channel < kChannels; ++channel) {
         const int top = kFirstRowTop + kRowHeight * channel;
         const QString number = QString::number(channel + 1);
@@ -107,7 +102,7 @@ void TGasInjConfigForm::buildLayout()
         PInjCB[channel]->setGeometry(76, top, 50, 20);
         const QByteArray labelName = "Label" + QByteArray::number(channel + 4);
         const QByteArray caption = number.toLatin1() + ':';
-        label(this, labelName.constData(), caption.constData(), {170, top, 22, 20});
+        makeLabel(this, labelName.constData(), caption.constData(), {170, top, 22, 20});
         CoeffCB[channel] = new QComboBox(this);
         CoeffCB[channel]->setObjectName(QStringLiteral("Coeff%1CB").arg(channel + 1));
         CoeffCB[channel]->setGeometry(196, top, 100, 20);

@@ -9,6 +9,7 @@
 #include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_jpeg.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_rescale.h"
 
 namespace fulmora {
@@ -30,11 +31,11 @@ constexpr sPicture kPictures[] = {
     {"imgValtec2", "rail-valtek2.jpg"}, {"imgBluetech", "rail-bluetech.jpg"}, {"imgPegas", "rail-pegas.jpg"},
 };
 
-QLabel* makePicture(QWidget* parent, const char* name, const QPoint& place)
+// Unlike a screen's resource picture, a rail's photograph is decoded from its JPEG only when the
+// dialog first shows, and drawn at its own size rather than stretched: it starts empty and hidden.
+QLabel* railPicture(QWidget* parent, const char* name, const QPoint& place)
 {
-    auto* image = new QLabel(parent);
-    image->setObjectName(QString::fromLatin1(name));
-    image->setGeometry(QRect(place, kPictureSize));
+    QLabel* image = layout::makeLabel(parent, name, QString(), QRect(place, kPictureSize));
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->hide();
     return image;
@@ -50,7 +51,7 @@ TFormInjector::TFormInjector(QWidget* parent) : TDialogForm(parent)
     resize(388, 394);
 
     // Back to front, as the design stacks them.
-    imgBluetech = makePicture(this, "imgBluetech", {4, 45});
+    imgBluetech = railPicture(this, "imgBluetech", {4, 45});
     OkBtn = new cShadowButton(designText("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(136, 337, 120, 49);
@@ -74,11 +75,11 @@ TFormInjector::TFormInjector(QWidget* parent) : TDialogForm(parent)
     titleLook.setColor(QPalette::WindowText, colorFromDesign(kYellow));
     lbInjector->setPalette(titleLook);
 
-    imgPegas = makePicture(this, "imgPegas", {26, 87});
-    imgTarno2 = makePicture(this, "imgTarno2", {50, 43});
-    imgTarno3 = makePicture(this, "imgTarno3", {65, 59});
-    imgValtec2 = makePicture(this, "imgValtec2", {97, 75});
-    imgValtec3 = makePicture(this, "imgValtec3", {17, 62});
+    imgPegas = railPicture(this, "imgPegas", {26, 87});
+    imgTarno2 = railPicture(this, "imgTarno2", {50, 43});
+    imgTarno3 = railPicture(this, "imgTarno3", {65, 59});
+    imgValtec2 = railPicture(this, "imgValtec2", {97, 75});
+    imgValtec3 = railPicture(this, "imgValtec3", {17, 62});
 
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
 }

@@ -19,6 +19,7 @@
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_str_to_int.h"
@@ -28,6 +29,8 @@
 namespace fulmora {
 
 TSimulForm* SimulForm = nullptr;
+
+using layout::makeLabel;
 
 namespace {
 
@@ -89,20 +92,11 @@ std::intptr_t messageValueOf(const cElement& element)
     return reinterpret_cast<std::intptr_t>(&element);
 }
 
-QLabel* label(QWidget* parent, const char* objectName, const QString& text, const QRect& geometry)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(objectName));
-    l->setGeometry(geometry);
-    return l;
-}
-
+// The panel's lists start empty; the cylinder and coil counts take a typed number as well.
 QComboBox* comboBox(QWidget* parent, const char* objectName, bool isEditable, const QRect& geometry)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(objectName));
+    QComboBox* box = layout::makeList(parent, objectName, {}, geometry);
     box->setEditable(isEditable);
-    box->setGeometry(geometry);
     return box;
 }
 
@@ -176,21 +170,21 @@ void TSimulForm::buildHeader()
     band->setGeometry(0, 0, 1024, 60);
     band->setStyleSheet(QStringLiteral("background-color: #000060;"));
 
-    QLabel* title = label(this, "VrLabel1", designText("SIMULATOR"), QRect(20, 5, 400, 50));
+    QLabel* title = makeLabel(this, "VrLabel1", designText("SIMULATOR"), QRect(20, 5, 400, 50));
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPixelSize(40);
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: #FF8000;"));
 
-    QLabel* clock = label(this, "VrClock1", QTime::currentTime().toString(QStringLiteral("hh:mm:ss")),
+    QLabel* clock = makeLabel(this, "VrClock1", QTime::currentTime().toString(QStringLiteral("hh:mm:ss")),
                           QRect(600, 20, 120, 20));
     auto* clockTimer = new QTimer(clock);
     connect(clockTimer, &QTimer::timeout, clock,
             [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))); });
     clockTimer->start(1000);
 
-    HelpDescLL = label(this, "HelpDescLL", designText("F1 - Help"), QRect(800, 20, 150, 20));
+    HelpDescLL = makeLabel(this, "HelpDescLL", designText("F1 - Help"), QRect(800, 20, 150, 20));
     HelpDescLL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     HelpDescLL->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
 
@@ -209,47 +203,47 @@ void TSimulForm::buildParameters()
     auto control = [](int y) { return QRect(220, y, 250, 22); };
     auto value = [](int y) { return QRect(480, y, 110, 22); };
 
-    label(group, "Label1", designText("TRYB TESTU"), caption(row(0)));
+    makeLabel(group, "Label1", designText("TRYB TESTU"), caption(row(0)));
     CB_TestType = comboBox(group, "CB_TestType", false, control(row(0)));
     for (const char* type : kTestTypes) CB_TestType->addItem(QString::fromUtf8(type));
     CB_TestType->setCurrentIndex(-1);
 
-    label(group, "Label7", designText("Number of cylinders"), caption(row(1)));
+    makeLabel(group, "Label7", designText("Number of cylinders"), caption(row(1)));
     CB_Cyl_No = comboBox(group, "CB_Cyl_No", true, control(row(1)));
     for (int n = 1; n <= 8; ++n) CB_Cyl_No->addItem(QString::number(n));
 
-    label(group, "Label8", designText("LICZBA CEWEK"), caption(row(2)));
+    makeLabel(group, "Label8", designText("LICZBA CEWEK"), caption(row(2)));
     CoilCntCB = comboBox(group, "CoilCntCB", true, control(row(2)));
     for (int n = 0; n <= 8; ++n) CoilCntCB->addItem(QString::number(n));
 
-    label(group, "Label6", designText("PRDKOŚĆ OBROTOWA"), caption(row(3)));
+    makeLabel(group, "Label6", designText("PRDKOŚĆ OBROTOWA"), caption(row(3)));
     SB_RPM = scrollBar(group, "SB_RPM", 1, 6000, 1, 20, control(row(3)));
-    Label_RPM = label(group, "Label_RPM", QStringLiteral("2000 obr/min"), value(row(3)));
+    Label_RPM = makeLabel(group, "Label_RPM", QStringLiteral("2000 obr/min"), value(row(3)));
 
-    label(group, "Label5", designText("CZAS WTRYSKU"), caption(row(4)));
+    makeLabel(group, "Label5", designText("CZAS WTRYSKU"), caption(row(4)));
     SB_InjTime = scrollBar(group, "SB_InjTime", 1, 50000, 10, 2000, control(row(4)));
-    Label_InjTime = label(group, "Label_InjTime", QStringLiteral("2 ms"), value(row(4)));
+    Label_InjTime = makeLabel(group, "Label_InjTime", QStringLiteral("2 ms"), value(row(4)));
 
-    label(group, "Label11", designText("PIN22:"), caption(row(5)));
-    label(group, "Label9", designText("CZAS WŁĄCZENIA 5V"), caption(row(6)));
+    makeLabel(group, "Label11", designText("PIN22:"), caption(row(5)));
+    makeLabel(group, "Label9", designText("CZAS WŁĄCZENIA 5V"), caption(row(6)));
     OnTimeSB = scrollBar(group, "OnTimeSB", 0, 60000, 10, 2000, control(row(6)));
-    OnTimeLL = label(group, "OnTimeLL", QStringLiteral("0 ms"), value(row(6)));
-    label(group, "Label10", designText("CZAS WYŁĄCZENIA 5V"), caption(row(7)));
+    OnTimeLL = makeLabel(group, "OnTimeLL", QStringLiteral("0 ms"), value(row(6)));
+    makeLabel(group, "Label10", designText("CZAS WYŁĄCZENIA 5V"), caption(row(7)));
     OffTimeSB = scrollBar(group, "OffTimeSB", 0, 60000, 10, 2000, control(row(7)));
-    OffTimeLL = label(group, "OffTimeLL", QStringLiteral("0 ms"), value(row(7)));
+    OffTimeLL = makeLabel(group, "OffTimeLL", QStringLiteral("0 ms"), value(row(7)));
 
     RB_CyclesSet = new cRadioButton(designText("LICZBA CYKLI"), group);
     RB_CyclesSet->setObjectName(QStringLiteral("RB_CyclesSet"));
     RB_CyclesSet->setGeometry(caption(row(8)));
     RB_CyclesSet->setChecked(true);
     SB_CycleSet = scrollBar(group, "SB_CycleSet", 0, 1000000, 1, 10000, control(row(8)));
-    Label_CycleSet = label(group, "Label_CycleSet", QStringLiteral("10000"), value(row(8)));
+    Label_CycleSet = makeLabel(group, "Label_CycleSet", QStringLiteral("10000"), value(row(8)));
 
     RB_TestTime = new cRadioButton(designText("CZAS TESTU"), group);
     RB_TestTime->setObjectName(QStringLiteral("RB_TestTime"));
     RB_TestTime->setGeometry(caption(row(9)));
     SB_TestTime = scrollBar(group, "SB_TestTime", 0, 50000, 1, 1, control(row(9)));
-    Label_TimeSet = label(group, "Label_TimeSet", QStringLiteral("0 s"), value(row(9)));
+    Label_TimeSet = makeLabel(group, "Label_TimeSet", QStringLiteral("0 s"), value(row(9)));
 }
 
 void TSimulForm::buildStatusAndEdits()
@@ -257,23 +251,23 @@ void TSimulForm::buildStatusAndEdits()
     auto* status = new QGroupBox(designText(" STAUS TESTU "), this);
     status->setObjectName(QStringLiteral("GroupBox2"));
     status->setGeometry(20, 570, 400, 110);
-    label(status, "Label2", designText("Liczba cyki:"), QRect(10, 25, 200, 20));
-    label(status, "Label_Cycles", QStringLiteral("0"), QRect(220, 25, 100, 20));
-    label(status, "Label3", designText("Czas testu:"), QRect(10, 50, 200, 20));
-    label(status, "Label_TestTime", QStringLiteral("0"), QRect(220, 50, 100, 20));
-    label(status, "Label4", designText("Do zakończenia pozostało:"), QRect(10, 75, 200, 20));
-    label(status, "Label_Time2Go", QStringLiteral("0"), QRect(220, 75, 100, 20));
+    makeLabel(status, "Label2", designText("Liczba cyki:"), QRect(10, 25, 200, 20));
+    makeLabel(status, "Label_Cycles", QStringLiteral("0"), QRect(220, 25, 100, 20));
+    makeLabel(status, "Label3", designText("Czas testu:"), QRect(10, 50, 200, 20));
+    makeLabel(status, "Label_TestTime", QStringLiteral("0"), QRect(220, 50, 100, 20));
+    makeLabel(status, "Label4", designText("Do zakończenia pozostało:"), QRect(10, 75, 200, 20));
+    makeLabel(status, "Label_Time2Go", QStringLiteral("0"), QRect(220, 75, 100, 20));
     // Placed beyond the group's right edge by the design, so it never shows.
-    label(status, "Label_Connection", designText("Brak połączenia z urządzeniem"), QRect(410, 25, 250, 20));
+    makeLabel(status, "Label_Connection", designText("Brak połączenia z urządzeniem"), QRect(410, 25, 250, 20));
 
     auto* edits = new QGroupBox(this);
     edits->setObjectName(QStringLiteral("GroupBox3"));
     edits->setGeometry(430, 570, 190, 110);
-    label(edits, "PwmDescLL", designText("PWM:"), QRect(10, 20, 170, 20));
+    makeLabel(edits, "PwmDescLL", designText("PWM:"), QRect(10, 20, 170, 20));
     PwmED = new QLineEdit(edits);
     PwmED->setObjectName(QStringLiteral("PwmED"));
     PwmED->setGeometry(10, 40, 80, 22);
-    label(edits, "MaxCurrentTimeDescLL", designText("max current time:"), QRect(10, 62, 170, 20));
+    makeLabel(edits, "MaxCurrentTimeDescLL", designText("max current time:"), QRect(10, 62, 170, 20));
     MaxCurrentTimeED = new QLineEdit(edits);
     MaxCurrentTimeED->setObjectName(QStringLiteral("MaxCurrentTimeED"));
     MaxCurrentTimeED->setGeometry(10, 82, 80, 22);

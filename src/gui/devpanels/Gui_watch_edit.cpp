@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_layout_makers.h"
 
 namespace fulmora {
 
@@ -15,21 +16,12 @@ TWatchEditForm* WatchEditForm = nullptr;
 
 namespace {
 
-QLineEdit* edit(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(geometry);
-    return e;
-}
-
+// A caption as wide and high as its text, from its top left corner.
 QLabel* label(QWidget* parent, const char* name, const char* text, QPoint at)
 {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(at);
-    l->adjustSize();
-    return l;
+    QLabel* caption = layout::makeLabel(parent, name, text, QRect(at, QSize()));
+    caption->adjustSize();
+    return caption;
 }
 
 // The characters the name field refuses when typed: blank, Enter (CR) and Esc.
@@ -60,12 +52,12 @@ TWatchEditForm::TWatchEditForm(QWidget* parent) : TDialogForm(parent)
     group->setObjectName(QStringLiteral("GroupBox1"));
     group->setGeometry(0, 0, 345, 137);
     label(group, "Label1", designText("Variable name:"), {8, 16});
-    NameED = edit(group, "NameED", {8, 32, 321, 21});
+    NameED = layout::makeEdit(group, "NameED", {8, 32, 321, 21});
     label(group, "Label2", designText("Type:"), {8, 76});
-    TypeED = edit(group, "TypeED", {80, 72, 153, 21});
+    TypeED = layout::makeEdit(group, "TypeED", {80, 72, 153, 21});
     TypeED->setEnabled(false);
     label(group, "Label3", designText("Size:"), {248, 76});
-    SizeED = edit(group, "SizeED", {280, 72, 49, 21});
+    SizeED = layout::makeEdit(group, "SizeED", {280, 72, 49, 21});
     SizeED->setEnabled(false);
     label(group, "Label5", designText("Display as:"), {8, 108});
     ConversionCB = new QComboBox(group);

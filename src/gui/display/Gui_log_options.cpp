@@ -11,6 +11,7 @@
 #include "gui/display/Gui_capture_format.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
+#include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 
@@ -34,11 +35,10 @@ sLogIntervalEntry parseLogInterval(const QString& text)
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect geometry)
+// The dialog's texts take the shell's message look.
+QLabel* messageLabel(QWidget* parent, const char* name, const char* text, const QRect& place)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
+    QLabel* label = layout::makeLabel(parent, name, text, place);
     styleMessageLabel(label, 19);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
@@ -53,20 +53,20 @@ TLogOptionsForm::TLogOptionsForm(QWidget* parent) : TDialogForm(parent)
     resize(621, 359);
     styleShellForm(this);
 
-    TextLL = makeLabel(this, "TextLL", designText("Log interval:"), {24, 24, 200, 30});
+    TextLL = messageLabel(this, "TextLL", designText("Log interval:"), {24, 24, 200, 30});
     LogIntED = new QLineEdit(this);
     LogIntED->setObjectName(QStringLiteral("LogIntED"));
     LogIntED->setGeometry(232, 24, 120, 30);
     LogIntED->setStyleSheet(QStringLiteral("font: bold 19px;"));
-    Label1 = makeLabel(this, "Label1", designText("sec"), {362, 24, 80, 30});
-    Label2 = makeLabel(this, "Label2", designText("Comments:"), {24, 66, 300, 30});
+    Label1 = messageLabel(this, "Label1", designText("sec"), {362, 24, 80, 30});
+    Label2 = messageLabel(this, "Label2", designText("Comments:"), {24, 66, 300, 30});
     CommentsMM = new QPlainTextEdit(this);
     CommentsMM->setObjectName(QStringLiteral("CommentsMM"));
     CommentsMM->setGeometry(24, 100, 573, 120);
     CommentsMM->setTabChangesFocus(true);
     CommentsMM->setStyleSheet(QStringLiteral("font: 17px;"));
-    Label4 = makeLabel(this, "Label4", designText("Hint: Use \"SPACE\" to mark events"), {24, 226, 573, 28});
-    WarningLL = makeLabel(this, "WarningLL", designText("Warning: vehicle data is incomplete"), {24, 256, 573, 28});
+    Label4 = messageLabel(this, "Label4", designText("Hint: Use \"SPACE\" to mark events"), {24, 226, 573, 28});
+    WarningLL = messageLabel(this, "WarningLL", designText("Warning: vehicle data is incomplete"), {24, 256, 573, 28});
     WarningLL->setStyleSheet(QStringLiteral("color: red; background: transparent; font: bold 19px;"));
     WarningLL->hide();
 
