@@ -153,9 +153,7 @@ TMainForm::~TMainForm()
 
 cShadowButton* TMainForm::makeButton(QWidget* parent, const char* name, const char* text, const QRect& place)
 {
-    auto* button = new cShadowButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    cShadowButton* button = makeShadowButton(parent, name, text, place);
     setBold(button);
     shadowButtons.push_back(button);
     return button;

@@ -122,16 +122,10 @@ void TOptionsForm::buildLayout()
     WebLinkLL = makeLink(this, "WebLinkLL", kWebAddress, {620, 150, 360, 24});
     MailToServiceLL = makeLink(this, "MailToServiceLL", kServiceMail, {620, 180, 360, 24});
     MailToOfficeLL = makeLink(this, "MailToOfficeLL", kOfficeMail, {620, 210, 360, 24});
-    SkypeMeIM = new cShadowButton(QStringLiteral("Skype"), this);
-    SkypeMeIM->setObjectName(QStringLiteral("SkypeMeIM"));
-    SkypeMeIM->setGeometry(620, 240, 120, 32);
+    SkypeMeIM = makeShadowButton(this, "SkypeMeIM", QStringLiteral("Skype"), {620, 240, 120, 32});
 
-    ExitBtn = new cShadowButton(QStringLiteral("X"), this);
-    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
-    ExitBtn->setGeometry(970, 10, 44, 40);
-    FlashBtn = new cShadowButton(designText("ECU Programming"), this);
-    FlashBtn->setObjectName(QStringLiteral("FlashBtn"));
-    FlashBtn->setGeometry(620, 600, 240, 48);
+    ExitBtn = makeShadowButton(this, "ExitBtn", QStringLiteral("X"), {970, 10, 44, 40});
+    FlashBtn = makeShadowButton(this, "FlashBtn", designText("ECU Programming"), {620, 600, 240, 48});
 
     HelpDescLL = makeLabel(this, "HelpDescLL", designText("F1 - Help"), {40, 720, 200, 24});
 
