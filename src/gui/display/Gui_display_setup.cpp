@@ -11,6 +11,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/display/Gui_display.h"
 #include "gui/display/Gui_display_refresh.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr std::uint16_t kNoCutOff = 0xFFFF;
 // The engine speed dial runs to 8000 rpm: 80 rpm a per cent.
 constexpr int kRpmPerPercent = 80;
-constexpr std::uint32_t kYellow = 0x00FFFF;
-constexpr std::uint32_t kGray = 0x808080;
 // config.injector.fuelType of a CNG installation: only then is the gas temperature shown.
 constexpr std::uint8_t kCng = 1;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/Dev_kl790s_ds.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Mt_mutex_lock.h"
 #include "tree/Ds_tree_lock.h"
@@ -11,8 +12,6 @@ namespace fulmora {
 
 namespace {
 
-constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kLime = 0x00FF00;
 // The injector frame of the fuel that runs is drawn thick and red.
 constexpr sInjectorFrame kRunningInjector{kRed, 8};
 // At a tick every 100 ms the gas lamp changes every half second.

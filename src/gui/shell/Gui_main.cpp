@@ -23,6 +23,7 @@
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_confirm.h"
+#include "gui/kit/Gui_design_colours.h"
 #include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_form.h"
@@ -50,10 +51,6 @@ using namespace layout;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0x0000FF;           // $00BBGGRR
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kNavy = 0x800000;
-constexpr std::uint32_t kLime = 0x00FF00;
 constexpr int kMaxConnectingDots = 9;
 constexpr int kPercentStep = 10;
 constexpr int kPercentFull = 100;
