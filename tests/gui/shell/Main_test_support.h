@@ -24,6 +24,7 @@
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_error_box.h"
 #include "gui/shell/Gui_get_passwd.h"
+#include "support/Test_folders.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/shell/Gui_main.h"
@@ -157,7 +158,7 @@ protected:
     {
         previousFolder = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR));
+        setLocaleFolder(QString::fromStdString(builtLocaleFolder().string()));
         useLanguage(QStringLiteral("en"));
         ini = std::make_unique<cIniFile>(folder.path() / "Fulmora.ini");
         gIniFile = ini.get();
