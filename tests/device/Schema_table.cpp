@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/Test_folders.h"
+
 namespace fulmora::test {
 
 namespace {
@@ -21,7 +23,7 @@ std::vector<std::string> splitTabs(const std::string& line)
 // Data lines after the comments and the column-name line.
 std::vector<std::vector<std::string>> readTable(const std::string& name, std::size_t columns)
 {
-    const std::string fileName = std::string(FULMORA_PEERS_DIR) + "/" + name;
+    const std::string fileName = (fulmora::testing::sourceFolder() / "tests/peers" / name).string();
     std::ifstream in(fileName);
     if (!in) throw std::runtime_error("cannot open " + fileName);
     std::vector<std::vector<std::string>> lines;

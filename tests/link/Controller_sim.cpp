@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Test_folders.h"
+
 extern char** environ;
 
 namespace fulmora::testing {
@@ -40,7 +42,7 @@ std::string readFirstLine(int fd, int timeoutMs)
 
 }  // namespace
 
-std::string cControllerSim::scriptPath() { return FULMORA_CONTROLLER_SIM; }
+std::string cControllerSim::scriptPath() { return (sourceFolder() / "tests/peers/controller_sim.py").string(); }
 
 cControllerSim::cControllerSim(const std::vector<std::string>& options, int startTimeoutMs)
 {

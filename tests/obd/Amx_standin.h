@@ -10,6 +10,7 @@
 
 #include "obd/Obd_amx_module.h"
 #include "support/Temp_folder.h"
+#include "support/Test_folders.h"
 
 namespace fulmora::testing {
 
@@ -17,10 +18,14 @@ namespace fulmora::testing {
 // the adapter's script in a language folder and the library's record of the calls it received.
 class cAmxProgramFolder {
 public:
-    explicit cAmxProgramFolder(const char* library = AMX_STANDIN_FULL)
+    // The stand-in's build to use, which the build puts beside the test executable: "full",
+    // "noreset" (without the reset entry point) or "nonote" (without its version note); nullptr
+    // leaves the library out.
+    explicit cAmxProgramFolder(const char* variant = "full")
     {
-        if (library)
-            std::filesystem::copy_file(library, folder / cObdModule::kLibraryFileName,
+        if (variant)
+            std::filesystem::copy_file(executableFolder() / ("libamx530_standin_" + std::string(variant) + ".so"),
+                                       folder / cObdModule::kLibraryFileName,
                                        std::filesystem::copy_options::overwrite_existing);
     }
 

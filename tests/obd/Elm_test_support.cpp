@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Test_folders.h"
+
 extern char** environ;
 
 namespace fulmora::testing {
@@ -42,7 +44,7 @@ cElmEmulator::cElmEmulator(const std::vector<std::string>& options)
     ::close(logFd);
     logFile = pattern;
 
-    std::vector<std::string> args = {FULMORA_PYTHON, FULMORA_SOURCE_DIR "/tests/peers/elm327_emulator.py",
+    std::vector<std::string> args = {FULMORA_PYTHON, (sourceFolder() / "tests/peers/elm327_emulator.py").string(),
                                      "--command-log", logFile.string()};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;

@@ -64,7 +64,7 @@ TEST(AmxModuleLoad, MissingFileMissingEntryPointOrNotALibraryLeavesItUnloaded)
         const char* contents;
     } const cases[] = {
         {"no file", nullptr, nullptr},
-        {"no reset entry point", AMX_STANDIN_NORESET, nullptr},
+        {"no reset entry point", "noreset", nullptr},
         {"not a library", nullptr, "MZ this is no shared object"},
     };
     for (const auto& c : cases) {
@@ -147,7 +147,7 @@ TEST(AmxModuleLoad, WithoutHandleEveryCallGetsTheLibrarysNoHandleAnswer)
 
 TEST(AmxModuleLoad, LibraryWithoutVersionNoteStillLoads)
 {
-    cAmxProgramFolder program(AMX_STANDIN_NONOTE);
+    cAmxProgramFolder program("nonote");
     program.script("");
     cObdModule module(program.path(), nullptr);
     module.setLanguage("en");

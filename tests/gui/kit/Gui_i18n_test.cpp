@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "gui/kit/Gui_i18n.h"
+#include "support/Test_folders.h"
 
 using namespace fulmora;
 
@@ -23,7 +24,7 @@ namespace {
 
 class I18nTest : public ::testing::Test {
 protected:
-    void SetUp() override { setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR)); }
+    void SetUp() override { setLocaleFolder(QString::fromStdString(fulmora::testing::builtLocaleFolder().string())); }
     void TearDown() override { useLanguage("en"); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "gui/kit/Gui_error_box.h"
 #include "gui/kit/Gui_i18n.h"
+#include "support/Test_folders.h"
 
 int main(int argc, char** argv)
 {
@@ -14,9 +15,7 @@ int main(int argc, char** argv)
     setenv("LC_ALL", "C", 1);
     for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"}) unsetenv(name);
     fulmora::cApplication app(argc, argv);
-#ifdef FULMORA_TEST_LOCALE_DIR
-    fulmora::setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR));
-#endif
+    fulmora::setLocaleFolder(QString::fromStdString(fulmora::testing::builtLocaleFolder().string()));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -41,6 +41,7 @@
 #include "runtime/Bs_result.h"
 #include "runtime/Ipc_window.h"
 #include "support/Scoped_global.h"
+#include "support/Test_folders.h"
 #include "support/Temp_folder.h"
 
 namespace fulmora::testing {
@@ -162,7 +163,7 @@ protected:
     {
         previousFolder = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        setLocaleFolder(QStringLiteral(FULMORA_TEST_LOCALE_DIR));
+        setLocaleFolder(QString::fromStdString(builtLocaleFolder().string()));
         useLanguage(QStringLiteral("en"));
         ini = std::make_unique<cIniFile>(folder.path() / "Fulmora.ini");
         gIniFile = ini.get();

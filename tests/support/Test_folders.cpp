@@ -1,0 +1,44 @@
+#include "support/Test_folders.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fulmora::testing {
+
+namespace {
+
+// The nearest folder above the executable that holds CMakeCache.txt: the build folder.
+std::filesystem::path buildFolder()
+{
+    const auto start = executableFolder();
+    for (auto folder = start; folder.has_relative_path(); folder = folder.parent_path())
+        if (std::filesystem::exists(folder / "CMakeCache.txt")) return folder;
+    throw std::runtime_error("no build folder (CMakeCache.txt) above " + start.string());
+}
+
+}  // namespace
+
+std::filesystem::path executableFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::filesystem::path sourceFolder()
+{
+    constexpr std::string_view key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    const auto cacheFile = buildFolder() / "CMakeCache.txt";
+    std::ifstream cache(cacheFile);
+    for (std::string line; std::getline(cache, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    throw std::runtime_error(cacheFile.string() + " names no source folder");
+}
+
+std::filesystem::path builtLocaleFolder()
+{
+    // The program is built into src/program with its catalogues beside it (src/gui/CMakeLists.txt).
+    return buildFolder() / "src/program/locale";
+}
+
+}  // namespace fulmora::testing
