@@ -66,6 +66,9 @@ class DriveWindowProgramTest(unittest.TestCase):
         program.key_until('F10', lambda: 'F7  Start' in program.controls.get('AutoDriveForm.StartCDBtn', {}).get(
             'text', ''), 'the drive window shown')
         program.wait_label('AutoDriveForm.CommandLL', re.escape(PROMPT), timeout=20)
+        # The window shows and says its prompt a little before it takes the keys: an F7 typed
+        # meanwhile goes to the calibration screen on a loaded machine.
+        program.wait_active('AutoDriveForm')
 
     def test_f10_without_obd_opens_the_guided_page(self):
         program = self.run_program()
