@@ -62,6 +62,7 @@ class CaptureProgramTest(unittest.TestCase):
         program.watch('DisplayForm')
         program.key('F4')
         program.wait_label('DisplayForm.RpmLL', '^2500$', timeout=30)
+        program.wait_active('DisplayForm')     # F7 and the space bar go to it
 
     def dat_files(self):
         return glob.glob(os.path.join(self.folder.path, '*.dat'))
