@@ -10,12 +10,29 @@ namespace fulmora::testing {
 namespace {
 
 // The nearest folder above the executable that holds CMakeCache.txt: the build folder.
-std::filesystem::path buildFolder()
+std::filesystem::path findBuildFolder()
 {
     const auto start = executableFolder();
     for (auto folder = start; folder.has_relative_path(); folder = folder.parent_path())
         if (std::filesystem::exists(folder / "CMakeCache.txt")) return folder;
     throw std::runtime_error("no build folder (CMakeCache.txt) above " + start.string());
+}
+
+std::filesystem::path findSourceFolder()
+{
+    constexpr std::string_view key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    const auto cacheFile = findBuildFolder() / "CMakeCache.txt";
+    std::ifstream cache(cacheFile);
+    for (std::string line; std::getline(cache, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    throw std::runtime_error(cacheFile.string() + " names no source folder");
+}
+
+// Neither changes while a test program runs: looked up once, not by every fixture.
+const std::filesystem::path& buildFolder()
+{
+    static const std::filesystem::path folder = findBuildFolder();
+    return folder;
 }
 
 }  // namespace
@@ -27,12 +44,8 @@ std::filesystem::path executableFolder()
 
 std::filesystem::path sourceFolder()
 {
-    constexpr std::string_view key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    const auto cacheFile = buildFolder() / "CMakeCache.txt";
-    std::ifstream cache(cacheFile);
-    for (std::string line; std::getline(cache, line);)
-        if (line.starts_with(key)) return line.substr(key.size());
-    throw std::runtime_error(cacheFile.string() + " names no source folder");
+    static const std::filesystem::path folder = findSourceFolder();
+    return folder;
 }
 
 std::filesystem::path builtLocaleFolder()
