@@ -122,9 +122,9 @@ private:
     // How many of the bytes the line took (at least 1), else kErrTimeout or kErrSystem (after a reset).
     long writeSome(const unsigned char* bytes, std::size_t count);
     int waitForLine(short events, long long deadlineMs);
-    // Reads and drops what the line holds now: 1 when there was something, 0 when not, kErrSystem
-    // (after a reset) when the line failed.
-    int dropWaiting(bool lineReported);
+    // Reads and drops what the line holds now, until it holds nothing or limitMs has come: 1 when
+    // there was something, 0 when not, kErrSystem (after a reset) when the line failed.
+    int dropWaiting(bool lineReported, long long limitMs);
     long long byteTimesMs(unsigned bytes) const;
     // Recovery after a failed byte: purge both directions, raise RTS and DTR again.
     void reset();

@@ -296,10 +296,12 @@ int cComPort::discardInput(unsigned quietByteTimes, eDrain drain)
     const long long quietMs = byteTimesMs(quietByteTimes);
     const long long limit = nowMs() + byteTimesMs(kDrainLimitBytes);
     for (bool lineReported = false;;) {
-        const int dropped = dropWaiting(lineReported);
+        const int dropped = dropWaiting(lineReported, limit);
         if (dropped < 0) return dropped;
         held = held || dropped == 1;
         if (!held && drain == eDrain::held) return kOk;
+        // Checked before each wait: a line with a byte always ready would never let the wait time out.
+        if (nowMs() >= limit) return kErrTimeout;
         const long long quietEnd = nowMs() + quietMs;
         if (const int ready = waitForLine(POLLIN, std::min(quietEnd, limit)); ready != 1) {
             if (ready != kErrTimeout) return ready;
@@ -309,7 +311,7 @@ int cComPort::discardInput(unsigned quietByteTimes, eDrain drain)
     }
 }
 
-int cComPort::dropWaiting(bool lineReported)
+int cComPort::dropWaiting(bool lineReported, long long limitMs)
 {
     bool any = false;
     for (;;) {
@@ -317,6 +319,7 @@ int cComPort::dropWaiting(bool lineReported)
         if (got > 0) {
             any = true;
             lineReported = false;
+            if (nowMs() >= limitMs) return 1;
             continue;
         }
         if (got < 0 && errno == EINTR) continue;

@@ -347,8 +347,10 @@ TEST_F(ComPortFixture, DrainLeavesALineThatNeverGoesQuiet)
 {
     openPort();
     std::atomic<bool> talking{true};
+    // Each byte as soon as the port took the one before: the line is never quiet, and the sender
+    // gives up at once when the port stops reading, so it never blocks on a full line.
     std::thread babble([&] {
-        while (talking) pty.send(tBytes(64, 0x55));
+        while (talking) pty.sendOneByOne(tBytes(64, 0x55), 50);
     });
     const auto start = Clock::now();
     const int result = port.discardInput(100, eDrain::untilQuiet);
