@@ -48,6 +48,14 @@ bool answersEarlierRequest(const cDataBuf& request, const cDataBuf& reply)
            std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) != 0;
 }
 
+// A read reply whose echo names this read: nothing older than it can follow.
+bool echoesRequest(const cDataBuf& request, const cDataBuf& reply)
+{
+    return request.at(0) == cFulmoraMibRsV0::kRead && reply.size() >= kHeaderLength &&
+           reply.at(0) == cFulmoraMibRsV0::kReadReply &&
+           std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) == 0;
+}
+
 int writeResult(const cDataBuf& reply)
 {
     switch (reply.at(0)) {
@@ -160,7 +168,7 @@ int cFulmoraMibRsV0::readMem(const unsigned char address[3], unsigned char* out,
     return readMemAs(kVersionByte, address, out, size);
 }
 
-int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply)
+int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigned patience)
 {
     // What came while no request waited answers nothing asked now; a frame caught arriving is
     // dropped to its end. Costs nothing on a line that holds nothing.
@@ -168,14 +176,46 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply)
     int result = lower()->send(outgoing);
     if (result != kOk) return linkFailure(result);
     // A reply that a time-out left behind often arrives just after the next request went out: it
-    // is passed over while this transfer waits, byte by byte as ever, for its own.
-    for (unsigned stale = 0;; ++stale) {
-        result = lower()->receive(reply);
+    // is passed over while this transfer waits, byte by byte as ever, for its own. Out of step, an
+    // answer without an echo waits in `unconfirmed` until the line has been quiet after it.
+    cDataBuf unconfirmed;
+    bool isUnconfirmed = false;
+    for (unsigned stale = 0, quiet = 0;;) {
+        cDataBuf frame;
+        result = lower()->receive(frame);
+        if (result == kErrTimeout && isUnconfirmed) {
+            reply.assign(unconfirmed);
+            inStep = true;
+            return kOk;
+        }
+        if (result == kErrTimeout && ++quiet < patience) continue;
         if (result != kOk) return linkFailure(result);
-        if (!answersEarlierRequest(outgoing, reply)) break;
-        if (stale == kMaxStaleReplies) return kErrUnexpected;
+        // Whatever follows an unconfirmed answer shows it was a late one.
+        isUnconfirmed = false;
+        if (answersEarlierRequest(outgoing, frame)) {
+            if (++stale > kMaxStaleReplies) return kErrUnexpected;
+            continue;
+        }
+        if (frame.size() == 0) return kErrUnexpected;
+        if (echoesRequest(outgoing, frame)) {
+            inStep = true;
+        } else if (!inStep) {
+            unconfirmed.assign(frame);
+            isUnconfirmed = true;
+            continue;
+        }
+        reply.assign(frame);
+        return kOk;
     }
-    return reply.size() == 0 ? kErrUnexpected : kOk;
+}
+
+int cFulmoraMibRsV0::bringInStep(unsigned char version)
+{
+    if (inStep) return kOk;
+    unsigned char bytes[4];
+    const int result = readMemWaiting(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience);
+    // A 66 or 67 confirmed by the quiet after it is the controller's answer: in step all the same.
+    return inStep ? kOk : result;
 }
 
 int cFulmoraMibRsV0::afterTransfer(int result)
@@ -183,17 +223,25 @@ int cFulmoraMibRsV0::afterTransfer(int result)
     // The missing or unfitting reply may still be on its way, or more like it: none of it may
     // meet the next request.
     if (result == kErrUnexpected) (void)resynchronise();
+    if (result == kErrSystem) inStep = false;
     return result;
+}
+
+int cFulmoraMibRsV0::resynchronise()
+{
+    inStep = false;
+    return cFulmoraLayer::resynchronise();
 }
 
 int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
                                 const unsigned& size)
 {
     if (!address || !data || size == 0 || !lower()) return kErrArgument;
+    if (const int sync = bringInStep(version); sync != kOk) return sync;
     cDataBuf outgoing;
     buildRequest(outgoing, kWrite, version, address, data, size);
     cDataBuf reply;
-    const int result = exchange(outgoing, reply);
+    const int result = exchange(outgoing, reply, 1);
     wipe(outgoing);
     return afterTransfer(result == kOk ? writeResult(reply) : result);
 }
@@ -201,11 +249,17 @@ int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char addre
 int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
                                const unsigned& size)
 {
+    return readMemWaiting(version, address, out, size, 1);
+}
+
+int cFulmoraMibRsV0::readMemWaiting(unsigned char version, const unsigned char address[3], unsigned char* out,
+                                    const unsigned& size, unsigned patience)
+{
     if (!address || !out || size == 0 || !lower()) return kErrArgument;
     cDataBuf outgoing;
     buildRequest(outgoing, kRead, version, address, nullptr, 0);
     cDataBuf reply;
-    const int result = exchange(outgoing, reply);
+    const int result = exchange(outgoing, reply, patience);
     return afterTransfer(result == kOk ? readResult(outgoing, reply, out, size) : result);
 }
 

@@ -18,6 +18,22 @@ namespace fulmora {
 // echo) is passed over while the transfer waits on for its own; after a time-out or a reply that
 // does not fit, the line is drained until it has been quiet for a few byte times.
 //
+// A reply may come later than any drain, though, and 11, 66 and 67 carry no echo: nothing tells a
+// late one from the answer to the request now waiting. So after a time-out, a reply that does not
+// fit or a resynchronise(), the link is out of step, and only a read reply that echoes its request
+// brings it back: the controller answers in order, so nothing older can follow that one.
+//
+//   in step --time-out, unfitting reply, port failure, resynchronise()--> out of step
+//      ^                                                                      |
+//      +-- 13 echoing its read; 66/67 to a read with the line quiet after it -+
+//
+// Out of step, a write (the login's and the random password's too) first sends the
+// identification read and waits, through up to kSyncPatience reply time-outs, passing over
+// whatever comes, for its answer; only then does the write go out. A 66 or 67 to a read is taken
+// only when the line stays quiet for a reply time-out after it, as the answer of a read behind a
+// late reply follows that reply at once. In step, every reply is taken as it comes: a healthy link
+// sends and waits exactly as it would without this.
+//
 // An element's address is the first three entries of its chunk path (1-based positions among
 // present siblings), 0 where the path is shorter. A few elements are addressed without the map:
 // the software version (5.3.0), the password (5.9.0) and the random-password trigger (5.11.0).
@@ -36,6 +52,10 @@ public:
     static constexpr unsigned char kRandPasswdRequestAddress[3] = {5, 11, 0};
     static constexpr unsigned kPasswdLength = 8;
 
+    // Reply time-outs the read that brings the link back in step waits through for its own answer:
+    // with the port's 200 ms, a reply up to 2 s late still meets it.
+    static constexpr unsigned kSyncPatience = 10;
+
     bool isDeviceLittleEndian() const override;
     int readSoftwareVer(unsigned& out) override;
     int ping() override;
@@ -48,6 +68,9 @@ public:
     // a stale chunk (its element changed size since the map's build) or an empty one.
     int writeChunk(const cDataMapChunk& chunk) override;
     int readChunk(cDataMapChunk& chunk) override;
+    // Drains the line and leaves the link out of step.
+    int resynchronise() override;
+    bool isInStep() const { return inStep; }
 
     virtual void chunkAddress(unsigned char address[3], const cTreeMapChunk& chunk);
     // kOk, kErrArgument, kErrSystem, kErrUnexpected or kErrPassword.
@@ -64,10 +87,20 @@ protected:
                   const unsigned& size);
 
 private:
-    // One request out, one reply in; every failure but the port's own becomes kErrUnexpected.
-    int exchange(const cDataBuf& request, cDataBuf& reply);
+    // One request out, one reply in; every failure but the port's own becomes kErrUnexpected. A
+    // receive time-out ends the wait after `patience` of them.
+    int exchange(const cDataBuf& request, cDataBuf& reply, unsigned patience);
+    // The identification read in the dialect of `version`, when out of step: kOk once in step,
+    // else the read's failure.
+    int bringInStep(unsigned char version);
     // The transfer's result, after draining the line when it was kErrUnexpected.
     int afterTransfer(int result);
+    int readMemWaiting(unsigned char version, const unsigned char address[3], unsigned char* out,
+                       const unsigned& size, unsigned patience);
+
+    // A fresh stack meets only what its own requests brought; the device daemon resynchronises
+    // before its first.
+    bool inStep = true;
     // The chunk's tree node when it can be transferred; null otherwise.
     static const cTreeMapChunk* transferable(const cDataMapChunk& chunk);
 };

@@ -59,8 +59,7 @@ TEST(FulmoraWire, RequestFramesOfBothDialects)
     EXPECT_EQ(pty.receive(9), (tBytes{0x7E, 0x12, 0x00, 0x05, 0x03, 0x00, 0x04, 0xD6, 0x7E}));
     d0.reset();
 
-    auto d1 = openStack(pty.path(), 1);
-    ASSERT_TRUE(d1);
+    std::unique_ptr<cFulmoraMibRsV0> d1;
     const struct {
         const char* what;
         std::function<int()> call;
@@ -87,6 +86,11 @@ TEST(FulmoraWire, RequestFramesOfBothDialects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A stack of its own for each: an unanswered request leaves a stack out of step, and its
+        // next write would begin with the identification read.
+        d1.reset();
+        d1 = openStack(pty.path(), 1);
+        ASSERT_TRUE(d1);
         // Answered once the request is out: an answer already waiting would be stale.
         auto result = std::async(std::launch::async, c.call);
         EXPECT_EQ(pty.receive(c.acknowledged.size()), c.acknowledged);
@@ -255,6 +259,51 @@ TEST(FulmoraSimulator, RefusedIdentification)
     EXPECT_EQ(s.link->ping(), kErrRefused);
     EXPECT_EQ(version, 42u);
 }
+
+// Replies later than the link waits, in both dialects: a reply late by 150 ms still meets its
+// request; later ones must not answer the request after it, whose answer (11, 66, 67) carries no
+// echo that could tell the two apart.
+class LateReplies : public ::testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    int dialect() const { return std::get<0>(GetParam()); }
+    std::string late() const { return "1:" + std::to_string(std::get<1>(GetParam())); }
+    // calib.autoCalib.k, as the simulator's table places it.
+    static constexpr unsigned char kK[3] = {2, 5, 13};
+    static constexpr unsigned char kNowhere[3] = {9, 9, 9};
+};
+
+TEST_P(LateReplies, AWriteAfterALateAcknowledgementReportsItsOwnRefusal)
+{
+    Simulated s({"--firmware", "1220300", "--late", late()}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char k[2] = {0x05, 0x4D}, byte = 1;
+    const int first = s.link->writeMem(kK, k, 2);
+    EXPECT_TRUE(first == kOk || first == kErrUnexpected) << first;
+    EXPECT_EQ(s.link->writeMem(kNowhere, &byte, 1), kErrUnexpected) << "the controller refused it";
+    unsigned char back[2] = {};
+    EXPECT_EQ(s.link->readMem(kK, back, 2), kOk);
+    EXPECT_EQ(tBytes(back, back + 2), tBytes(k, k + 2)) << "the first write reached the controller";
+}
+
+TEST_P(LateReplies, TheLoginAfterALatePasswordRequestIsTaken)
+{
+    Simulated s({"--firmware", "1220300", "--password", "abc", "--late", late()}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char k[2] = {0x05, 0x4D};
+    const int first = s.link->writeMem(kK, k, 2);
+    EXPECT_TRUE(first == kErrPassword || first == kErrUnexpected) << first;
+    EXPECT_EQ(s.link->login("abc"), kOk);
+    unsigned version = 0;
+    EXPECT_EQ(s.link->readSoftwareVer(version), kOk) << "no password asked for";
+    EXPECT_EQ(version, 1220300u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, LateReplies,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(150, 300, 450, 1000)),
+                         [](const auto& info) {
+                             return "dialect" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
 
 TEST(FulmoraSimulator, NoiseBeforeEachReply)
 {

@@ -176,6 +176,77 @@ TEST(FulmoraDialects, RepliesToEarlierRequestsArePassedOver)
     }
 }
 
+// After a time-out the line is out of step: 11, 66 and 67 carry no echo, so a late one cannot be
+// told from the answer now awaited. A write first waits for the identification read's own answer;
+// a 66 or 67 to a read is taken only with the line quiet after it. In step, nothing changes.
+TEST(FulmoraDialects, OutOfStepOnlyAnEchoOrTheQuietAfterAnAnswerIsBelieved)
+{
+    const sReply timeOut = {kErrTimeout, {}};
+    const sReply ack = {kOk, {0x11}}, passwordRequired = {kOk, {0x66}}, refused = {kOk, {0x67}};
+    const sReply version = {kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}};
+    const tBytes identification = {0x12, 0x02, 0x05, 0x03, 0x00};
+    const tBytes writeB = {0x10, 0x02, 0x01, 0x02, 0x00, 0x01, 0x02};
+    const tBytes login = {0x10, 0x02, 0x05, 0x09, 0x00, 'a', 'b', 'c', 0, 0, 0, 0, 0};
+    enum eCall { kWriteB, kLogin, kIdentify };
+    std::deque<sReply> manyTimeOuts(cFulmoraMibRsV0::kSyncPatience - 1, timeOut);
+    std::deque<sReply> lateAfterTimeOuts = manyTimeOuts;
+    lateAfterTimeOuts.insert(lateAfterTimeOuts.end(), {ack, version, refused});
+    const struct {
+        const char* what;
+        eCall call;
+        std::deque<sReply> replies;   // after the write that timed out
+        int result;
+        std::vector<tBytes> sent;     // after that write
+    } cases[] = {
+        {"a late 11 before a refused write", kWriteB, {ack, version, refused}, kErrUnexpected,
+         {identification, writeB}},
+        {"a late 66 before the login, the controller still locked", kLogin,
+         {passwordRequired, passwordRequired, timeOut, ack, version}, kOk, {identification, login, identification}},
+        {"a late 66 before the identification", kIdentify, {passwordRequired, version}, kOk, {identification}},
+        {"a late 67 before the identification", kIdentify, {refused, version}, kOk, {identification}},
+        {"the identification's own 66, the line quiet after it", kIdentify, {passwordRequired, timeOut},
+         kErrPassword, {identification}},
+        {"a reply late by many time-outs still meets the identification read", kWriteB, lateAfterTimeOuts,
+         kErrUnexpected, {identification, writeB}},
+        {"no answer within the patience: the write is not sent", kWriteB, manyTimeOuts, kErrUnexpected,
+         {identification}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stack<cFulmoraMibRsV1> s;
+        s.link->replies = {timeOut};
+        unsigned char bytes[2] = {0x01, 0x02};
+        ASSERT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kErrUnexpected);
+        EXPECT_FALSE(s.dialect.isInStep());
+        s.link->sent.clear();
+        s.link->replies = c.replies;
+        unsigned found = 0;
+        const int result = c.call == kWriteB  ? s.dialect.writeMem(kAddress, bytes, 2)
+                           : c.call == kLogin ? s.dialect.login("abc")
+                                              : s.dialect.readSoftwareVer(found);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(s.link->sent, c.sent);
+        if (c.call == kIdentify) {
+            EXPECT_EQ(found, result == kOk ? 1101336u : 0u);
+        }
+    }
+
+    // In step, an answer is taken as it comes: no confirmation is waited for, nothing extra is sent.
+    Stack<cFulmoraMibRsV1> healthy;
+    healthy.link->replies = {passwordRequired, version};
+    unsigned found = 0;
+    EXPECT_EQ(healthy.dialect.readSoftwareVer(found), kErrPassword);
+    EXPECT_EQ(healthy.link->replies.size(), 1u);
+    EXPECT_TRUE(healthy.dialect.isInStep());
+
+    // The device daemon resynchronises before it identifies: what the line then brings is out of step.
+    Stack<cFulmoraMibRsV1> resynchronised;
+    resynchronised.dialect.resynchronise();
+    resynchronised.link->replies = {refused, version};
+    EXPECT_EQ(resynchronised.dialect.readSoftwareVer(found), kOk);
+    EXPECT_TRUE(resynchronised.dialect.isInStep());
+}
+
 TEST(FulmoraDialects, FailedSendIsMappedAndNothingAwaited)
 {
     for (const auto& [sendResult, expected] : {std::pair{kErrSystem, kErrSystem}, std::pair{kErrTimeout, kErrUnexpected},

@@ -1,7 +1,9 @@
 // Speed of the device daemon against the controller simulator pacing its replies at 9600 baud:
 // the identification, the full configuration read and repeated reads of the live values
 // (`display`), each against the wire-time floor of the bytes that the requests and replies put on
-// the line (10 bits a byte).
+// the line (10 bits a byte); then how long the live values take to come back after one reply comes
+// 300 and 450 ms late (later ones outlast the daemon's three identification tries, and the
+// connection manager's restart, which this program leaves out, takes over: see the line-fault test).
 // A program, not a test: it prints its figures.
 //
 //     devdaemon_bench [configuration reads, default 3] [display reads, default 100]
@@ -55,7 +57,8 @@ public:
     }
 
     // The first mark from position `from` on with this code and value.
-    bool waitFor(int code, std::intptr_t value, std::size_t from, sMark& out)
+    bool waitFor(int code, std::intptr_t value, std::size_t from, sMark& out,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         return fulmora::testing::eventually(
             [&] {
@@ -67,7 +70,7 @@ public:
                     }
                 return false;
             },
-            std::chrono::seconds(60));
+            timeout);
     }
     std::size_t count()
     {
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
     const int configurationReads = argc > 1 ? std::atoi(argv[1]) : 3;
     const int displayReads = argc > 2 ? std::atoi(argv[2]) : 100;
 
-    fulmora::testing::cControllerSim sim({"--baud", "9600", "--firmware", "1220300", "--dialects", "1"});
+    fulmora::testing::cControllerSim sim({"--baud", "9600", "--firmware", "1220300", "--dialects", "1", "--commands"});
     if (!sim.isRunning()) {
         std::fprintf(stderr, "the controller simulator did not start\n");
         return 1;
@@ -172,6 +175,29 @@ int main(int argc, char** argv)
     report(("repeated display reads, " + std::to_string(counted) + " reads").c_str(), seconds, sent, received);
     std::printf("  rate                    %9.1f reads/s, floor %.1f (both directions), %.1f (replies only)\n",
                 counted / seconds, counted / floorSeconds(sent + received), counted / floorSeconds(received));
+
+    for (const int lateMs : {300, 450}) {
+        const std::size_t from = window.count();
+        const auto began = Clock::now();
+        sim.command("late 1 " + std::to_string(lateMs));
+        // The live display asks every 100 ms until a read pass ends again.
+        sMark back{};
+        bool isBack = false;
+        while (!isBack && Clock::now() - began < std::chrono::seconds(30)) {
+            tree.lock();
+            tree.display.setReadRequest(100);
+            tree.unlockAndSignal();
+            isBack = window.waitFor(ddRead, 0, from, back, std::chrono::milliseconds(100));
+        }
+        if (!isBack) {
+            std::fprintf(stderr, "the live values did not come back after a reply %d ms late\n", lateMs);
+            return 1;
+        }
+        sMark none{};
+        const bool reconnected = window.waitFor(ddConnecting, 0, from, none, std::chrono::milliseconds(0));
+        std::printf("one reply %d ms late\n  live values back after  %9.3f s%s\n", lateMs,
+                    std::chrono::duration<double>(back.at - began).count(), reconnected ? ", one new connection" : "");
+    }
     daemon->stop(200, -1);
     return 0;
 }

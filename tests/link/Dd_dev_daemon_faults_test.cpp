@@ -246,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
     Simulator, LineFaults,
     ::testing::Values(sFault{"one reply 300 ms late", {"late 1 300"}, 300},
                       sFault{"three replies 500 ms late", {"late 3 500"}, 1500},
+                      sFault{"one reply 450 ms late", {"late 1 450"}, 450},
                       sFault{"one reply 1 s late", {"late 1 1000"}, 1000},
+                      sFault{"one reply 2 s late", {"late 1 2000"}, 2000},
                       sFault{"one reply twice", {"twice"}, 0},
                       sFault{"a frame no request asked for", {"stray"}, 0}),
     [](const ::testing::TestParamInfo<sFault>& info) {

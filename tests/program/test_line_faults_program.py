@@ -1,9 +1,10 @@
 """The running program when the controller's line misbehaves: the simulator holds replies back (one
-300 ms, three 500 ms, one 1 s), sends one twice and sends a frame nobody asked for, while the
-calibration screen shows the live values. After each fault the engine speed set in the simulator
-shows again on the screen, the program has identified the controller at most once more, and the
-fuel switch asked for with F12 as the last fault plays reaches the controller. The link's own
-recovery, with its times, is pinned in tests/link (Dd_dev_daemon_faults_test)."""
+300 ms, three 500 ms, one 1 s, one 450 ms), sends one twice and sends a frame nobody asked for,
+while the calibration screen shows the live values. After each fault the engine speed set in the
+simulator shows again on the screen and the program has identified the controller at most once
+more; the fuel switch asked for with F12 as the last fault plays reaches the controller, and no
+late answer is ever taken for a password request. The link's own recovery, with its times, is
+pinned in tests/link (Dd_dev_daemon_faults_test)."""
 
 import os
 import re
@@ -25,7 +26,8 @@ FAULTS = (('one reply 300 ms late', 'late 1 300', 0.3),
           ('three replies 500 ms late', 'late 3 500', 1.5),
           ('one reply 1 s late', 'late 1 1000', 1.0),
           ('one reply twice', 'twice', 0.0),
-          ('a frame nobody asked for', 'stray', 0.0))
+          ('a frame nobody asked for', 'stray', 0.0),
+          ('one reply 450 ms late', 'late 1 450', 0.45))
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
@@ -57,6 +59,8 @@ class LineFaultsProgramTest(unittest.TestCase):
                                      'at most one new identification')
 
         program.wait_for(lambda: FUEL_SWITCH.search(read_text(log)), 'the fuel switch request written')
+        self.assertFalse([line for line in program.seen if line in ('active GetPasswdForm', 'modal GetPasswdForm')],
+                         'no password asked for')
 
 
 if __name__ == '__main__':
