@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controller_sim.h"
@@ -177,17 +178,21 @@ int main(int argc, char** argv)
                 counted / seconds, counted / floorSeconds(sent + received), counted / floorSeconds(received));
 
     for (const int lateMs : {300, 450}) {
+        sim.command("late 1 " + std::to_string(lateMs));
+        // The simulator takes the command from its console between requests; none is waiting now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::size_t from = window.count();
         const auto began = Clock::now();
-        sim.command("late 1 " + std::to_string(lateMs));
-        // The live display asks every 100 ms until a read pass ends again.
+        // The live display asks every 100 ms, as a window does, until the live values are read
+        // again: by the new connection's configuration read, or by a pass after it.
         sMark back{};
         bool isBack = false;
         while (!isBack && Clock::now() - began < std::chrono::seconds(30)) {
             tree.lock();
-            tree.display.setReadRequest(100);
+            tree.display.setReadRequest(kWindowRequest);
             tree.unlockAndSignal();
-            isBack = window.waitFor(ddRead, 0, from, back, std::chrono::milliseconds(100));
+            isBack = window.waitFor(ddRead, reinterpret_cast<std::intptr_t>(&tree.display), from, back,
+                                    std::chrono::milliseconds(100));
         }
         if (!isBack) {
             std::fprintf(stderr, "the live values did not come back after a reply %d ms late\n", lateMs);

@@ -52,13 +52,29 @@ class LineFaultsProgramTest(unittest.TestCase):
                 sim.set('display.rpm', rpm)
                 if n == len(FAULTS) - 1:
                     program.key('F12')
+                    pressed_at = len(read_text(log))
                 program.wait_label('CalibForm.PreviewRpmLL', '^%d$' % rpm, timeout=held + 15)
                 sys.stderr.write('%s: the engine speed shows again after %.2f s\n'
                                  % (name, time.monotonic() - began))
                 self.assertLessEqual(len(CONFIGURATION_READ.findall(read_text(log)[before:])), 1,
                                      'at most one new identification')
 
-        program.wait_for(lambda: FUEL_SWITCH.search(read_text(log)), 'the fuel switch request written')
+        # A reconnection drops a request that had not gone out yet, as a connection starts from the
+        # controller's values: the fitter, seeing the fuel unchanged, presses F12 once more.
+        pressed_again = []
+
+        def switched():
+            text = read_text(log)
+            if FUEL_SWITCH.search(text):
+                return True
+            if not pressed_again and CONFIGURATION_READ.search(text[pressed_at:]):
+                program.wait_label('CalibForm.PreviewRpmLL', '^%d$' % rpm, timeout=15)
+                program.wait_active('CalibForm')
+                program.key('F12')
+                pressed_again.append(len(text))
+            return False
+
+        program.wait_for(switched, 'the fuel switch request written')
         self.assertFalse([line for line in program.seen if line in ('active GetPasswdForm', 'modal GetPasswdForm')],
                          'no password asked for')
 
