@@ -54,11 +54,18 @@ const char* const kDefaultDomain = "default";
 const char* const kVisited = "fulmoraTranslated";
 const char* const kOriginalText = "fulmoraOriginalText";
 const char* const kOriginalTitle = "fulmoraOriginalTitle";
-const char* const kOriginalItems = "fulmoraOriginalItems";
+const char* const kOriginalTabs = "fulmoraOriginalTabs";
 const char* const kComposedText = "fulmoraComposedText";
 const char* const kShownText = "fulmoraShownText";
 const char* const kShownTitle = "fulmoraShownTitle";
-const char* const kShownItems = "fulmoraShownItems";
+const char* const kShownTabs = "fulmoraShownTabs";
+
+// The same for a combo item, kept in the item's own data so it goes wherever the window inserts,
+// removes or moves items. An item found by the text it shows could be given another item's
+// message where two messages translate alike ("Off" and "Disabled", both "Wył."). Roles well
+// clear of Qt::UserRole, where windows keep their item data.
+constexpr int kItemMessageRole = Qt::UserRole + 0x4600;
+constexpr int kItemShownRole = kItemMessageRole + 1;
 
 struct sTranslationState {
     QString folder;        // empty: programFolder() + "/locale"
@@ -164,28 +171,49 @@ void writeText(QObject* object, const QString& text)
     else if (auto* action = qobject_cast<QAction*>(object)) action->setText(text);
 }
 
-QStringList readList(QObject* object)
+// Remembers with the item that the layer gave it the translation of `message`.
+void keepMessage(QComboBox* box, int index, const QString& message)
 {
-    if (auto* box = qobject_cast<QComboBox*>(object)) return comboItems(box);
-    if (auto* tabs = qobject_cast<QTabWidget*>(object)) return tabTitles(tabs);
-    return {};
+    box->setItemData(index, message, kItemMessageRole);
+    box->setItemData(index, box->itemText(index), kItemShownRole);
+}
+
+void rememberItems(QComboBox* box)
+{
+    // The box reports any data change of its current item as a change of its text.
+    const QSignalBlocker blocker(box);
+    for (int i = 0; i < box->count(); ++i) {
+        if (!box->itemText(i).isEmpty()) keepMessage(box, i, box->itemText(i));
+    }
 }
 
 // Each item that still shows what the layer gave it becomes its message's translation; items the
-// window put in are left as they are. Texts are set in place, so data and selection stay.
-void writeItems(QComboBox* box, const QStringList& messages, const QStringList& shown)
+// window put in or rewrote are left as they are. Texts are set in place, so data and selection stay.
+void writeItems(QComboBox* box)
 {
     for (int i = 0; i < box->count(); ++i) {
-        const qsizetype at = shown.indexOf(box->itemText(i));
-        if (at >= 0) box->setItemText(i, translate(messages[at]));
+        const QVariant message = box->itemData(i, kItemMessageRole);
+        const QString text = box->itemText(i);
+        if (!message.isValid() || text != box->itemData(i, kItemShownRole).toString()) continue;
+        const QString current = translate(message.toString());
+        if (current == text) continue;
+        box->setItemText(i, current);
+        box->setItemData(i, current, kItemShownRole);
     }
 }
 
-void writeTabs(QTabWidget* tabs, const QStringList& messages, const QStringList& shown)
+void writeTabs(QTabWidget* tabs)
 {
+    const QVariant originals = tabs->property(kOriginalTabs);
+    if (!originals.isValid()) return;
+    const QStringList messages = originals.toStringList();
+    const QStringList shown = tabs->property(kShownTabs).toStringList();
+    const QStringList current = translated(messages);
+    if (current == shown) return;
     for (int i = 0; i < std::min<int>(tabs->count(), messages.size()); ++i) {
-        if (i < shown.size() && tabs->tabText(i) == shown[i]) tabs->setTabText(i, translate(messages[i]));
+        if (i < shown.size() && tabs->tabText(i) == shown[i]) tabs->setTabText(i, current[i]);
     }
+    tabs->setProperty(kShownTabs, current);
 }
 
 void remember(QObject* object, bool isRoot)
@@ -196,10 +224,10 @@ void remember(QObject* object, bool isRoot)
         object->setProperty(kOriginalText, text);
         object->setProperty(kShownText, text);
     }
-    const QStringList items = readList(object);
-    if (!items.isEmpty()) {
-        object->setProperty(kOriginalItems, items);
-        object->setProperty(kShownItems, items);
+    if (auto* box = qobject_cast<QComboBox*>(object)) rememberItems(box);
+    if (auto* tabs = qobject_cast<QTabWidget*>(object); tabs != nullptr && tabs->count() > 0) {
+        object->setProperty(kOriginalTabs, tabTitles(tabs));
+        object->setProperty(kShownTabs, tabTitles(tabs));
     }
     auto* widget = qobject_cast<QWidget*>(object);
     if (isRoot && widget != nullptr && !widget->windowTitle().isEmpty()) {
@@ -230,15 +258,8 @@ void applyText(QObject* object)
 
 void applyItems(QObject* object)
 {
-    const QVariant originals = object->property(kOriginalItems);
-    if (!originals.isValid()) return;
-    const QStringList messages = originals.toStringList();
-    const QStringList shown = object->property(kShownItems).toStringList();
-    const QStringList current = translated(messages);
-    if (current == shown) return;
-    if (auto* box = qobject_cast<QComboBox*>(object)) writeItems(box, messages, shown);
-    else if (auto* tabs = qobject_cast<QTabWidget*>(object)) writeTabs(tabs, messages, shown);
-    object->setProperty(kShownItems, current);
+    if (auto* box = qobject_cast<QComboBox*>(object)) writeItems(box);
+    else if (auto* tabs = qobject_cast<QTabWidget*>(object)) writeTabs(tabs);
 }
 
 void applyTitle(QObject* object)
@@ -388,12 +409,12 @@ void setTranslatedText(QObject* control, const char* message, const QString& tai
 void setTranslatedItems(QComboBox* box, const QStringList& messages)
 {
     const QSignalBlocker blocker(box);
-    const QStringList items = translated(messages);
     box->clear();
-    box->addItems(items);
+    for (const QString& message : messages) {
+        box->addItem(translate(message));
+        keepMessage(box, box->count() - 1, message);
+    }
     box->setCurrentIndex(-1);
-    box->setProperty(kOriginalItems, messages);
-    box->setProperty(kShownItems, items);
 }
 
 QChar decimalSeparator()

@@ -51,7 +51,9 @@ QStringList languageList(const QString& domain = QStringLiteral("default"));
 // Translates a window's texts and remembers their originals: label, button, check-box and
 // radio texts, group titles, combo items, tab titles, menu and action texts and the window
 // title. Empty texts are neither remembered nor translated, so texts a window fills in later
-// stay its own. Controls created afterwards are left alone.
+// stay its own. Controls created afterwards are left alone. A combo item keeps its original in
+// its own item data, under roles far above Qt::UserRole, so it stays with the item wherever the
+// window inserts, removes or moves items; tab titles are kept by position.
 void translateComponent(QObject* window);
 // Translates again, into the current language, every text the layer gave a control (a remembered
 // original or a text set below), with every control's signals blocked so no change handler runs.

@@ -1,6 +1,7 @@
-// The translation layer under a bare C locale (catalogues built from locale/*.po): which texts a
-// retranslation rewrites and which it leaves to their window; screen number formatting and the
-// decimal separator. Which texts each window shows is pinned with the window.
+// The translation layer under a bare C locale (catalogues built from locale/*.po, and the tests'
+// own kit/alike-pl.po): which texts a retranslation rewrites and which it leaves to their window;
+// screen number formatting and the decimal separator. Which texts each window shows is pinned
+// with the window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,7 +27,19 @@ class I18nTest : public ::testing::Test {
 protected:
     void SetUp() override { setLocaleFolder(QString::fromStdString(fulmora::testing::builtLocaleFolder().string())); }
     void TearDown() override { useLanguage("en"); }
+    // The tests' catalogue, in which "Off" and "Disabled" both translate as "Wył.".
+    static void useAlikeCatalogue()
+    {
+        setLocaleFolder(QString::fromStdString((fulmora::testing::executableFolder() / "alike-locale").string()));
+    }
 };
+
+QStringList comboTexts(const QComboBox& box)
+{
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+    return texts;
+}
 
 // A window with one control of every kind the layer translates.
 struct sSampleWindow {
@@ -198,20 +211,75 @@ TEST_F(I18nTest, ComboItemsTheWindowPutInStayWhileTheDesignItemsFollowTheLanguag
         int changes = 0;
         QObject::connect(&box, &QComboBox::currentIndexChanged, [&] { ++changes; });
         useLanguage("pl");
-        const auto items = [&box] {
-            QStringList texts;
-            for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
-            return texts;
-        };
         retranslateComponent(&box);
-        EXPECT_EQ(items(), c.polish);
+        EXPECT_EQ(comboTexts(box), c.polish);
         EXPECT_EQ(box.currentIndex(), c.polishIndex);
         EXPECT_EQ(box.itemData(box.count() - 1).toInt(), 42);
         useLanguage("en");
         retranslateComponent(&box);
-        EXPECT_EQ(items(), c.english);
+        EXPECT_EQ(comboTexts(box), c.english);
         EXPECT_EQ(changes, 0);
     }
+}
+
+// Two items whose messages translate alike keep their own messages through a switch there and
+// back, however they came into the list and whatever the window did with the list meanwhile.
+TEST_F(I18nTest, ComboItemsThatTranslateAlikeComeBackAsTheirOwnMessages)
+{
+    useAlikeCatalogue();
+    const QStringList messages{"Off", "Disabled", "Auto"};
+    const auto nothing = [](QComboBox*) {};
+    struct sCase {
+        const char* what;
+        std::function<void(QComboBox*)> fill;   // before the switch
+        std::function<void(QComboBox*)> edit;   // by the window, in Polish
+        QStringList polish;
+        QStringList english;
+    } cases[] = {
+        {"design items", nothing, nothing, {"Wył.", "Wył.", "Auto"}, messages},
+        {"items given through the layer", [&](QComboBox* b) { setTranslatedItems(b, messages); }, nothing,
+         {"Wył.", "Wył.", "Auto"}, messages},
+        {"the first item taken out", nothing, [](QComboBox* b) { b->removeItem(0); }, {"Wył.", "Auto"},
+         {"Disabled", "Auto"}},
+        {"a value of the window's put in front", nothing, [](QComboBox* b) { b->insertItem(0, "Wył."); },
+         {"Wył.", "Wył.", "Wył.", "Auto"}, {"Wył.", "Off", "Disabled", "Auto"}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        useLanguage("en");
+        QComboBox box;
+        box.addItems(messages);
+        translateComponent(&box);
+        c.fill(&box);
+        box.setCurrentIndex(1);
+        useLanguage("pl");
+        retranslateComponent(&box);
+        c.edit(&box);
+        EXPECT_EQ(comboTexts(box), c.polish);
+        useLanguage("en");
+        retranslateComponent(&box);
+        EXPECT_EQ(comboTexts(box), c.english);
+        useLanguage("pl");
+        retranslateComponent(&box);
+        EXPECT_EQ(comboTexts(box), c.polish) << "and there again";
+    }
+}
+
+TEST_F(I18nTest, TabTitlesThatTranslateAlikeComeBackAsTheirOwnMessages)
+{
+    useAlikeCatalogue();
+    useLanguage("en");
+    QTabWidget tabs;
+    for (const char* title : {"Off", "Disabled"}) tabs.addTab(new QWidget, title);
+    translateComponent(&tabs);
+    useLanguage("pl");
+    retranslateComponent(&tabs);
+    EXPECT_EQ(tabs.tabText(0), "Wył.");
+    EXPECT_EQ(tabs.tabText(1), "Wył.");
+    useLanguage("en");
+    retranslateComponent(&tabs);
+    EXPECT_EQ(tabs.tabText(0), "Off");
+    EXPECT_EQ(tabs.tabText(1), "Disabled");
 }
 
 TEST_F(I18nTest, LanguageListNamesAndCurrentLanguage)
