@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
+
+#include "platform/Pf_read_file.h"
 
 namespace fulmora {
 
@@ -145,11 +147,10 @@ bool parseSensorTable(std::istream& in, sSensorTable& table)
 
 void loadSensorTable(const std::filesystem::path& folder, const std::string& fileName, sSensorTable& table)
 {
-    const std::filesystem::path path = folder / fileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    const sFileBytes file = readWholeFile(folder / fileName, kMaxSensorTableBytes);
+    if (file.refusal == eFileRefusal::kTooLarge) throw cSensorTableError(fileName, true);
+    if (file.refusal != eFileRefusal::kNone) return;
+    std::istringstream in(file.bytes);
     if (!parseSensorTable(in, table)) throw cSensorTableError(fileName);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -44,10 +45,23 @@ sSensorTableSet builtInSensorTables();
 // The program's curves: built in at start, replaced by the sensor table files (loadSensorTables).
 extern sSensorTableSet gSensorTables;
 
-// The sensor table file's format error. what() is the file name followed by ": ".
+// A real sensor table file is some kilobytes; a larger one is not read.
+inline constexpr std::size_t kMaxSensorTableBytes = 1024 * 1024;
+
+// The sensor table file's format error, or a file over kMaxSensorTableBytes. what() is the file name
+// followed by ": ".
 class cSensorTableError : public std::runtime_error {
 public:
-    explicit cSensorTableError(const std::string& fileName) : std::runtime_error(fileName + ": ") {}
+    explicit cSensorTableError(const std::string& fileName, bool isTooLarge = false)
+        : std::runtime_error(fileName + ": "), name(fileName), tooLarge(isTooLarge)
+    {
+    }
+    const std::string& fileName() const { return name; }
+    bool isTooLarge() const { return tooLarge; }
+
+private:
+    std::string name;
+    bool tooLarge;
 };
 
 // Reads one sensor table file's text: 41 numbers (each on its own line; white space and empty lines
@@ -58,9 +72,9 @@ public:
 // part of the line. False at the first violation, with `table` untouched.
 bool parseSensorTable(std::istream& in, sSensorTable& table);
 
-// Loads `fileName` (a bare name, looked up in `folder`) into `table`: a file that is missing or
-// cannot be opened leaves it untouched; a malformed one leaves it untouched and throws
-// cSensorTableError.
+// Loads `fileName` (a bare name, looked up in `folder`) into `table`: a file that is missing, no
+// regular file or cannot be opened leaves it untouched; a malformed one, or one over
+// kMaxSensorTableBytes, leaves it untouched and throws cSensorTableError.
 void loadSensorTable(const std::filesystem::path& folder, const std::string& fileName,
                      sSensorTable& table);
 

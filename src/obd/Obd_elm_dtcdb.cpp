@@ -1,9 +1,8 @@
 #include "obd/Obd_elm_dtcdb.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/Pf_read_file.h"
 #include "runtime/Mt_mutex_lock.h"
 
 namespace fulmora {
@@ -165,18 +164,18 @@ bool DtcDatabase::load(const std::string& language, std::string* why)
         return false;
     }
     const std::string fileName = "obd/obd-" + language + ".txt";
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        setWhy(why, fileName + ": cannot be opened");
-        return false;
-    }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        setWhy(why, fileName + ": cannot be read");
+    const sFileBytes file = readWholeFile(fileName, kMaxFileBytes);
+    switch (file.refusal) {
+    case eFileRefusal::kNone: break;
+    case eFileRefusal::kMissing: setWhy(why, fileName + ": cannot be opened"); return false;
+    case eFileRefusal::kUnreadable: setWhy(why, fileName + ": cannot be read"); return false;
+    case eFileRefusal::kNotRegular: setWhy(why, fileName + ": is not a regular file"); return false;
+    case eFileRefusal::kTooLarge:
+        setWhy(why, fileName + ": is larger than " + std::to_string(kMaxFileBytes) + " bytes");
         return false;
     }
     std::string reason;
-    auto read = parse(text, &reason);
+    auto read = parse(file.bytes, &reason);
     if (!read) {
         setWhy(why, fileName + " " + reason);
         return false;

@@ -32,6 +32,9 @@ public:
 
     // Longest text of an entry. A longer line keeps this many characters and ends the file there.
     static constexpr std::size_t kMaxTextLength = 32767;
+    // A complete table of every letter's codes takes some hundred kilobytes; a larger file is not
+    // read.
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // The program's one table, made at the first call.
     static DtcDatabase* instance();
@@ -40,7 +43,8 @@ public:
 
     // Replaces the whole table with the file of that language. False, with the table unchanged and
     // the reason in *why when given, for a language code that is not 1 to 10 letters or '_', a file
-    // that cannot be read, or a malformed line anywhere in it.
+    // that cannot be read, is no regular file or is over kMaxFileBytes, or a malformed line anywhere
+    // in it.
     bool load(const std::string& language, std::string* why = nullptr);
     // An exact code entry wins as soon as it is met; among matching ranges the last one in the file
     // gives the text. False, out unchanged, when nothing matches.

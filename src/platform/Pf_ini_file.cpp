@@ -1,11 +1,9 @@
 #include "platform/Pf_ini_file.h"
 
+#include "platform/Pf_read_file.h"
 #include "platform/Pf_replace_file.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fcntl.h>
-#include <unistd.h>
 
 // Debian's library carries the wide-character converters in the shared library; the narrow,
 // case-insensitive parser is all we use, so no conversion layer is pulled in.
@@ -63,28 +61,6 @@ void dropRefusedNames(CSimpleIniA& ini)
     }
 }
 
-enum class eRead { kOk, kMissing, kFailed };
-
-eRead readWholeFile(const std::filesystem::path& path, std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? eRead::kMissing : eRead::kFailed;
-    eRead result = eRead::kOk;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
-            result = eRead::kFailed;
-            break;
-        }
-        if (n == 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return result;
-}
-
 }  // namespace
 
 struct cIniFile::sData {
@@ -102,19 +78,21 @@ void cIniFile::load() const
     if (data) return;
     data = std::make_unique<sData>();
     data->ini.SetSpaces(false);
-    std::string text;
-    switch (readWholeFile(path, text)) {
-    case eRead::kOk:
-        if (data->ini.LoadData(text) < 0) {
+    const sFileBytes read = readWholeFile(path, kMaxFileSize);
+    switch (read.refusal) {
+    case eFileRefusal::kNone:
+        if (data->ini.LoadData(read.bytes) < 0) {
             data->ini.Reset();
             data->isWritable = false;
         } else {
             dropRefusedNames(data->ini);
         }
         break;
-    case eRead::kMissing:
+    case eFileRefusal::kMissing:
         break;
-    case eRead::kFailed:
+    case eFileRefusal::kNotRegular:
+    case eFileRefusal::kTooLarge:
+    case eFileRefusal::kUnreadable:
         data->isWritable = false;  // never replace a file we could not read with our few keys
         break;
     }

@@ -15,8 +15,10 @@ namespace fulmora {
 //
 // The file is read on first use and written through on every write: the new text goes to a
 // private temporary file in the same folder, which is synced and then renamed over the old one, so
-// a failure never leaves a half-written file or destroys the old one. Writes and flushes answer
-// false on failure; the program ignores that (settings then live only for this run), tests read it.
+// a failure never leaves a half-written file or destroys the old one. A file that is there but
+// cannot be read (no regular file, over 16 MiB, not readable) leaves every key at its default and
+// is never replaced. Writes and flushes answer false on failure; the program ignores that
+// (settings then live only for this run), tests read it.
 //
 // Text is UTF-8; numbers are written and read with "." whatever the locale. Not thread-safe: the
 // user-interface thread owns the program's one instance.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 #include "calib/Calib_sensor_tables.h"
 #include "support/Temp_folder.h"
@@ -163,7 +164,10 @@ protected:
 
 TEST_F(SensorTableLoads, NoFilesKeepTheBuiltInCurves)
 {
-    std::filesystem::create_directory(folder / "sensor11.dll");  // not a file: skipped as missing
+    // Not files: skipped as missing, none read, and the FIFO without a writer does not block.
+    std::filesystem::create_directory(folder / "sensor11.dll");
+    std::filesystem::create_symlink("/dev/zero", folder / "sensor12.dll");
+    ::mkfifo((folder / "sensor13.dll").c_str(), 0600);
     loadSensorTables(tables, folder.path());
     for (int group = 1; group <= 7; ++group)
         for (int variant = 0; variant < 2; ++variant)
@@ -204,9 +208,25 @@ TEST_F(SensorTableLoads, MalformedFileEndsTheSeriesWithItsName)
         FAIL() << "malformed sensor15.dll was accepted";
     } catch (const cSensorTableError& error) {
         EXPECT_STREQ(error.what(), "sensor15.dll: ");
+        EXPECT_FALSE(error.isTooLarge());
     }
     EXPECT_TRUE(holds(tables.group1[0], 1));  // before it: taken; the second series: never read
     for (int group = 5; group <= 7; ++group) EXPECT_TRUE(tables.slot(group, 0) == builtIn.slot(group, 0));
+}
+
+TEST_F(SensorTableLoads, AFileTooLargeForATableEndsTheSeriesWithItsName)
+{
+    folder.write("sensor11.dll", tableText(1));
+    folder.write("sensor12.dll", tableText(2) + std::string(kMaxSensorTableBytes, '\n'));
+    try {
+        loadSensorTables(tables, folder.path());
+        FAIL() << "an oversized sensor12.dll was read";
+    } catch (const cSensorTableError& error) {
+        EXPECT_EQ(error.fileName(), "sensor12.dll");
+        EXPECT_TRUE(error.isTooLarge());
+    }
+    EXPECT_TRUE(holds(tables.group1[0], 1));
+    EXPECT_TRUE(tables.group2[0] == builtIn.group2[0]);
 }
 
 TEST(SensorTables, CurveForTheControllersInjector)

@@ -173,6 +173,9 @@ TEST_F(DtcFileFixture, FailedLoadKeepsThePreviousTable)
     EXPECT_EQ(why, "obd/obd-de.txt line 3: no hexadecimal code after the letter");
     EXPECT_FALSE(table.load("fr", &why));
     EXPECT_EQ(why, "obd/obd-fr.txt: cannot be opened");
+    fs::create_symlink("/dev/zero", folder / "obd" / "obd-it.txt");
+    EXPECT_FALSE(table.load("it", &why));
+    EXPECT_EQ(why, "obd/obd-it.txt: is not a regular file");
     EXPECT_FALSE(table.load("../obd/obd-en", &why));
 
     ASSERT_TRUE(table.find('P', 0x0133, out));

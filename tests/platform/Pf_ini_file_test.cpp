@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/Pf_ini_file.h"
@@ -137,14 +138,29 @@ TEST_F(IniFile, RefusedWritesLeaveTheFileAsItWas)
     EXPECT_EQ(ini.readString("Config", "Language", ""), "pl");
 }
 
+// None is read, and a FIFO without a writer does not hold the start-up up.
 TEST_F(IniFile, AFileThatCannotBeReadIsNeverReplaced)
 {
-    std::filesystem::create_directory(iniPath());  // stands for a file we may not read
-    cIniFile ini(iniPath());
-    EXPECT_EQ(ini.readInteger("Config", "Baudrate", 9600), 9600);
-    EXPECT_FALSE(ini.writeString("Config", "Language", "en"));
-    EXPECT_TRUE(std::filesystem::is_directory(iniPath()));
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"Fulmora.ini"});
+    const struct {
+        const char* what;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"a folder", std::filesystem::file_type::directory},
+        {"a FIFO", std::filesystem::file_type::fifo},
+        {"a link to /dev/zero", std::filesystem::file_type::symlink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(iniPath());
+        if (c.type == std::filesystem::file_type::directory) std::filesystem::create_directory(iniPath());
+        if (c.type == std::filesystem::file_type::fifo) ::mkfifo(iniPath().c_str(), 0600);
+        if (c.type == std::filesystem::file_type::symlink) std::filesystem::create_symlink("/dev/zero", iniPath());
+        cIniFile ini(iniPath());
+        EXPECT_EQ(ini.readInteger("Config", "Baudrate", 9600), 9600);
+        EXPECT_FALSE(ini.writeString("Config", "Language", "en"));
+        EXPECT_EQ(std::filesystem::symlink_status(iniPath()).type(), c.type);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"Fulmora.ini"});
+    }
 }
 
 // A section header without its "]" gives no section to file the keys under it: they are left out

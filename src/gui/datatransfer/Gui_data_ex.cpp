@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,10 +28,12 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_panel_controls.h"
+#include "gui/kit/Gui_read_file.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
 #include "obd/Obd_daemon.h"
+#include "platform/Pf_read_file.h"
 #include "platform/Pf_replace_file.h"
 #include "runtime/Mt_thread.h"
 #include "tree/Ds_tree_lock.h"
@@ -48,7 +49,7 @@ constexpr unsigned kPassportVersion = 1100000;
 // Below it the capability object must not see the emulation byte.
 constexpr unsigned kEmulationCapabilityVersion = 1200000;
 // A real settings image is some tens of kilobytes.
-constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 // controller.about: company, mechanic and contact, one after another.
 constexpr int kCompanyWidth = 60;
 constexpr int kMechanicWidth = 20;
@@ -101,16 +102,18 @@ void showText(QLineEdit* edit, const QString& text)
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
-// The file the fitter chooses to open, opened for reading; false when he cancelled or it cannot be
-// read (told).
-bool openChosenFile(const QString& extension, QFile& file)
+// The bytes `read` takes from the file the fitter chooses to open, within `limit`; nothing when he
+// cancelled or the file is refused (told).
+std::optional<std::string> readChosenFile(const QString& extension,
+                                          sFileBytes (*read)(const std::filesystem::path&, std::size_t),
+                                          std::size_t limit)
 {
     const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::open, extension);
-    if (!path) return false;
-    file.setFileName(*path);
-    if (file.open(QIODevice::ReadOnly)) return true;
-    tell(translate("The file %1 could not be read.").arg(fileName(*path)));
-    return false;
+    if (!path) return std::nullopt;
+    sFileBytes file = read(path->toStdString(), limit);
+    if (file.refusal == eFileRefusal::kNone) return std::move(file.bytes);
+    tell(fileRefusalText(*path, file.refusal, limit));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -309,23 +312,18 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    QFile file;
-    if (!openChosenFile(kSettingsExtension, file)) return;
-    if (file.size() > kMaxSettingsFileBytes) {
-        tell(notOursText());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})) updateForm();
+    const std::optional<std::string> bytes = readChosenFile(kSettingsExtension, readWholeFile, kMaxSettingsFileBytes);
+    if (!bytes) return;
+    if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) updateForm();
 }
 
 void TDataExForm::importCaptureHeader()
 {
     if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
-    QFile file;
-    if (!openChosenFile(kCaptureExtension, file)) return;
-    const QByteArray start = file.read(qint64(kMaxCaptureHeaderBytes) + 1);
-    const auto image = decodeCaptureHeader(std::string_view(start.constData(), std::size_t(start.size())));
+    const std::optional<std::string> start =
+        readChosenFile(kCaptureExtension, readFileStart, kMaxCaptureHeaderBytes + 1);
+    if (!start) return;
+    const auto image = decodeCaptureHeader(*start);
     if (!image || image->empty()) {
         tell(notOursText());
         return;

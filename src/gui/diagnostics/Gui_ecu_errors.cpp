@@ -1,10 +1,9 @@
 #include "gui/diagnostics/Gui_ecu_errors.h"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "device/Dev_kl790s_ds.h"
+#include "platform/Pf_read_file.h"
 
 namespace fulmora {
 
@@ -108,11 +107,8 @@ void cEcuErrorTexts::read(std::string_view fileBytes)
 
 void cEcuErrorTexts::readFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return;
-    read(bytes);
+    const sFileBytes file = readWholeFile(path, kMaxFileBytes);
+    if (file.refusal == eFileRefusal::kNone) read(file.bytes);
 }
 
 QString ecuErrorText(int code, const cEcuErrorTexts::tTable& texts, const tTranslate& translate)

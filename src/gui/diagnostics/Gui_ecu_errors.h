@@ -33,12 +33,15 @@ public:
 
     // The longest text a line may carry: the line buffer less its terminator.
     static constexpr std::size_t kMaxTextBytes = 32767;
+    // A real file holds some dozens of short lines; a larger one is not read.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     cEcuErrorTexts();
 
     // Reads the file's bytes over the table.
     void read(std::string_view fileBytes);
-    // Reads the file if it can be opened; a missing or unreadable file leaves the table as it is.
+    // Reads the file if it can be opened; a file that is missing, unreadable, no regular file or
+    // over kMaxFileBytes leaves the table as it is.
     void readFile(const std::string& path);
 
     const tTable& table() const { return texts; }

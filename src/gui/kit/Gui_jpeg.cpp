@@ -8,10 +8,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "gui/kit/Gui_i18n.h"
+#include "gui/kit/Gui_read_file.h"
 
 namespace fulmora {
 
@@ -97,14 +97,21 @@ QImage decodeJpeg(const QByteArray& data)
 QImage loadJpegFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const sFileBytes file = readWholeFile(path.toStdString(), std::size_t(kMaxJpegFileBytes));
+    switch (file.refusal) {
+    case eFileRefusal::kNone: break;
+    case eFileRefusal::kMissing:
+    case eFileRefusal::kUnreadable:
         // TRANSLATORS: %1 is the picture's file name, %2 the reason.
-        throw std::runtime_error(translate("Cannot open the picture %1: %2").arg(name, file.errorString()).toStdString());
-    }
-    if (file.size() > kMaxJpegFileBytes)
+        throw std::runtime_error(translate("Cannot open the picture %1: %2")
+                                     .arg(name, QString::fromStdString(file.error.message()))
+                                     .toStdString());
+    case eFileRefusal::kTooLarge:
         throw std::runtime_error(translate("Cannot read the picture %1: the file is too large").arg(name).toStdString());
-    const QByteArray data = file.readAll();
+    case eFileRefusal::kNotRegular:
+        throw std::runtime_error(fileRefusalText(path, file.refusal, std::size_t(kMaxJpegFileBytes)).toStdString());
+    }
+    const QByteArray data = QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size()));
     try {
         return decodeJpeg(data);
     } catch (const std::runtime_error& e) {

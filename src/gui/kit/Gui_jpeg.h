@@ -15,7 +15,7 @@ constexpr qint64 kMaxJpegFileBytes = 256 * 1024 * 1024;
 // space or an oversized picture throw std::runtime_error with libjpeg's reason; libjpeg's own
 // reaction to corrupt data would be to end the whole program.
 QImage decodeJpeg(const QByteArray& data);
-// The same for a file; a missing or unreadable file throws too.
+// The same for a file; a file that is missing, unreadable or no regular file throws too.
 QImage loadJpegFile(const QString& path);
 
 }  // namespace fulmora

@@ -31,6 +31,7 @@
 #include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_links.h"
 #include "gui/kit/Gui_panel_controls.h"
+#include "gui/kit/Gui_read_file.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_shell_look.h"
 #include "gui/kit/Gui_timer.h"
@@ -287,15 +288,17 @@ void TMainForm::FormCreate()
     LangCBChange();
 }
 
-// A malformed table file is reported, and the tables after it keep their built-in curves; the rest
-// of the creation still runs, so one bad data file does not cost the program its languages and OBD
-// adapter library for the whole run.
+// A malformed or oversized table file is reported, and the tables after it keep their built-in
+// curves; the rest of the creation still runs, so one bad data file does not cost the program its
+// languages and OBD adapter library for the whole run.
 void TMainForm::loadSensorTables()
 {
     try {
         fulmora::loadSensorTables(gSensorTables, std::filesystem::current_path());
     } catch (const cSensorTableError& error) {
-        showErrorBox(QString::fromStdString(error.what()));
+        showErrorBox(error.isTooLarge() ? fileRefusalText(QString::fromStdString(error.fileName()),
+                                                          eFileRefusal::kTooLarge, kMaxSensorTableBytes)
+                                        : QString::fromStdString(error.what()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +350,37 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
     EXPECT_FALSE(form->readSettings(image));
     EXPECT_EQ(messages, QStringList{damaged});
     EXPECT_EQ(treeBytes(), before);
+}
+
+// A name on a fitter's stick may lead to a device or a FIFO, whose size says nothing: each is
+// refused at once, before a byte is read and without waiting for a writer, naming the file.
+TEST_F(DataExTest, AFileThatIsNoRegularFileOrTooLargeIsRefusedNamingIt)
+{
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "stick.kx9");
+    ::mkfifo((folder.path() / "pipe.kx9").c_str(), 0600);
+    ::mkfifo((folder.path() / "pipe.dat").c_str(), 0600);
+    folder.write("big.kx9", std::string(1024 * 1024 + 1, 'x'));
+    const std::string before = treeBytes();
+    const struct {
+        const char* name;
+        void (TDataExForm::*load)();
+        const char* message;
+    } cases[] = {
+        {"stick.kx9", &TDataExForm::LoadBtnClick, "The file\nstick.kx9\nis not a regular file."},
+        {"pipe.kx9", &TDataExForm::LoadBtnClick, "The file\npipe.kx9\nis not a regular file."},
+        {"big.kx9", &TDataExForm::LoadBtnClick, "The file\nbig.kx9\nis over 1048576 bytes."},
+        {"pipe.dat", &TDataExForm::importCaptureHeader, "The file\npipe.dat\nis not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        log.clear();
+        chooser->answer = QString::fromStdString((folder.path() / c.name).string());
+        (form->*c.load)();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(treeBytes(), before);
+    }
 }
 
 // K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
