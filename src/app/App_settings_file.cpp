@@ -218,6 +218,53 @@ bool storeValueText(std::string_view text, cElement& leaf)
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isName(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), isLetterOrDigit);
+}
+
+bool isEqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Names of letters and digits joined by single dots.
+bool isSectionName(std::string_view text)
+{
+    for (;;) {
+        const std::size_t dot = text.find('.');
+        if (!isName(text.substr(0, dot))) return false;
+        if (dot == std::string_view::npos) return true;
+        text.remove_prefix(dot + 1);
+    }
+}
+
+// One or more decimal integers, a '-' allowed before the digits, separated by commas; blanks around
+// an item are passed over.
+bool isIntegerList(std::string_view text)
+{
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        std::string_view item = trimmed(text.substr(0, comma));
+        if (!item.empty() && item.front() == '-') item.remove_prefix(1);
+        if (item.empty() || !std::all_of(item.begin(), item.end(), isDigit)) return false;
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool isVersionNumber(std::string_view text)
+{
+    unsigned version = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
+    return !text.empty() && isDigit(text.front()) && error == std::errc() && end == text.data() + text.size();
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> settingsKeyBytes(std::string_view hexDigits)
@@ -323,6 +370,47 @@ sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<con
     const auto text = cBlowfish(key).decipher(sealed);
     if (!text) return {eSettingsRefusal::kDamaged, {}};
     return {eSettingsRefusal::kNone, std::string(text->begin(), text->end())};
+}
+
+bool isWholeSettingsText(std::string_view text)
+{
+    bool isInSection = false, isInController = false, hasVersion = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false;  // a line without its end
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!std::all_of(line.begin(), line.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); }))
+            return false;
+        line = trimmed(line);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return false;
+            const std::string_view name = trimmed(line.substr(1, line.size() - 2));
+            if (!isSectionName(name)) return false;
+            isInSection = true;
+            isInController = isEqualIgnoringCase(name, "controller");
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!isInSection || equals == std::string_view::npos) return false;
+        const std::string_view key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
+        if (!isName(key) || !isIntegerList(value)) return false;
+        if (isInController && isEqualIgnoringCase(key, "softwareVer") && isVersionNumber(value)) hasVersion = true;
+    }
+    return hasVersion;
+}
+
+sSettingsText openSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key)
+{
+    sSettingsText sealed = decipherSettings(file, key);
+    if (sealed.refusal == eSettingsRefusal::kNone) return sealed;
+    const auto text = cBlowfish(key).decipher(file);
+    if (!text) return sealed;
+    std::string unsealed(text->begin(), text->end());
+    if (!isWholeSettingsText(unsealed)) return sealed;
+    return {eSettingsRefusal::kNone, std::move(unsealed), eSettingsSeal::kUnsealed};
 }
 
 std::optional<std::vector<std::uint8_t>> decodeCaptureHeader(std::string_view start)

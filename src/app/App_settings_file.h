@@ -24,6 +24,16 @@ class cDevKL790s;
 // an IV, a block and a tag, or whose cipher text is not whole blocks, is not one of ours. Files of
 // other programs cannot be read: their key, cipher mode and padding are not ours.
 //
+// The files written before the seal are the older format, [ IV ][ padded text ], with
+// no tag. A load (openSettings) still takes them, but only as what they are: a file whose seal does
+// not check is tried whole as that format, and it is one when the whole file deciphers with valid
+// padding and its text is whole (isWholeSettingsText); the caller must then ask the fitter before it
+// loads anything of it, since damage to such a file cannot be detected. A sealed file never passes
+// for one: deciphered whole, its own padding bytes (control characters) stay inside the text and
+// its tag's bytes end it as noise, and what remains of a sealed file cut short has lost its padding
+// or its length; only one cut exactly at the tag leaves a file of the old format, which nothing can
+// tell from one written before the seal.
+//
 // The text: one section per container path ("[config.engine]"; the root's own leaves under
 // "[root]"), one key per present leaf named as the tree names it, the value its items as decimal
 // integers separated by commas, in row order. The passwords are never written. Two keys carry
@@ -84,13 +94,36 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
 void copyLoadedSettings(const cDevKL790s& staging, cDevKL790s& target, const std::vector<std::size_t>& leaves);
 
 // The file form under a key of settingsKeyBytes, and its text back: refused (kNoSettings or
-// kDamaged, no text) unless the file is of our shape and its tag checks.
+// kDamaged, no text) unless the file is of our shape and its tag checks. Saving writes this form only.
 std::vector<std::uint8_t> encipherSettings(std::string_view text, std::span<const std::uint8_t> key);
+enum class eSettingsSeal {
+    kSealed,    // the tag checked: written under this key as it stands
+    kUnsealed,  // no tag that checks, but the whole file is the format of before the seal
+};
 struct sSettingsText {
     eSettingsRefusal refusal = eSettingsRefusal::kNone;
     std::string text;
+    eSettingsSeal seal = eSettingsSeal::kSealed;
 };
 sSettingsText decipherSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
+
+// Whether a text of a file without a seal is whole settings text: every line one that the writer
+// (settingsText) writes, as the parser reads it, and the identity there. Precisely: the text is
+// lines that each end in CR LF (as written) or LF (read the same); it holds no other control
+// character than a tab and nothing outside printable ASCII. Blanks (space, tab) at either end of a
+// line, inside a header's brackets, around '=' and around a value's items are passed over, as the
+// parser does. A line is then empty; or a section header, "[" names "]", the names of letters and
+// digits joined by single dots; or, once a header came, a key of letters and digits, "=" and a value
+// of one or more decimal integers (a '-' allowed before the digits) separated by commas. Among them
+// [controller] holds softwareVer whose value is one unsigned 32-bit number. Comments, lines without
+// '=', text after a header's ']', quotes, empty values and keys before any header are not ours.
+bool isWholeSettingsText(std::string_view text);
+
+// A file as a load reads it: sealed as decipherSettings answers it; a file that fails there is tried
+// whole as the format of before the seal, and is kUnsealed with its text when the whole file
+// deciphers with valid padding and its text isWholeSettingsText. Anything else keeps the sealed
+// reading's refusal (kNoSettings or kDamaged), no text.
+sSettingsText openSettings(std::span<const std::uint8_t> file, std::span<const std::uint8_t> key);
 
 // A capture log's first line holds a settings file: "; " and then each byte as two characters,
 // the low nibble first, each nibble plus 0x20. This reads `start`, the beginning of the file, up to

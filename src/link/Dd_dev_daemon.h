@@ -98,6 +98,8 @@ public:
     int randomPassword(std::string& out);
     // Before resume: 2400, 4800, 9600, 19200 or 38400 give 0; anything else kErrArgument.
     int setWantedBaudRate(int baud);
+    // The identified controller's firmware, from before the tree is laid out for it (under the tree's
+    // lock) on; 0 from each identification try's start until it identifies. Any thread.
     unsigned softwareVer() const { return version.load(); }
 
 protected:

@@ -1,12 +1,14 @@
 // The settings file's text both ways, what a load takes and what it refuses, K across the
-// firmware's two scales, its sealed cipher form, the key setting's check and the capture-header
-// decoding. The cipher's own known answers are in tests/cipher; the window that drives all this is
-// pinned in tests/gui.
+// firmware's two scales, its sealed cipher form, the files of the format of before the seal (whole
+// text, and what never passes for one), the key setting's check and the capture-header decoding.
+// The cipher's own known answers are in tests/cipher; the window that drives all this is pinned in
+// tests/gui.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/App_settings_file.h"
@@ -368,6 +370,193 @@ TEST(SettingsFileCipher, TheSealedFormOpensUnderItsKeyOnlyAndUnchanged)
         const sSettingsText refused = decipherSettings(c.file, c.key);
         EXPECT_EQ(refused.refusal, c.refusal);
         EXPECT_TRUE(refused.text.empty());
+    }
+}
+
+// ---- files of the format of before the seal ----
+
+const tBytes kKey = *settingsKeyBytes("00112233445566778899AABBCCDDEEFF");
+
+tBytes bytesOf(std::string_view text) { return tBytes(text.begin(), text.end()); }
+
+// The older format: the IV and the padded text, no tag.
+tBytes unsealedFile(std::string_view text, const tBytes& key = kKey) { return cBlowfish(key).encipher(bytesOf(text)); }
+
+TEST_F(SettingsFile, TheWritersTextIsWholeAtEveryLayout)
+{
+    EXPECT_TRUE(isWholeSettingsText(settingsText(source)));
+    cDevKL790s fresh;  // every leaf present
+    *fresh.controller.softwareVer.value() = 1;
+    EXPECT_TRUE(isWholeSettingsText(settingsText(fresh)));
+    for (const unsigned firmware : {10803u, 10900u, 1100000u, 1101339u}) {
+        SCOPED_TRACE(firmware);
+        cDevKL790s tree;
+        tree.setVersion(firmware);
+        fillDistinct(tree);
+        *tree.controller.softwareVer.value() = firmware;
+        EXPECT_TRUE(isWholeSettingsText(settingsText(tree)));
+    }
+}
+
+TEST(SettingsFileUnsealed, WholeTextIsTheWritersLinesAsTheParserReadsThem)
+{
+    const std::string head = "[controller]\r\nsoftwareVer=1220300\r\n";
+    for (const std::string& text : std::initializer_list<std::string>{
+             head,
+             "[controller]\nsoftwareVer=1220300\n",                          // LF alone
+             head + "\r\n\r\n[config.engine]\r\ncylCount=4\r\n\r\n",         // blank lines
+             " [ config.engine ] \r\n\tcylCount = 4 \r\n" + head,           // blanks the parser passes over
+             head + "[calib.changeOver]\r\nrailTempOn=-12\r\n[passport]\r\nmake=70, 105 ,97\r\n",
+             "[CONTROLLER]\r\nSOFTWAREVER=1\r\n",                            // names without regard to case
+             head + "[newSection]\r\nfuture=1,2\r\n",                        // unknown: passed over by a load
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(isWholeSettingsText(text));
+    }
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"empty", ""},
+        {"no softwareVer", "[config.engine]\r\ncylCount=4\r\n"},
+        {"softwareVer elsewhere", "[config]\r\nsoftwareVer=1220300\r\n"},
+        {"softwareVer negative", "[controller]\r\nsoftwareVer=-1\r\n"},
+        {"softwareVer two items", "[controller]\r\nsoftwareVer=1,2\r\n"},
+        {"softwareVer beyond 32 bits", "[controller]\r\nsoftwareVer=4294967296\r\n"},
+        {"a last line without its end", head + "[config.engine]\r\ncylCount=4"},
+        {"a comment", head + "; a comment\r\n"},
+        {"a hash comment", head + "# a comment\r\n"},
+        {"a key without =", head + "cylCount\r\n"},
+        {"text after a header", head + "[config.engine]x\r\n"},
+        {"an empty header", head + "[]\r\n"},
+        {"a double dot", head + "[config..engine]\r\n"},
+        {"a header not closed", head + "[config.engine\r\n"},
+        {"a key before any header", "cylCount=4\r\n" + head},
+        {"an empty key", head + "=4\r\n"},
+        {"a blank in a key", head + "cyl Count=4\r\n"},
+        {"an empty value", head + "cylCount=\r\n"},
+        {"an empty item", head + "make=1,,2\r\n"},
+        {"a plus", head + "cylCount=+4\r\n"},
+        {"a fraction", head + "cylCount=4.5\r\n"},
+        {"a quoted value", head + "cylCount=\"4\"\r\n"},
+        {"a letter in a number", head + "displacement=12a\r\n"},
+        {"a second =", head + "cylCount=4=5\r\n"},
+        {"a CR alone", head + "cylCount=4\rcylCount=5\r\n"},
+        {"a control character", head + "cylCount=4\x01\r\n"},
+        {"the padding of a text", head + std::string(3, '\x03') + "\r\n"},
+        {"a NUL", head + std::string("cylCount=4\0\r\n", 13)},
+        {"a byte beyond ASCII", head + "cylCount=4\xC3\xA9\r\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(isWholeSettingsText(c.text));
+    }
+}
+
+TEST_F(SettingsFile, AFileOfTheFormatOfBeforeTheSealOpensAsUnsealed)
+{
+    const std::string text = settingsText(source);
+    const tBytes sealed = encipherSettings(text, kKey);
+    const sSettingsText fromSealed = openSettings(sealed, kKey);
+    EXPECT_EQ(fromSealed.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(fromSealed.seal, eSettingsSeal::kSealed);
+    EXPECT_EQ(fromSealed.text, text);
+
+    const tBytes unsealed = unsealedFile(text);
+    ASSERT_EQ((unsealed.size() - 32) % 8, 0u) << "the sealed layout fits it too: its tag check fails first";
+    EXPECT_EQ(decipherSettings(unsealed, kKey).refusal, eSettingsRefusal::kDamaged) << "the strict reading";
+    const sSettingsText opened = openSettings(unsealed, kKey);
+    EXPECT_EQ(opened.refusal, eSettingsRefusal::kNone);
+    EXPECT_EQ(opened.seal, eSettingsSeal::kUnsealed);
+    EXPECT_EQ(opened.text, text);
+
+    // Too short for the sealed layout: 29 bytes of text, 40 of file.
+    const std::string least = "[controller]\r\nsoftwareVer=1\r\n";
+    ASSERT_EQ(unsealedFile(least).size(), 40u);
+    EXPECT_EQ(decipherSettings(unsealedFile(least), kKey).refusal, eSettingsRefusal::kNoSettings);
+    EXPECT_EQ(openSettings(unsealedFile(least), kKey).seal, eSettingsSeal::kUnsealed);
+    EXPECT_EQ(openSettings(unsealedFile(least), kKey).text, least);
+}
+
+// What a seal is for: without one, a changed digit opens as another digit (a bit of the IV flips the
+// same bit of the first block's text and garbles nothing).
+TEST(SettingsFileUnsealed, DamageThatKeepsTheTextWholeCannotBeSeen)
+{
+    const std::string text = "[a]\r\nk=4\r\n[controller]\r\nsoftwareVer=1220300\r\n";
+    ASSERT_EQ(text.find("4\r\n"), 7u);
+    tBytes file = unsealedFile(text);
+    file[7] ^= 0x01;
+    const sSettingsText opened = openSettings(file, kKey);
+    EXPECT_EQ(opened.seal, eSettingsSeal::kUnsealed);
+    EXPECT_TRUE(opened.text.starts_with("[a]\r\nk=5\r\n"));
+}
+
+TEST(SettingsFileUnsealed, AnythingElseKeepsTheSealedReadingsRefusal)
+{
+    const std::string head = "[controller]\r\nsoftwareVer=1220300\r\n";
+    const std::string text = head + "[config.engine]\r\ncylCount=4\r\ndisplacement=1600\r\n";
+    const tBytes file = unsealedFile(text);
+    const struct {
+        const char* what;
+        tBytes file;
+        tBytes key;
+        eSettingsRefusal refusal;
+    } cases[] = {
+        {"another key", file, *settingsKeyBytes("0011223344556677"), eSettingsRefusal::kDamaged},
+        {"a text with a comment", unsealedFile(head + ";x\r\n"), kKey, eSettingsRefusal::kDamaged},
+        {"a text without softwareVer", unsealedFile("[config.engine]\r\ncylCount=4\r\ndisplacement=1600\r\n"), kKey,
+         eSettingsRefusal::kDamaged},
+        {"a short one without softwareVer", unsealedFile("[config.engine]\r\ncylCount=4\r\n"), kKey,
+         eSettingsRefusal::kNoSettings},  // 40 bytes: no room for a tag
+        {"a bit of the first block", [&] { tBytes f = file; f[9] ^= 0x01; return f; }(), kKey,
+         eSettingsRefusal::kDamaged},
+        {"a block short", tBytes(file.begin(), file.end() - 8), kKey, eSettingsRefusal::kDamaged},
+        {"a byte short", tBytes(file.begin(), file.end() - 1), kKey, eSettingsRefusal::kNoSettings},
+        {"a byte long", [&] { tBytes f = file; f.push_back(0); return f; }(), kKey, eSettingsRefusal::kNoSettings},
+        {"the least too short", tBytes(8, 0), kKey, eSettingsRefusal::kNoSettings},
+        {"empty", tBytes(), kKey, eSettingsRefusal::kNoSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sSettingsText refused = openSettings(c.file, c.key);
+        EXPECT_EQ(refused.refusal, c.refusal);
+        EXPECT_TRUE(refused.text.empty());
+    }
+}
+
+// Cut anywhere, a sealed file opens in no form: deciphered whole, what is left of its tag ends the
+// text as noise, or its padding or length is lost. Cut exactly at its tag it is, byte for byte, a
+// file of the old format.
+TEST_F(SettingsFile, ASealedFileCutShortOrChangedIsRefusedInEveryForm)
+{
+    const std::string text = "[controller]\r\nsoftwareVer=1220300\r\n[config.engine]\r\ncylCount=4\r\n"
+                             "displacement=1600\r\n[passport]\r\nmake=70,105,97,116,0,0,0,0,0,0\r\n";
+    const tBytes sealed = encipherSettings(text, kKey);
+    for (std::size_t cut = 1; cut < sealed.size(); ++cut) {
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        const sSettingsText opened = openSettings(tBytes(sealed.begin(), sealed.end() - std::ptrdiff_t(cut)), kKey);
+        if (cut == 32) {
+            EXPECT_EQ(opened.seal, eSettingsSeal::kUnsealed);
+            continue;
+        }
+        EXPECT_NE(opened.refusal, eSettingsRefusal::kNone);
+        EXPECT_TRUE(opened.text.empty());
+    }
+    for (std::size_t at = 0; at < sealed.size(); ++at) {
+        for (const std::uint8_t bit : {0x01, 0x80}) {
+            SCOPED_TRACE("byte " + std::to_string(at) + " bit " + std::to_string(bit));
+            tBytes changed = sealed;
+            changed[at] ^= bit;
+            EXPECT_NE(openSettings(changed, kKey).refusal, eSettingsRefusal::kNone);
+        }
+    }
+    // The full text of a tree, cut by whole blocks.
+    const tBytes full = encipherSettings(settingsText(source), kKey);
+    for (std::size_t cut = 8; cut < full.size(); cut += 8) {
+        if (cut == 32) continue;
+        SCOPED_TRACE("full cut " + std::to_string(cut));
+        EXPECT_NE(openSettings(tBytes(full.begin(), full.end() - std::ptrdiff_t(cut)), kKey).refusal,
+                  eSettingsRefusal::kNone);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "gui/datatransfer/Gui_flasher.h"
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"
+#include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
@@ -71,6 +72,14 @@ std::optional<std::vector<std::uint8_t>> settingsKey() { return settingsKeyBytes
 
 // The message box cuts off what does not fit a line, so the texts carry their own line breaks.
 QString notOursText() { return translate("The file holds no settings\nof this program."); }
+
+// A file of the format of before the seal: the question before it loads.
+QString unsealedQuestion()
+{
+    // TRANSLATORS: the question box shows four lines of about 35 characters; keep the line breaks.
+    return translate("This settings file carries no\nintegrity seal (an older format),\n"
+                     "so damage to it cannot be detected.\nLoad it anyway?");
+}
 
 QString refusalText(const sSettingsLoad& load)
 {
@@ -240,30 +249,53 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         tell(settingsKeyProblem());
         return false;
     }
-    const sSettingsText deciphered = decipherSettings(image, *key);
-    const bool isConnected = devDaemon->isReady();
-    cDevKL790s staging;
-    sSettingsLoad load;
-    load.refusal = deciphered.refusal;
-    if (load.refusal == eSettingsRefusal::kNone) {
+    const sSettingsText opened = openSettings(image, *key);
+    if (opened.refusal != eSettingsRefusal::kNone) {
+        sSettingsLoad refused;
+        refused.refusal = opened.refusal;
+        tell(refusalText(refused));
+        return false;
+    }
+    if (opened.seal == eSettingsSeal::kUnsealed) {
+        // A file that would be refused is refused without the question; the trial is made on a
+        // private copy and drops it.
+        cDevKL790s trial;
         {
             const cTreeLock lock(*gDevice);
-            staging.copyFrom(*gDevice);
+            trial.copyFrom(*gDevice);
         }
-        load = parseSettingsText(deciphered.text, staging, !isConnected);
+        const sSettingsLoad tried = parseSettingsText(opened.text, trial, !devDaemon->isIdentified());
+        if (tried.refusal != eSettingsRefusal::kNone) {
+            tell(refusalText(tried));
+            return false;
+        }
+        if (ConfirmForm == nullptr || !ConfirmForm->ask(unsealedQuestion())) return false;
+    }
+    // Whether a controller's layout is in the tree is decided under the tree's lock, in the same hold
+    // as the edit: the device daemon lays the tree out for a controller it identified only under it,
+    // also while it connects (before isReady()), and a question or a parse takes time in which it
+    // may. Only without one does the tree take the file's firmware and identity.
+    bool isConnected = false;
+    cDevKL790s staging;
+    sSettingsLoad load;
+    unsigned char id = 0, hardwareVer = 0, emulation = 0;
+    {
+        const cTreeLock lock(*gDevice);
+        isConnected = devDaemon->isIdentified();
+        staging.copyFrom(*gDevice);
+        load = parseSettingsText(opened.text, staging, !isConnected);
+        if (load.refusal == eSettingsRefusal::kNone) {
+            const cTreeEdit change(*gDevice);
+            if (!isConnected) gDevice->setVersion(load.softwareVer);
+            copyLoadedSettings(staging, *gDevice, load.leaves);
+            id = *gDevice->controller.id.value();
+            hardwareVer = *gDevice->controller.hardwareVer.value();
+            emulation = *gDevice->config.engine.sensorEmulation.value();
+        }
     }
     if (load.refusal != eSettingsRefusal::kNone) {
         tell(refusalText(load));
         return false;
-    }
-    unsigned char id = 0, hardwareVer = 0, emulation = 0;
-    {
-        const cTreeEdit change(*gDevice);
-        if (!isConnected) gDevice->setVersion(load.softwareVer);
-        copyLoadedSettings(staging, *gDevice, load.leaves);
-        id = *gDevice->controller.id.value();
-        hardwareVer = *gDevice->controller.hardwareVer.value();
-        emulation = *gDevice->config.engine.sensorEmulation.value();
     }
     if (!isConnected && gCapabilities != nullptr)
         gCapabilities->update(load.softwareVer, id, load.softwareVer < kEmulationCapabilityVersion ? 0 : emulation,

@@ -55,7 +55,10 @@ public:
     void writeSettings(QIODevice& stream);
     // Loads a settings image into the tree and refreshes the configuration and calibration
     // windows; false, one message shown and the tree untouched when it is refused: one text for a
-    // damaged file or another key, another for a file that is not ours.
+    // damaged file or another key, another for a file that is not ours. An image of the format of
+    // before the seal (openSettings: kUnsealed) that would load is first put to the fitter in the
+    // confirm box; false, and the tree untouched, when he answers no. With no controller identified
+    // at the moment of the edit (decided under the tree's lock) the tree takes the file's firmware.
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();

@@ -12,6 +12,7 @@ class cProgramDevDaemonAccess : public cDevDaemonAccess {
 public:
     const void* current() override { return gDevDaemon; }
     bool isReady() override { return gDevDaemon != nullptr && wiring.isDevDaemonReady(gDevDaemon); }
+    bool isIdentified() override { return gDevDaemon != nullptr && gDevDaemon->softwareVer() != 0; }
     void setWriteThreshold(int priority) override
     {
         if (gDevDaemon != nullptr) gDevDaemon->setWriteThreshold(priority);

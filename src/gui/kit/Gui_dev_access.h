@@ -15,6 +15,14 @@ public:
     virtual const void* current() = 0;
     // The daemon has read the controller's configuration; false when there is none.
     virtual bool isReady() = 0;
+    // The daemon has identified a controller and laid the tree out for its firmware (before it reads
+    // the configuration, so also while isReady() is still false): from then until its next
+    // identification try, or while a daemon that ended so stays current, the tree's layout is the
+    // controller's. The daemon notes the firmware and then lays the tree out under the tree's lock:
+    // true may come a moment before the layout; false taken under that lock means nothing is laid
+    // out until it is released, and then the tree is laid out anew for the controller. No wait;
+    // false when there is none.
+    virtual bool isIdentified() = 0;
     virtual void setWriteThreshold(int priority) = 0;
     virtual void setReadThreshold(int priority) = 0;
     // Hands the typed password (the controller's 8-bit characters) to the login step.

@@ -1,8 +1,9 @@
 // The data-transfer screen among the main window and recording screens: its keys, the refresh of
 // the passport and company fields, the passport edits' write-back, the settings file saved and
-// loaded (refusals leave the tree as it was), the capture-header import, the flashing program with
-// a stand-in script, the password dialogs and the store request, and the file chooser. The file
-// format and the cipher are pinned in tests/app and tests/cipher.
+// loaded (refusals leave the tree as it was; a file without a seal loads only after the question;
+// a controller identified before the edit keeps its layout), the capture-header import, the
+// flashing program with a stand-in script, the password dialogs and the store request, and the
+// file chooser. The file format and the cipher are pinned in tests/app and tests/cipher.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <utility>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/App_settings.h"
 #include "app/App_settings_file.h"
+#include "cipher/Cipher_blowfish.h"
 #include "device/Dev_fulmora.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/datatransfer/Gui_choose_dir.h"
@@ -109,6 +113,8 @@ protected:
         *device.diagn.tests.value() = 255;
         ini->writeString("Config", "DataDir", folder.path().string() + "/");
         makeMainForm();
+        // Naming the languages leaves the translation layer on the last one probed.
+        useLanguage(QStringLiteral("en"));
         modalTimer.setInterval(5);
         QObject::connect(&modalTimer, &QTimer::timeout, [this] { answerModal(); });
         modalTimer.start();
@@ -136,6 +142,7 @@ protected:
             InfoForm->setModalResult(kMrOk);
         } else if (modal == ConfirmForm) {
             questions.append(ConfirmForm->findChild<QLabel*>(QStringLiteral("TextLL"))->text());
+            if (whileAsked) std::exchange(whileAsked, nullptr)();
             ConfirmForm->setModalResult(confirmAnswer ? kMrYes : kMrNo);
         } else if (!modalActions.empty() && !isActing) {
             // Run outside this timer's own call: a timer does not fire again while it runs, and
@@ -164,6 +171,31 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
 
+    std::vector<std::uint8_t> key() { return *settingsKeyBytes(readSettingsKey(*ini)); }
+
+    // The text of a sealed image, enciphered by the tests' own cipher in the format of before the
+    // seal: the IV and the padded text, no tag.
+    std::vector<std::uint8_t> unsealedImage(const std::vector<std::uint8_t>& sealed)
+    {
+        const sSettingsText opened = decipherSettings(sealed, key());
+        EXPECT_EQ(opened.refusal, eSettingsRefusal::kNone);
+        return unsealedImage(opened.text);
+    }
+    std::vector<std::uint8_t> unsealedImage(const std::string& text)
+    {
+        return cBlowfish(key()).encipher(std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // A fresh tree at no firmware, but "no test" kept, as the fixture starts.
+    void blankTree()
+    {
+        cDevKL790s blank;
+        cTreeEdit edit(device);
+        device.copyFrom(blank);
+        device.setVersion(0);
+        *device.diagn.tests.value() = 255;
+    }
+
     cDevKL790s device;
     cFulmora capabilities;
     cScopedGlobal<cDevKL790s*> deviceGlobal{gDevice, &device};
@@ -176,6 +208,8 @@ protected:
     QStringList messages;
     QStringList questions;
     bool confirmAnswer = true;
+    // Runs once while the next question is open, before it is answered.
+    std::function<void()> whileAsked;
     bool isActing = false;
 };
 
@@ -381,6 +415,226 @@ TEST_F(DataExTest, AFileThatIsNoRegularFileOrTooLargeIsRefusedNamingIt)
         EXPECT_TRUE(log.empty());
         EXPECT_EQ(treeBytes(), before);
     }
+}
+
+const QString kUnsealedQuestion = QStringLiteral("This settings file carries no\nintegrity seal (an older format),\n"
+                                                 "so damage to it cannot be detected.\nLoad it anyway?");
+const QString kDamaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
+
+// A file of the format of before the seal is asked about, and Yes loads what the sealed file of the
+// same text loads: the same leaves, the same refreshes, the controller's scale for K.
+TEST_F(DataExTest, YesLoadsAFileWithoutASealAsTheSealedOneLoads)
+{
+    *device.config.engine.cylCount.value() = 6;
+    *device.controller.dummy2.value() = 1234;
+    *device.calib.autoCalib.k.value() = 1000;
+    form->CompanyMM->setText("ACME Gas");
+    const std::vector<std::uint8_t> sealed = savedImage("sealed.kx9");
+    const std::vector<std::uint8_t> unsealed = unsealedImage(sealed);
+    ASSERT_EQ((unsealed.size() - 32) % 8, 0u) << "the sealed layout fits it too";
+
+    blankTree();
+    log.clear();
+    ASSERT_TRUE(form->readSettings(sealed));
+    EXPECT_TRUE(questions.isEmpty()) << "a sealed file loads as before";
+    const std::string loaded = treeBytes();
+    const tCallLog refreshes = log;
+    EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
+
+    blankTree();
+    log.clear();
+    capabilities.update(0, 0, 0, 0);
+    ASSERT_NE(treeBytes(), loaded);
+    confirmAnswer = true;
+    ASSERT_TRUE(form->readSettings(unsealed));
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(treeBytes(), loaded);
+    EXPECT_EQ(log, refreshes);
+    EXPECT_EQ(capabilities.softwareVersion(), kFirmware);
+
+    // The question goes through the translation layer.
+    useLanguage(QStringLiteral("pl"));
+    confirmAnswer = false;
+    EXPECT_FALSE(form->readSettings(unsealed));
+    EXPECT_EQ(questions.last(), QStringLiteral("Ten plik ustawie\u0144 nie ma piecz\u0119ci\n"
+                                               "integralno\u015Bci (starszy format),\n"
+                                               "wi\u0119c jego uszkodzenia nie da si\u0119\n"
+                                               "wykry\u0107. Wczyta\u0107 go mimo to?"));
+    useLanguage(QStringLiteral("en"));
+    confirmAnswer = true;
+
+    // Connected to an older controller: settings only, K in its scale, as from the sealed file.
+    devDaemon.exists = devDaemon.ready = true;
+    auto olderController = [this] {
+        cTreeEdit edit(device);
+        device.setVersion(10803);
+        *device.controller.softwareVer.value() = 10803;
+        *device.controller.id.value() = 7;
+        *device.calib.autoCalib.k.value() = 500;
+        *device.config.engine.cylCount.value() = 4;
+    };
+    olderController();
+    ASSERT_TRUE(form->readSettings(sealed));
+    const std::string loadedConnected = treeBytes();
+    olderController();
+    questions.clear();
+    ASSERT_TRUE(form->readSettings(unsealed));
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
+    EXPECT_EQ(treeBytes(), loadedConnected);
+    EXPECT_EQ(*device.calib.autoCalib.k.value(), 1024);
+    EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
+    EXPECT_EQ(*device.controller.softwareVer.value(), 10803u);
+    EXPECT_EQ(*device.controller.id.value(), 7);
+}
+
+TEST_F(DataExTest, NoToAFileWithoutASealLeavesEveryLeafAndTheControllerAlone)
+{
+    *device.config.engine.cylCount.value() = 6;
+    const std::vector<std::uint8_t> unsealed = unsealedImage(savedImage("old.kx9"));
+    *device.config.engine.cylCount.value() = 3;
+    {
+        cTreeEdit edit(device);
+        device.setVersion(1101339);
+        *device.controller.softwareVer.value() = 1101339;
+    }
+    capabilities.update(1101339, 1, 0, 2);
+    const std::string before = treeBytes();
+    log.clear();
+
+    confirmAnswer = false;
+    EXPECT_FALSE(form->readSettings(unsealed));
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
+    EXPECT_TRUE(messages.isEmpty());
+    // No leaf changed and none asks to be written: the device daemon has nothing to send.
+    EXPECT_EQ(treeBytes(), before);
+    std::vector<cElement*> requested;
+    device.collectWriteRequested(requested);
+    EXPECT_TRUE(requested.empty());
+    EXPECT_TRUE(log.empty()) << "no window refreshed";
+    EXPECT_EQ(capabilities.softwareVersion(), 1101339u);
+
+    // The same through the load button: nothing is written either.
+    const auto files = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+    folder.write("older.kx9", std::string(unsealed.begin(), unsealed.end()));
+    chooser->answer = QString::fromStdString((folder.path() / "older.kx9").string());
+    form->LoadBtnClick();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(treeBytes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), files + 1);
+}
+
+TEST_F(DataExTest, WhatIsNotWholeOrIsASealedFileCutShortIsRefusedWithoutAQuestion)
+{
+    *device.config.engine.cylCount.value() = 4;
+    const std::vector<std::uint8_t> sealed = savedImage("cut.kx9");
+    const std::string text = decipherSettings(sealed, key()).text;
+    ASSERT_TRUE(text.starts_with("[config.engine]\r\ncylCount=4\r\n"));
+    *device.config.engine.cylCount.value() = 3;
+    const std::string before = treeBytes();
+    auto replaced = [&text](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        QString message;
+    } cases[] = {
+        {"a comment line", unsealedImage(";x\r\n" + text), kDamaged},
+        {"a line without =", unsealedImage(replaced("cylCount=4", "cylCount 4")), kDamaged},
+        {"no softwareVer", unsealedImage(replaced("softwareVer=", "softwareVex=")), kDamaged},
+        {"a control character", unsealedImage(replaced("cylCount=4", "cylCount=4\x01")), kDamaged},
+        {"a value out of range", unsealedImage(replaced("cylCount=4", "cylCount=256")),
+         QStringLiteral("This settings file\nis damaged:\nconfig.engine.cylCount")},
+        {"a sealed file a byte short", std::vector<std::uint8_t>(sealed.begin(), sealed.end() - 1),
+         QStringLiteral("The file holds no settings\nof this program.")},
+        {"a sealed file a block short", std::vector<std::uint8_t>(sealed.begin(), sealed.end() - 8), kDamaged},
+        {"a sealed file three blocks short", std::vector<std::uint8_t>(sealed.begin(), sealed.end() - 24), kDamaged},
+        {"a sealed file five blocks short", std::vector<std::uint8_t>(sealed.begin(), sealed.end() - 40), kDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        questions.clear();
+        log.clear();
+        EXPECT_FALSE(form->readSettings(c.file));
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(messages, QStringList{c.message});
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(treeBytes(), before);
+    }
+}
+
+TEST_F(DataExTest, ACaptureLogsSettingsLineWithoutASealIsAskedAboutToo)
+{
+    *device.config.engine.cylCount.value() = 5;
+    const std::vector<std::uint8_t> unsealed = unsealedImage(savedImage("any.kx9"));
+    *device.config.engine.cylCount.value() = 2;
+    std::string line = "; ";
+    for (const std::uint8_t b : unsealed) {
+        line += char(0x20 + (b & 0x0F));
+        line += char(0x20 + (b >> 4));
+    }
+    folder.write("old.dat", line + "\r\n; second line\r\n");
+    chooser->answer = QString::fromStdString((folder.path() / "old.dat").string());
+    confirmAnswer = false;
+    form->importCaptureHeader();
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
+    EXPECT_EQ(*device.config.engine.cylCount.value(), 2);
+    confirmAnswer = true;
+    form->importCaptureHeader();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(*device.config.engine.cylCount.value(), 5);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The device daemon lays the tree out for a controller it identified before it reads the
+// configuration, so before isReady(). A load decides under the tree's lock, in the hold of its edit,
+// whether that happened: the controller's layout and identity stay, and the file gives settings only.
+TEST_F(DataExTest, AControllerIdentifiedBeforeTheEditKeepsItsLayoutAndIdentity)
+{
+    *device.calib.autoCalib.k.value() = 1000;
+    *device.config.engine.cylCount.value() = 6;
+    const std::vector<std::uint8_t> sealed = savedImage("new.kx9");
+    const std::vector<std::uint8_t> unsealed = unsealedImage(sealed);
+    auto identify = [this] {
+        cTreeEdit edit(device);
+        device.setVersion(10803);
+        *device.controller.softwareVer.value() = 10803;
+        *device.controller.id.value() = 7;
+        *device.controller.hardwareVer.value() = 3;
+        *device.calib.autoCalib.k.value() = 500;
+        *device.config.engine.cylCount.value() = 4;
+        devDaemon.exists = devDaemon.identified = true;
+    };
+    auto expectTheControllersLayout = [this] {
+        EXPECT_EQ(*device.controller.softwareVer.value(), 10803u);
+        EXPECT_FALSE(device.passport.make.isPresent()) << "no passport below 1100000";
+        EXPECT_EQ(*device.controller.id.value(), 7);
+        EXPECT_EQ(*device.controller.hardwareVer.value(), 3);
+        EXPECT_EQ(*device.calib.autoCalib.k.value(), 1024) << "1.000 in the controller's scale";
+        EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
+        EXPECT_EQ(capabilities.softwareVersion(), 0u) << "the daemon updates them after its read";
+    };
+
+    // Identified while the fitter reads the question about a file without a seal.
+    blankTree();
+    capabilities.update(0, 0, 0, 0);
+    whileAsked = identify;
+    ASSERT_TRUE(form->readSettings(unsealed));
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
+    expectTheControllersLayout();
+
+    // Identified, the configuration still being read (not ready): a sealed file.
+    devDaemon.exists = devDaemon.identified = false;
+    blankTree();
+    identify();
+    ASSERT_FALSE(devDaemon.isReady());
+    ASSERT_TRUE(form->readSettings(sealed));
+    expectTheControllersLayout();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 // K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.

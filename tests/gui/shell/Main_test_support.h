@@ -53,6 +53,7 @@ public:
     explicit cFakeDevDaemon(tCallLog& log) : log(log) {}
     const void* current() override { return exists ? identity : nullptr; }
     bool isReady() override { return exists && ready; }
+    bool isIdentified() override { return exists && (identified || ready); }
     void setWriteThreshold(int p) override { log.push_back("write threshold " + std::to_string(p)); }
     void setReadThreshold(int p) override { log.push_back("read threshold " + std::to_string(p)); }
     void supplyPassword(const std::string& password) override { supplied.push_back(password); }
@@ -65,6 +66,8 @@ public:
     tCallLog& log;
     bool exists = false;
     bool ready = false;
+    // Identified and the tree laid out, the configuration not read yet; ready implies it.
+    bool identified = false;
     const void* identity = &exists;
     std::vector<std::string> supplied;
     int stopped = 0;
