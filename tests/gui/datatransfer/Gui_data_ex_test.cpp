@@ -93,6 +93,9 @@ void setText(cArray<unsigned char[10], unsigned char>& field, const char* text)
     std::memcpy(field.items(), text, std::strlen(text));
 }
 
+// The message of a file whose seal does not check and that is no file of the older format either.
+const QString kDamaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
+
 class DataExTest : public MainWindowFixture {
 protected:
     DataExTest()
@@ -349,7 +352,6 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
     ASSERT_TRUE(text.starts_with("[config.engine]\r\ncylCount=4\r\n"));
     *device.config.engine.cylCount.value() = 3;
     const std::string before = treeBytes();
-    const QString damaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
     const QString notOurs = QStringLiteral("The file holds no settings\nof this program.");
     // Flipping the file's byte n flips the text's byte n: the cipher runs in CBC mode behind an IV.
     auto flipped = [&image](std::size_t at) {
@@ -362,11 +364,11 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
         std::vector<std::uint8_t> file;
         QString message;
     } cases[] = {
-        {"the first block: a section's name", flipped(1), damaged},
-        {"a key's name", flipped(text.find("cylCount")), damaged},
-        {"a digit", flipped(text.find("cylCount=") + 9), damaged},
-        {"the last block", flipped(image.size() - 33), damaged},
-        {"a block short", std::vector<std::uint8_t>(image.begin(), image.end() - 8), damaged},
+        {"the first block: a section's name", flipped(1), kDamaged},
+        {"a key's name", flipped(text.find("cylCount")), kDamaged},
+        {"a digit", flipped(text.find("cylCount=") + 9), kDamaged},
+        {"the last block", flipped(image.size() - 33), kDamaged},
+        {"a block short", std::vector<std::uint8_t>(image.begin(), image.end() - 8), kDamaged},
         {"five bytes", std::vector<std::uint8_t>(5, 0), notOurs},
     };
     for (const auto& c : cases) {
@@ -382,7 +384,7 @@ TEST_F(DataExTest, RefusedFilesLeaveTheTreeAsItWasWithOneMessageThatSaysWhy)
     ini->writeString("Config", "SettingsKey", "00112233445566778899");
     messages.clear();
     EXPECT_FALSE(form->readSettings(image));
-    EXPECT_EQ(messages, QStringList{damaged});
+    EXPECT_EQ(messages, QStringList{kDamaged});
     EXPECT_EQ(treeBytes(), before);
 }
 
@@ -419,7 +421,6 @@ TEST_F(DataExTest, AFileThatIsNoRegularFileOrTooLargeIsRefusedNamingIt)
 
 const QString kUnsealedQuestion = QStringLiteral("This settings file carries no\nintegrity seal (an older format),\n"
                                                  "so damage to it cannot be detected.\nLoad it anyway?");
-const QString kDamaged = QStringLiteral("This settings file is\ndamaged or was written\nunder another key.");
 
 // A file of the format of before the seal is asked about, and Yes loads what the sealed file of the
 // same text loads: the same leaves, the same refreshes, the controller's scale for K.
