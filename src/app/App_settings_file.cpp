@@ -258,11 +258,14 @@ bool isIntegerList(std::string_view text)
     }
 }
 
-bool isVersionNumber(std::string_view text)
+// [controller] softwareVer's value: one unsigned 32-bit number, blanks around it passed over.
+std::optional<unsigned> versionNumber(std::string_view text)
 {
+    text = trimmed(text);
     unsigned version = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
-    return !text.empty() && isDigit(text.front()) && error == std::errc() && end == text.data() + text.size();
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return version;
 }
 
 }  // namespace
@@ -301,13 +304,12 @@ sSettingsLoad parseSettingsText(std::string_view text, cDevKL790s& staging, bool
     CSimpleIniA ini(true, true, false);  // UTF-8, repeated keys kept so they can be refused
     const char* version = nullptr;
     if (ini.LoadData(text.data(), text.size()) >= 0) version = ini.GetValue("controller", "softwareVer", nullptr);
-    unsigned softwareVer = 0;
-    const std::string_view versionText = version != nullptr ? trimmed(version) : std::string_view();
-    const auto [end, error] = std::from_chars(versionText.data(), versionText.data() + versionText.size(), softwareVer);
-    if (version == nullptr || versionText.empty() || error != std::errc() || end != versionText.data() + versionText.size()) {
+    const std::optional<unsigned> fileVersion = version != nullptr ? versionNumber(version) : std::nullopt;
+    if (!fileVersion) {
         load.refusal = eSettingsRefusal::kNoSettings;
         return load;
     }
+    const unsigned softwareVer = *fileVersion;
     load.softwareVer = softwareVer;
     if (takeIdentity) staging.setVersion(softwareVer);
     const unsigned targetFirmware = takeIdentity ? softwareVer : *staging.controller.softwareVer.value();
@@ -397,7 +399,7 @@ bool isWholeSettingsText(std::string_view text)
         if (!isInSection || equals == std::string_view::npos) return false;
         const std::string_view key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
         if (!isName(key) || !isIntegerList(value)) return false;
-        if (isInController && isEqualIgnoringCase(key, "softwareVer") && isVersionNumber(value)) hasVersion = true;
+        if (isInController && isEqualIgnoringCase(key, "softwareVer") && versionNumber(value)) hasVersion = true;
     }
     return hasVersion;
 }

@@ -213,7 +213,7 @@ int cFulmoraMibRsV0::bringInStep(unsigned char version)
 {
     if (inStep) return kOk;
     unsigned char bytes[4];
-    const int result = readMemWaiting(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience);
+    const int result = readMemAs(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience);
     // A 66 or 67 confirmed by the quiet after it is the controller's answer: in step all the same.
     return inStep ? kOk : result;
 }
@@ -247,13 +247,7 @@ int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char addre
 }
 
 int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
-                               const unsigned& size)
-{
-    return readMemWaiting(version, address, out, size, 1);
-}
-
-int cFulmoraMibRsV0::readMemWaiting(unsigned char version, const unsigned char address[3], unsigned char* out,
-                                    const unsigned& size, unsigned patience)
+                               const unsigned& size, unsigned patience)
 {
     if (!address || !out || size == 0 || !lower()) return kErrArgument;
     cDataBuf outgoing;

@@ -83,8 +83,9 @@ public:
 protected:
     int writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
                    const unsigned& size);
+    // `patience`: the receive time-outs the read waits through for its answer.
     int readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
-                  const unsigned& size);
+                  const unsigned& size, unsigned patience = 1);
 
 private:
     // One request out, one reply in; every failure but the port's own becomes kErrUnexpected. A
@@ -95,8 +96,6 @@ private:
     int bringInStep(unsigned char version);
     // The transfer's result, after draining the line when it was kErrUnexpected.
     int afterTransfer(int result);
-    int readMemWaiting(unsigned char version, const unsigned char address[3], unsigned char* out,
-                       const unsigned& size, unsigned patience);
 
     // A fresh stack meets only what its own requests brought; the device daemon resynchronises
     // before its first.
