@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_clock.h"
 
 namespace fulmora {
 
@@ -16,6 +18,8 @@ constexpr unsigned kHeaderLength = 5;   // request code, version byte, three add
 // Replies to earlier requests that one transfer passes over while it waits for its own; more than
 // this is no late reply but a line out of order.
 constexpr unsigned kMaxStaleReplies = 4;
+// Requests the link keeps count of at most: far more than fit in kLateReplyLimitMs of time-outs.
+constexpr std::size_t kMaxUnanswered = 16;
 
 void buildRequest(cDataBuf& made, unsigned char code, unsigned char version, const unsigned char address[3],
                   const unsigned char* data, unsigned size)
@@ -33,27 +37,23 @@ void wipe(cDataBuf& buf)
     if (buf.data()) std::memset(buf.data(), 0, buf.size());
 }
 
+// Every failure but the port's own is one of the line.
 int linkFailure(int result) { return result == kErrSystem ? kErrSystem : kErrUnexpected; }
 
-// A reply that cannot answer this request and so answers an earlier one, left on the line by a
-// time-out or sent twice: a read reply to a write, an acknowledgement to a read, or a read reply
-// whose echo names another address or dialect. Whatever else comes is this request's answer.
-bool answersEarlierRequest(const cDataBuf& request, const cDataBuf& reply)
+bool isAnEcho(const cDataBuf& frame)
 {
-    if (reply.size() == 0) return false;
-    const unsigned char code = reply.at(0);
-    if (request.at(0) == cFulmoraMibRsV0::kWrite) return code == cFulmoraMibRsV0::kReadReply;
-    if (code == cFulmoraMibRsV0::kWriteAck) return true;
-    return code == cFulmoraMibRsV0::kReadReply && reply.size() >= kHeaderLength &&
-           std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) != 0;
+    return frame.size() >= kHeaderLength && frame.at(0) == cFulmoraMibRsV0::kReadReply;
 }
 
-// A read reply whose echo names this read: nothing older than it can follow.
-bool echoesRequest(const cDataBuf& request, const cDataBuf& reply)
+// What the controller sends as an answer. Anything else is noise that happened to pass the CRC.
+bool isAnAnswer(const cDataBuf& frame)
 {
-    return request.at(0) == cFulmoraMibRsV0::kRead && reply.size() >= kHeaderLength &&
-           reply.at(0) == cFulmoraMibRsV0::kReadReply &&
-           std::memcmp(reply.data() + 1, request.data() + 1, kHeaderLength - 1) == 0;
+    switch (frame.at(0)) {
+    case cFulmoraMibRsV0::kWriteAck:
+    case cFulmoraMibRsV0::kPasswordRequired:
+    case cFulmoraMibRsV0::kReadRefused: return true;
+    default: return isAnEcho(frame);
+    }
 }
 
 int writeResult(const cDataBuf& reply)
@@ -168,16 +168,23 @@ int cFulmoraMibRsV0::readMem(const unsigned char address[3], unsigned char* out,
     return readMemAs(kVersionByte, address, out, size);
 }
 
-int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigned patience)
+int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigned patience, eAnswer answer)
 {
+    forgetLost(0);
     // What came while no request waited answers nothing asked now; a frame caught arriving is
-    // dropped to its end. Costs nothing on a line that holds nothing.
-    (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
+    // dropped to its end. Costs nothing on a line that holds nothing. While requests are
+    // unanswered it may be their answer, and is counted instead.
+    if (unanswered.empty()) (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
+    const bool wasInStep = isInStep();
     int result = lower()->send(outgoing);
     if (result != kOk) return linkFailure(result);
-    // A reply that a time-out left behind often arrives just after the next request went out: it
-    // is passed over while this transfer waits, byte by byte as ever, for its own. Out of step, an
-    // answer without an echo waits in `unconfirmed` until the line has been quiet after it.
+    if (unanswered.size() == kMaxUnanswered) unanswered.pop_front();
+    sUnanswered sent{{}, tickMs()};
+    std::memcpy(sent.header.data(), outgoing.data(), sent.header.size());
+    unanswered.push_back(sent);
+    // Replies to earlier requests are passed over while this transfer waits, byte by byte as ever,
+    // for its own. Out of step, its own answer without an echo waits in `unconfirmed` until the
+    // line has been quiet after it.
     cDataBuf unconfirmed;
     bool isUnconfirmed = false;
     for (unsigned stale = 0, quiet = 0;;) {
@@ -185,51 +192,137 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
         result = lower()->receive(frame);
         if (result == kErrTimeout && isUnconfirmed) {
             reply.assign(unconfirmed);
-            inStep = true;
+            if (isAnAnswer(reply)) answered();
             return kOk;
         }
-        if (result == kErrTimeout && ++quiet < patience) continue;
+        if (result == kErrTimeout) {
+            forgetLost(1);
+            if (++quiet < patience) continue;
+            return kErrTimeout;
+        }
         if (result != kOk) return linkFailure(result);
         // Whatever follows an unconfirmed answer shows it was a late one.
         isUnconfirmed = false;
-        if (answersEarlierRequest(outgoing, frame)) {
+        if (frame.size() == 0) return kErrUnexpected;
+        switch (answererOf(frame)) {
+        case eFrom::earlier:
+            continue;
+        case eFrom::earlierSameRead:
+            if (answer == eAnswer::own) continue;
+            reply.assign(frame);
+            return kOk;
+        case eFrom::stale:
             if (++stale > kMaxStaleReplies) return kErrUnexpected;
             continue;
+        case eFrom::current:
+            break;
         }
-        if (frame.size() == 0) return kErrUnexpected;
-        if (echoesRequest(outgoing, frame)) {
-            inStep = true;
-        } else if (!inStep) {
+        if (!wasInStep && !isAnEcho(frame)) {
             unconfirmed.assign(frame);
             isUnconfirmed = true;
             continue;
         }
         reply.assign(frame);
+        // A frame that fits no request answers nothing for certain.
+        if (isAnAnswer(frame)) answered();
         return kOk;
     }
 }
 
+cFulmoraMibRsV0::eFrom cFulmoraMibRsV0::answererOf(const cDataBuf& frame)
+{
+    const tHeader& current = unanswered.back().header;
+    const auto earlier = [&](auto takes) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i + 1 < unanswered.size(); ++i)
+            if (takes(unanswered[i].header)) return i;
+        return std::nullopt;
+    };
+    const auto forgetThrough = [&](std::size_t i) {
+        unanswered.erase(unanswered.begin(), unanswered.begin() + std::ptrdiff_t(i) + 1);
+    };
+    switch (frame.at(0)) {
+    case kReadReply: {
+        // Shorter than an echo, it fits no request; a write passes it over as it passes over
+        // every read reply.
+        if (!isAnEcho(frame)) return current[0] == kWrite ? eFrom::stale : eFrom::current;
+        tHeader echo{kRead};
+        std::memcpy(echo.data() + 1, frame.data() + 1, echo.size() - 1);
+        if (const auto i = earlier([&](const tHeader& h) { return h == echo; })) {
+            forgetThrough(*i);
+            return echo == current ? eFrom::earlierSameRead : eFrom::earlier;
+        }
+        return echo == current ? eFrom::current : eFrom::stale;
+    }
+    case kWriteAck:
+        if (const auto i = earlier([](const tHeader& h) { return h[0] == kWrite; })) {
+            forgetThrough(*i);
+            return eFrom::earlier;
+        }
+        return current[0] == kWrite ? eFrom::current : eFrom::stale;
+    case kPasswordRequired:
+    case kReadRefused:
+        if (unanswered.size() > 1) {
+            forgetThrough(0);
+            return eFrom::earlier;
+        }
+        return eFrom::current;
+    default:
+        // No request brings this: it is the transfer's unfitting reply, and counting it as an
+        // earlier request's answer would give the next answer to the wrong request.
+        return eFrom::current;
+    }
+}
+
+void cFulmoraMibRsV0::answered()
+{
+    unanswered.clear();
+    isUnsure = false;
+}
+
+void cFulmoraMibRsV0::forgetLost(std::size_t keep)
+{
+    const std::int64_t now = tickMs();
+    while (unanswered.size() > keep && now - unanswered.front().sentAtMs > kLateReplyLimitMs) unanswered.pop_front();
+}
+
 int cFulmoraMibRsV0::bringInStep(unsigned char version)
 {
-    if (inStep) return kOk;
+    if (isInStep()) return kOk;
     unsigned char bytes[4];
-    const int result = readMemAs(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience);
+    const int result =
+        readMemAs(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience, eAnswer::own);
     // A 66 or 67 confirmed by the quiet after it is the controller's answer: in step all the same.
-    return inStep ? kOk : result;
+    return isInStep() ? kOk : result;
 }
 
 int cFulmoraMibRsV0::afterTransfer(int result)
 {
-    // The missing or unfitting reply may still be on its way, or more like it: none of it may
-    // meet the next request.
-    if (result == kErrUnexpected) (void)resynchronise();
-    if (result == kErrSystem) inStep = false;
-    return result;
+    switch (result) {
+    case kErrTimeout:
+        // The answer may still come, and is counted when it does.
+        isUnsure = true;
+        return kErrUnexpected;
+    case kErrUnexpected:
+        // A frame that fits no request, or more stale ones than a late reply leaves: what the line
+        // brings cannot be counted. None of it, or more like it, may meet the next request.
+        unanswered.clear();
+        (void)resynchronise();
+        return result;
+    case kErrSystem:
+        isUnsure = true;
+        return result;
+    default:
+        return result;
+    }
 }
 
 int cFulmoraMibRsV0::resynchronise()
 {
-    inStep = false;
+    isUnsure = true;
+    forgetLost(0);
+    // Draining would drop the answers of unanswered requests uncounted, and the next request's
+    // answer would then be given to one of them.
+    if (!unanswered.empty()) return lower() ? kOk : kErrArgument;
     return cFulmoraLayer::resynchronise();
 }
 
@@ -241,19 +334,19 @@ int cFulmoraMibRsV0::writeMemAs(unsigned char version, const unsigned char addre
     cDataBuf outgoing;
     buildRequest(outgoing, kWrite, version, address, data, size);
     cDataBuf reply;
-    const int result = exchange(outgoing, reply, 1);
+    const int result = exchange(outgoing, reply, 1, eAnswer::own);
     wipe(outgoing);
     return afterTransfer(result == kOk ? writeResult(reply) : result);
 }
 
 int cFulmoraMibRsV0::readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
-                               const unsigned& size, unsigned patience)
+                               const unsigned& size, unsigned patience, eAnswer answer)
 {
     if (!address || !out || size == 0 || !lower()) return kErrArgument;
     cDataBuf outgoing;
     buildRequest(outgoing, kRead, version, address, nullptr, 0);
     cDataBuf reply;
-    const int result = exchange(outgoing, reply, patience);
+    const int result = exchange(outgoing, reply, patience, answer);
     return afterTransfer(result == kOk ? readResult(outgoing, reply, out, size) : result);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "link/Cm_ma_fulmora.h"
@@ -13,26 +16,37 @@ namespace fulmora {
 //   write  10 v a0 a1 a2 data...  ->  11 (acknowledged) | 66 (password required)
 //   read   12 v a0 a1 a2          ->  13 v a0 a1 a2 data... | 66 | 67 (read refused)
 //
-// Stale input never answers a request: what the line holds when a request goes out is dropped;
-// a reply that can only answer an earlier request (13 to a write, 11 to a read, 13 with another
-// echo) is passed over while the transfer waits on for its own; after a time-out or a reply that
-// does not fit, the line is drained until it has been quiet for a few byte times.
+// Stale input never answers a request. The controller answers in order, so the link keeps the
+// requests it sent that are still unanswered, oldest first, and gives each frame that comes to the
+// oldest one that can take it: an echoing 13 to the oldest read of that element, an 11 to the
+// oldest write, a 66 or 67 to the oldest request of all. What no request can take (13 to a write,
+// 11 to a read, 13 with another echo: a doubled or unasked frame) is passed over while the transfer
+// waits on for its own. A request unanswered for kLateReplyLimitMs is taken as lost.
 //
-// A reply may come later than any drain, though, and 11, 66 and 67 carry no echo: nothing tells a
-// late one from the answer to the request now waiting. So after a time-out, a reply that does not
-// fit or a resynchronise(), the link is out of step, and only a read reply that echoes its request
-// brings it back: the controller answers in order, so nothing older can follow that one.
+// While no request is unanswered, what the line holds when a request goes out is dropped. After a
+// reply that fits nothing, or more stale ones than a late reply leaves, frames cannot be counted:
+// the count is forgotten and the line drained until quiet for a few byte times. A time-out drains
+// nothing: the late answer is counted when it comes.
+//
+// The link is in step when nothing is unanswered and no reply it cannot count may come (one to an
+// earlier stack on the same line, or after a drain):
 //
 //   in step --time-out, unfitting reply, port failure, resynchronise()--> out of step
-//      ^                                                                      |
-//      +-- 13 echoing its read; 66/67 to a read with the line quiet after it -+
+//      ^                                                                       |
+//      +----- this request's own answer: everything sent before it is answered or lost ------+
 //
 // Out of step, a write (the login's and the random password's too) first sends the
-// identification read and waits, through up to kSyncPatience reply time-outs, passing over
-// whatever comes, for its answer; only then does the write go out. A 66 or 67 to a read is taken
-// only when the line stays quiet for a reply time-out after it, as the answer of a read behind a
-// late reply follows that reply at once. In step, every reply is taken as it comes: a healthy link
-// sends and waits exactly as it would without this.
+// identification read and waits, through up to kSyncPatience reply time-outs, for that read's own
+// answer; only then does the write go out. A request's own 66 or 67 is taken only when the line
+// stays quiet for a reply time-out after it, as the answer of a request behind a late reply
+// follows that reply at once. A read takes the echoing reply of an earlier read of the same element
+// as its data and stays unanswered itself. In step, every reply is taken as it comes: a healthy
+// link sends and waits exactly as it would without this.
+//
+// A lost request or reply leaves one request too many counted: until it is taken as lost, the next
+// answer without an echo is given to it and the request waiting times out. A result may be a
+// time-out, never another request's answer; but a doubled 66 or 67 just before a lost answer
+// cannot be told from that answer.
 //
 // An element's address is the first three entries of its chunk path (1-based positions among
 // present siblings), 0 where the path is shorter. A few elements are addressed without the map:
@@ -55,6 +69,8 @@ public:
     // Reply time-outs the read that brings the link back in step waits through for its own answer:
     // with the port's 200 ms, a reply up to 2 s late still meets it.
     static constexpr unsigned kSyncPatience = 10;
+    // A reply later than this is taken as lost: as long as the read above waits.
+    static constexpr std::int64_t kLateReplyLimitMs = 2000;
 
     bool isDeviceLittleEndian() const override;
     int readSoftwareVer(unsigned& out) override;
@@ -68,9 +84,10 @@ public:
     // a stale chunk (its element changed size since the map's build) or an empty one.
     int writeChunk(const cDataMapChunk& chunk) override;
     int readChunk(cDataMapChunk& chunk) override;
-    // Drains the line and leaves the link out of step.
+    // Leaves the link out of step. Drains the line unless requests are unanswered: their answers
+    // are then counted as they come.
     int resynchronise() override;
-    bool isInStep() const { return inStep; }
+    bool isInStep() const { return !isUnsure && unanswered.empty(); }
 
     virtual void chunkAddress(unsigned char address[3], const cTreeMapChunk& chunk);
     // kOk, kErrArgument, kErrSystem, kErrUnexpected or kErrPassword.
@@ -81,25 +98,49 @@ public:
     virtual int readMem(const unsigned char address[3], unsigned char* out, const unsigned& size);
 
 protected:
+    // What answers a transfer: the first echo of an earlier read of the same element too, or only
+    // the request's own answer.
+    enum class eAnswer { sameRead, own };
+
     int writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
                    const unsigned& size);
     // `patience`: the receive time-outs the read waits through for its answer.
     int readMemAs(unsigned char version, const unsigned char address[3], unsigned char* out,
-                  const unsigned& size, unsigned patience = 1);
+                  const unsigned& size, unsigned patience = 1, eAnswer answer = eAnswer::sameRead);
 
 private:
-    // One request out, one reply in; every failure but the port's own becomes kErrUnexpected. A
-    // receive time-out ends the wait after `patience` of them.
-    int exchange(const cDataBuf& request, cDataBuf& reply, unsigned patience);
+    // Code, dialect byte and address of a request.
+    using tHeader = std::array<unsigned char, 5>;
+    struct sUnanswered {
+        tHeader header;
+        std::int64_t sentAtMs;
+    };
+    // Whom a frame answers.
+    enum class eFrom { earlier, earlierSameRead, stale, current };
+
+    // One request out, one reply in. kErrTimeout after `patience` receive time-outs without an
+    // answer (the request stays counted), kErrSystem when the port failed, kErrUnexpected for a
+    // line whose frames cannot be counted.
+    int exchange(const cDataBuf& request, cDataBuf& reply, unsigned patience, eAnswer answer);
+    // Gives the frame to the oldest unanswered request that can take it, the one in transfer (the
+    // last) included, and forgets the requests before it: the controller answers in order.
+    eFrom answererOf(const cDataBuf& frame);
+    // The request in transfer is answered, and so everything sent before it.
+    void answered();
+    // Drops requests unanswered for longer than kLateReplyLimitMs, keeping the last `keep`.
+    void forgetLost(std::size_t keep);
     // The identification read in the dialect of `version`, when out of step: kOk once in step,
     // else the read's failure.
     int bringInStep(unsigned char version);
-    // The transfer's result, after draining the line when it was kErrUnexpected.
+    // The transfer's result for the caller (a time-out is kErrUnexpected), after forgetting the
+    // count and draining the line when the line could not be counted.
     int afterTransfer(int result);
 
-    // A fresh stack meets only what its own requests brought; the device daemon resynchronises
-    // before its first.
-    bool inStep = true;
+    // Sent and not answered yet, oldest first; during a transfer its request is the last.
+    std::deque<sUnanswered> unanswered;
+    // Replies the link cannot count may still come. A fresh stack meets only what its own requests
+    // brought; the device daemon resynchronises before its first.
+    bool isUnsure = false;
     // The chunk's tree node when it can be transferred; null otherwise.
     static const cTreeMapChunk* transferable(const cDataMapChunk& chunk);
 };

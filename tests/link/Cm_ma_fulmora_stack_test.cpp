@@ -305,6 +305,74 @@ INSTANTIATE_TEST_SUITE_P(BothDialects, LateReplies,
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
+// Two or three replies late in a row, as from a controller busy writing its memory: the read that
+// should bring the link back in step may itself be late. A result may be a time-out, never another
+// request's answer; once the line has been quiet the link works again.
+class RepliesLateInARow : public ::testing::TestWithParam<std::tuple<int, int, int>> {
+protected:
+    int dialect() const { return std::get<0>(GetParam()); }
+    std::string late() const
+    {
+        return std::to_string(std::get<1>(GetParam())) + ":" + std::to_string(std::get<2>(GetParam()));
+    }
+    // Asks until the controller answers, as the device daemon does after a pause.
+    static bool identifies(cFulmoraMibRsV0& link)
+    {
+        unsigned version = 0;
+        return fulmora::testing::eventually([&] { return link.readSoftwareVer(version) == kOk && version == 1220300u; });
+    }
+    static constexpr unsigned char kK[3] = {2, 5, 13};
+    static constexpr unsigned char kNowhere[3] = {9, 9, 9};
+};
+
+TEST_P(RepliesLateInARow, TheRightPasswordIsNeverReportedWrong)
+{
+    Simulated s({"--firmware", "1220300", "--password", "abc", "--late", late()}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char k[2] = {0x05, 0x4D};
+    const int first = s.link->writeMem(kK, k, 2);
+    EXPECT_TRUE(first == kErrPassword || first == kErrUnexpected) << first;
+    const int login = s.link->login("abc");
+    EXPECT_TRUE(login == kOk || login == kErrUnexpected) << login;
+    EXPECT_TRUE(identifies(*s.link)) << "the controller took the password";
+}
+
+TEST_P(RepliesLateInARow, AnAnsweredIdentificationIsNeverRefused)
+{
+    Simulated s({"--firmware", "1220300", "--late", late()}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char byte = 1;
+    EXPECT_EQ(s.link->writeMem(kNowhere, &byte, 1), kErrUnexpected);
+    unsigned version = 0;
+    const int identification = s.link->readSoftwareVer(version);
+    EXPECT_TRUE(identification == kOk || identification == kErrUnexpected) << identification;
+    EXPECT_EQ(version, identification == kOk ? 1220300u : 0u);
+    EXPECT_TRUE(identifies(*s.link));
+}
+
+TEST_P(RepliesLateInARow, ARefusedWriteIsNeverReportedDone)
+{
+    Simulated s({"--firmware", "1220300", "--late", late()}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char k[2] = {0x05, 0x4D}, byte = 1;
+    const int first = s.link->writeMem(kK, k, 2);
+    EXPECT_TRUE(first == kOk || first == kErrUnexpected) << first;
+    EXPECT_EQ(s.link->writeMem(kNowhere, &byte, 1), kErrUnexpected) << "refused, or no answer in time";
+    ASSERT_TRUE(identifies(*s.link));
+    unsigned char back[2] = {};
+    EXPECT_EQ(s.link->readMem(kK, back, 2), kOk);
+    EXPECT_EQ(tBytes(back, back + 2), tBytes(k, k + 2)) << "the first write reached the controller";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, RepliesLateInARow,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(2, 3),
+                                            ::testing::Values(250, 350, 1000)),
+                         [](const auto& info) {
+                             return "dialect" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "x" +
+                                    std::to_string(std::get<2>(info.param)) + "ms";
+                         });
+
 TEST(FulmoraSimulator, NoiseBeforeEachReply)
 {
     Simulated noisy({"--noise", "40", "--firmware", "1101339"}, 1);

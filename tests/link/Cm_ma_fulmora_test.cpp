@@ -13,6 +13,8 @@
 #include "link/Cm_ma_fulmora_mib_rs_v0.h"
 #include "link/Cm_ma_fulmora_mib_rs_v1.h"
 #include "runtime/Bs_result.h"
+#include "runtime/Mt_clock.h"
+#include "support/Scoped_global.h"
 #include "tree/Dm_tree_map.h"
 
 using namespace fulmora;
@@ -30,7 +32,7 @@ struct sReply {
 
 // A frame layer that records every payload sent and every drain of the line, and answers from a
 // script; with an empty script receive() times out, as a silent line does. A send can be made to
-// fail.
+// fail. Each time-out moves the clock, when it has one, by the port's reply time-out.
 class cScriptedLink : public cLinkLayer {
 public:
     int discardInput(unsigned, eDrain drain) override
@@ -45,13 +47,15 @@ public:
     }
     int receive(cDataBuf& payload) override
     {
-        if (replies.empty()) return kErrTimeout;
-        const sReply reply = replies.front();
-        replies.pop_front();
+        const sReply reply = replies.empty() ? sReply{kErrTimeout, {}} : replies.front();
+        if (!replies.empty()) replies.pop_front();
+        if (reply.result == kErrTimeout && clock) clock->advance(kReplyTimeoutMs);
         if (reply.result == kOk) payload.assign(cDataBuf(reply.payload.data(), unsigned(reply.payload.size())));
         return reply.result;
     }
 
+    static constexpr std::int64_t kReplyTimeoutMs = 200;
+    cFakeClock* clock = nullptr;
     std::vector<tBytes> sent;
     std::vector<eDrain> drains;
     std::deque<sReply> replies;
@@ -89,6 +93,10 @@ TEST(FulmoraDialects, RequestPayloads)
     EXPECT_EQ(d0.link->sent, (std::vector<tBytes>{{0x10, 0x00, 0x01, 0x02, 0x00, 0x05}, {0x12, 0x00, 0x01, 0x02, 0x00}}));
 }
 
+// kErrUnexpected after the request's own answer did not come in time: as it may still come, and
+// is then counted, nothing is drained.
+constexpr int kTimesOut = 1;
+
 struct sOutcome {
     const char* what;
     sReply reply;
@@ -98,29 +106,31 @@ struct sOutcome {
 
 // A send that fails is covered separately; here the request went out and this came back.
 const sOutcome kOutcomes[] = {
-    {"acknowledged", {kOk, {0x11}}, kOk, kErrUnexpected},
-    {"acknowledged with trailing bytes", {kOk, {0x11, 0x00, 0x42}}, kOk, kErrUnexpected},
+    {"acknowledged", {kOk, {0x11}}, kOk, kTimesOut},
+    {"acknowledged with trailing bytes", {kOk, {0x11, 0x00, 0x42}}, kOk, kTimesOut},
     {"password required", {kOk, {0x66}}, kErrPassword, kErrPassword},
     {"read refused", {kOk, {0x67}}, kErrUnexpected, kErrRefused},
-    {"read reply", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kOk},
-    {"read reply with extra bytes", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD, 0xEF}}, kErrUnexpected, kOk},
-    {"echo of another address", {kOk, {0x13, 0x02, 0x01, 0x03, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kErrUnexpected},
-    {"echo of the other dialect", {kOk, {0x13, 0x00, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kErrUnexpected, kErrUnexpected},
-    {"read reply one byte short", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB}}, kErrUnexpected, kErrUnexpected},
-    {"bare read-reply code", {kOk, {0x13}}, kErrUnexpected, kErrUnexpected},
+    {"read reply", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kTimesOut, kOk},
+    {"read reply with extra bytes", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD, 0xEF}}, kTimesOut, kOk},
+    {"echo of another address", {kOk, {0x13, 0x02, 0x01, 0x03, 0x00, 0xAB, 0xCD}}, kTimesOut, kTimesOut},
+    {"echo of the other dialect", {kOk, {0x13, 0x00, 0x01, 0x02, 0x00, 0xAB, 0xCD}}, kTimesOut, kTimesOut},
+    {"read reply one byte short", {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB}}, kTimesOut, kErrUnexpected},
+    {"bare read-reply code", {kOk, {0x13}}, kTimesOut, kErrUnexpected},
     {"unknown code", {kOk, {0x42}}, kErrUnexpected, kErrUnexpected},
     {"empty reply", {kOk, {}}, kErrUnexpected, kErrUnexpected},
     {"malformed frame", {kErrBadFrame, {}}, kErrUnexpected, kErrUnexpected},
-    {"time-out", {kErrTimeout, {}}, kErrUnexpected, kErrUnexpected},
+    {"time-out", {kErrTimeout, {}}, kTimesOut, kTimesOut},
     {"port closed", {kErrPortClosed, {}}, kErrUnexpected, kErrUnexpected},
     {"port failure", {kErrSystem, {}}, kErrSystem, kErrSystem},
 };
 
-// What the line holds is dropped before each request; after a time-out or a reply that does not
-// fit, the line is drained until quiet, since more of the same may follow.
-std::vector<eDrain> drainsFor(int result)
+int resultOf(int outcome) { return outcome == kTimesOut ? kErrUnexpected : outcome; }
+
+// What the line holds is dropped before each request; after a reply that does not fit, the line
+// is drained until quiet, since more of the same may follow.
+std::vector<eDrain> drainsFor(int outcome)
 {
-    if (result == kErrUnexpected) return {eDrain::held, eDrain::untilQuiet};
+    if (outcome == kErrUnexpected) return {eDrain::held, eDrain::untilQuiet};
     return {eDrain::held};
 }
 
@@ -131,13 +141,13 @@ TEST(FulmoraDialects, WhatEachReplyMeans)
         Stack<cFulmoraMibRsV1> writing;
         writing.link->replies = {c.reply};
         const unsigned char data[2] = {1, 2};
-        EXPECT_EQ(writing.dialect.writeMem(kAddress, data, 2), c.write);
+        EXPECT_EQ(writing.dialect.writeMem(kAddress, data, 2), resultOf(c.write));
         EXPECT_EQ(writing.link->drains, drainsFor(c.write));
 
         Stack<cFulmoraMibRsV1> reading;
         reading.link->replies = {c.reply};
         unsigned char out[2] = {0x55, 0x55};
-        EXPECT_EQ(reading.dialect.readMem(kAddress, out, 2), c.read);
+        EXPECT_EQ(reading.dialect.readMem(kAddress, out, 2), resultOf(c.read));
         const tBytes expected = c.read == kOk ? tBytes{0xAB, 0xCD} : tBytes{0x55, 0x55};
         EXPECT_EQ(tBytes(out, out + 2), expected) << "a failed read leaves the output alone";
         EXPECT_EQ(reading.link->drains, drainsFor(c.read));
@@ -176,10 +186,13 @@ TEST(FulmoraDialects, RepliesToEarlierRequestsArePassedOver)
     }
 }
 
-// After a time-out the line is out of step: 11, 66 and 67 carry no echo, so a late one cannot be
-// told from the answer now awaited. A write first waits for the identification read's own answer;
-// a 66 or 67 to a read is taken only with the line quiet after it. In step, nothing changes.
-TEST(FulmoraDialects, OutOfStepOnlyAnEchoOrTheQuietAfterAnAnswerIsBelieved)
+// After a time-out the line is out of step: 11, 66 and 67 carry no echo, so only the order the
+// controller answers in tells a late one from the answer now awaited. Each frame goes to the oldest
+// unanswered request that can take it; a write first waits for the identification read's own
+// answer; a request's own 66 or 67 is taken only with the line quiet after it. Replies late one
+// after another (a controller busy writing its memory) give a time-out at worst, never another
+// request's answer. In step, nothing changes.
+TEST(FulmoraDialects, OutOfStepEachAnswerGoesToTheOldestUnansweredRequest)
 {
     const sReply timeOut = {kErrTimeout, {}};
     const sReply ack = {kOk, {0x11}}, passwordRequired = {kOk, {0x66}}, refused = {kOk, {0x67}};
@@ -197,15 +210,26 @@ TEST(FulmoraDialects, OutOfStepOnlyAnEchoOrTheQuietAfterAnAnswerIsBelieved)
         std::deque<sReply> replies;   // after the write that timed out
         int result;
         std::vector<tBytes> sent;     // after that write
+        std::int64_t pauseMs = 0;     // between that write and the call
     } cases[] = {
         {"a late 11 before a refused write", kWriteB, {ack, version, refused}, kErrUnexpected,
          {identification, writeB}},
         {"a late 66 before the login, the controller still locked", kLogin,
          {passwordRequired, passwordRequired, timeOut, ack, version}, kOk, {identification, login, identification}},
+        {"two late in a row: the write's 66, then the identification's own before the login", kLogin,
+         {passwordRequired, timeOut, passwordRequired, timeOut, ack, version}, kOk,
+         {identification, login, identification}},
+        {"three late in a row: the login's own answer comes after its wait", kLogin,
+         {passwordRequired, timeOut, passwordRequired, timeOut, timeOut}, kErrUnexpected, {identification, login}},
         {"a late 66 before the identification", kIdentify, {passwordRequired, version}, kOk, {identification}},
         {"a late 67 before the identification", kIdentify, {refused, version}, kOk, {identification}},
-        {"the identification's own 66, the line quiet after it", kIdentify, {passwordRequired, timeOut},
-         kErrPassword, {identification}},
+        {"a late 67 doubled before the identification", kIdentify, {refused, refused, version}, kOk, {identification}},
+        {"a late 67, the identification's own answer later than its wait", kIdentify, {refused, timeOut},
+         kErrUnexpected, {identification}},
+        {"a late 66, then the identification's own 66 and the line quiet after it", kIdentify,
+         {passwordRequired, passwordRequired, timeOut}, kErrPassword, {identification}},
+        {"the write's answer lost: the identification's own 67 once the write's is past its time", kIdentify,
+         {refused, timeOut}, kErrRefused, {identification}, cFulmoraMibRsV0::kLateReplyLimitMs},
         {"a reply late by many time-outs still meets the identification read", kWriteB, lateAfterTimeOuts,
          kErrUnexpected, {identification, writeB}},
         {"no answer within the patience: the write is not sent", kWriteB, manyTimeOuts, kErrUnexpected,
@@ -213,19 +237,24 @@ TEST(FulmoraDialects, OutOfStepOnlyAnEchoOrTheQuietAfterAnAnswerIsBelieved)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        cFakeClock clock;
+        const fulmora::testing::cScopedClock useClock(clock);
         Stack<cFulmoraMibRsV1> s;
+        s.link->clock = &clock;
         s.link->replies = {timeOut};
         unsigned char bytes[2] = {0x01, 0x02};
         ASSERT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kErrUnexpected);
         EXPECT_FALSE(s.dialect.isInStep());
         s.link->sent.clear();
         s.link->replies = c.replies;
+        clock.advance(c.pauseMs);
         unsigned found = 0;
         const int result = c.call == kWriteB  ? s.dialect.writeMem(kAddress, bytes, 2)
                            : c.call == kLogin ? s.dialect.login("abc")
                                               : s.dialect.readSoftwareVer(found);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(s.link->sent, c.sent);
+        EXPECT_TRUE(s.link->replies.empty()) << "every reply was heard";
         if (c.call == kIdentify) {
             EXPECT_EQ(found, result == kOk ? 1101336u : 0u);
         }
@@ -245,6 +274,30 @@ TEST(FulmoraDialects, OutOfStepOnlyAnEchoOrTheQuietAfterAnAnswerIsBelieved)
     resynchronised.link->replies = {refused, version};
     EXPECT_EQ(resynchronised.dialect.readSoftwareVer(found), kOk);
     EXPECT_TRUE(resynchronised.dialect.isInStep());
+}
+
+// An identification that timed out leaves its reply on its way: the next identification takes it
+// as its data, as it reads the same, but a write waits for the read that brings the link in step to
+// get its own answer.
+TEST(FulmoraDialects, AnEarlierReadOfTheSameElementAnswersAReadButNotTheWaitForStep)
+{
+    const sReply timeOut = {kErrTimeout, {}}, ack = {kOk, {0x11}};
+    const sReply version = {kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}};
+    Stack<cFulmoraMibRsV1> s;
+    unsigned found = 0;
+    s.link->replies = {timeOut};
+    ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
+    s.link->replies = {version};
+    EXPECT_EQ(s.dialect.readSoftwareVer(found), kOk);
+    EXPECT_EQ(found, 1101336u);
+    EXPECT_FALSE(s.dialect.isInStep()) << "its own reply is still on its way";
+
+    s.link->sent.clear();
+    s.link->replies = {version, timeOut, version, ack};
+    unsigned char bytes[2] = {0x01, 0x02};
+    EXPECT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kOk);
+    EXPECT_EQ(s.link->sent, (std::vector<tBytes>{{0x12, 0x02, 0x05, 0x03, 0x00}, {0x10, 0x02, 0x01, 0x02, 0x00, 0x01, 0x02}}));
+    EXPECT_TRUE(s.dialect.isInStep());
 }
 
 TEST(FulmoraDialects, FailedSendIsMappedAndNothingAwaited)
