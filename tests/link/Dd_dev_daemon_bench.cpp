@@ -2,8 +2,9 @@
 // the identification, the full configuration read and repeated reads of the live values
 // (`display`), each against the wire-time floor of the bytes that the requests and replies put on
 // the line (10 bits a byte); then how long the live values take to come back after one reply comes
-// 300 and 450 ms late (later ones outlast the daemon's three identification tries, and the
-// connection manager's restart, which this program leaves out, takes over: see the line-fault test).
+// 300 or 450 ms late and after three in a row come 300 ms late (later ones outlast the daemon's
+// three identification tries, and the connection manager's restart, which this program leaves out,
+// takes over: see the line-fault test).
 // A program, not a test: it prints its figures.
 //
 //     devdaemon_bench [configuration reads, default 3] [display reads, default 100]
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Controller_sim.h"
@@ -177,8 +179,10 @@ int main(int argc, char** argv)
     std::printf("  rate                    %9.1f reads/s, floor %.1f (both directions), %.1f (replies only)\n",
                 counted / seconds, counted / floorSeconds(sent + received), counted / floorSeconds(received));
 
-    for (const int lateMs : {300, 450}) {
-        sim.command("late 1 " + std::to_string(lateMs));
+    for (const auto& [lateCount, lateMs] : {std::pair{1, 300}, std::pair{1, 450}, std::pair{3, 300}}) {
+        const std::string late = std::to_string(lateCount) + (lateCount == 1 ? " reply " : " replies ") +
+                                 std::to_string(lateMs) + " ms late";
+        sim.command("late " + std::to_string(lateCount) + " " + std::to_string(lateMs));
         // The simulator takes the command from its console between requests; none is waiting now.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::size_t from = window.count();
@@ -195,12 +199,12 @@ int main(int argc, char** argv)
                                     std::chrono::milliseconds(100));
         }
         if (!isBack) {
-            std::fprintf(stderr, "the live values did not come back after a reply %d ms late\n", lateMs);
+            std::fprintf(stderr, "the live values did not come back after %s\n", late.c_str());
             return 1;
         }
         sMark none{};
         const bool reconnected = window.waitFor(ddConnecting, 0, from, none, std::chrono::milliseconds(0));
-        std::printf("one reply %d ms late\n  live values back after  %9.3f s%s\n", lateMs,
+        std::printf("%s\n  live values back after  %9.3f s%s\n", late.c_str(),
                     std::chrono::duration<double>(back.at - began).count(), reconnected ? ", one new connection" : "");
     }
     daemon->stop(200, -1);
