@@ -176,6 +176,9 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
     // unanswered it may be their answer, and is counted instead.
     if (unanswered.empty()) (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
     const bool wasInStep = isInStep();
+    // Replies known to be on their way, one of which may come twice: a second copy cannot be told
+    // from this request's own answer until this request's own would have come.
+    const bool isAfterLateReplies = !unanswered.empty();
     int result = lower()->send(outgoing);
     if (result != kOk) return linkFailure(result);
     if (unanswered.size() == kMaxUnanswered) unanswered.pop_front();
@@ -184,13 +187,15 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
     unanswered.push_back(sent);
     // Replies to earlier requests are passed over while this transfer waits, byte by byte as ever,
     // for its own. Out of step, its own answer without an echo waits in `unconfirmed` until the
-    // line has been quiet after it.
+    // line has been quiet after it: for a reply time-out, or after late replies until this
+    // request's own answer would have come however late.
     cDataBuf unconfirmed;
     bool isUnconfirmed = false;
     for (unsigned stale = 0, quiet = 0;;) {
         cDataBuf frame;
         result = lower()->receive(frame);
         if (result == kErrTimeout && isUnconfirmed) {
+            if (isAfterLateReplies && tickMs() - sent.sentAtMs < kLateReplyLimitMs) continue;
             reply.assign(unconfirmed);
             if (isAnAnswer(reply)) answered();
             return kOk;

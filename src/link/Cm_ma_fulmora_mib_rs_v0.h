@@ -38,14 +38,16 @@ namespace fulmora {
 // Out of step, a write (the login's and the random password's too) first sends the
 // identification read and waits, through up to kSyncPatience reply time-outs, for that read's own
 // answer; only then does the write go out. A request's own 66 or 67 is taken only when the line
-// stays quiet for a reply time-out after it, as the answer of a request behind a late reply
-// follows that reply at once. A read takes the echoing reply of an earlier read of the same element
-// as its data and stays unanswered itself. In step, every reply is taken as it comes: a healthy
-// link sends and waits exactly as it would without this.
+// stays quiet after it: for a reply time-out, as the answer of a request behind a late reply follows
+// that reply at once; and when it was sent while earlier requests were unanswered, until
+// kLateReplyLimitMs after it was sent, as a late reply sent twice looks just like it. A read takes
+// the echoing reply of an earlier read of the same element as its data and stays unanswered
+// itself. In step, every reply is taken as it comes: a healthy link sends and waits exactly as it
+// would without this.
 //
 // A lost request or reply leaves one request too many counted: until it is taken as lost, the next
 // answer without an echo is given to it and the request waiting times out. A result may be a
-// time-out, never another request's answer; but a doubled 66 or 67 just before a lost answer
+// time-out, never another request's answer; but a 66 or 67 sent twice just before a lost answer
 // cannot be told from that answer.
 //
 // An element's address is the first three entries of its chunk path (1-based positions among

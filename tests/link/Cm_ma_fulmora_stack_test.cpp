@@ -373,6 +373,27 @@ INSTANTIATE_TEST_SUITE_P(BothDialects, RepliesLateInARow,
                                     std::to_string(std::get<2>(info.param)) + "ms";
                          });
 
+// The first late reply sent twice: its copy looks just like the answer of the read after it.
+class LateRepliesOneSentTwice : public RepliesLateInARow {};
+
+TEST_P(LateRepliesOneSentTwice, TheRightPasswordIsNeverReportedWrong)
+{
+    Simulated s({"--firmware", "1220300", "--password", "abc", "--late", late(), "--twice", "1"}, dialect());
+    ASSERT_TRUE(s.link);
+    const unsigned char k[2] = {0x05, 0x4D};
+    (void)s.link->writeMem(kK, k, 2);
+    const int login = s.link->login("abc");
+    EXPECT_TRUE(login == kOk || login == kErrUnexpected) << login;
+    EXPECT_TRUE(identifies(*s.link));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDialects, LateRepliesOneSentTwice,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(2), ::testing::Values(250, 350)),
+                         [](const auto& info) {
+                             return "dialect" + std::to_string(std::get<0>(info.param)) + "_2x" +
+                                    std::to_string(std::get<2>(info.param)) + "ms";
+                         });
+
 TEST(FulmoraSimulator, NoiseBeforeEachReply)
 {
     Simulated noisy({"--noise", "40", "--firmware", "1101339"}, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,9 +202,18 @@ TEST(FulmoraDialects, OutOfStepEachAnswerGoesToTheOldestUnansweredRequest)
     const tBytes writeB = {0x10, 0x02, 0x01, 0x02, 0x00, 0x01, 0x02};
     const tBytes login = {0x10, 0x02, 0x05, 0x09, 0x00, 'a', 'b', 'c', 0, 0, 0, 0, 0};
     enum eCall { kWriteB, kLogin, kIdentify };
-    std::deque<sReply> manyTimeOuts(cFulmoraMibRsV0::kSyncPatience - 1, timeOut);
-    std::deque<sReply> lateAfterTimeOuts = manyTimeOuts;
-    lateAfterTimeOuts.insert(lateAfterTimeOuts.end(), {ack, version, refused});
+    const auto join = [](std::initializer_list<std::deque<sReply>> parts) {
+        std::deque<sReply> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    // The line quiet for so long: a time-out each reply time-out.
+    const auto quietFor = [&](std::int64_t ms) {
+        return std::deque<sReply>(std::size_t(ms / cScriptedLink::kReplyTimeoutMs), timeOut);
+    };
+    const std::int64_t lateLimit = cFulmoraMibRsV0::kLateReplyLimitMs;
+    const std::deque<sReply> manyTimeOuts(cFulmoraMibRsV0::kSyncPatience - 1, timeOut);
+    const std::deque<sReply> lateAfterTimeOuts = join({manyTimeOuts, {ack, version, refused}});
     const struct {
         const char* what;
         eCall call;
@@ -214,20 +224,26 @@ TEST(FulmoraDialects, OutOfStepEachAnswerGoesToTheOldestUnansweredRequest)
     } cases[] = {
         {"a late 11 before a refused write", kWriteB, {ack, version, refused}, kErrUnexpected,
          {identification, writeB}},
+        // The identification's own 66 is believed once its own answer would have come however
+        // late: the second 66 might be the write's sent twice.
         {"a late 66 before the login, the controller still locked", kLogin,
-         {passwordRequired, passwordRequired, timeOut, ack, version}, kOk, {identification, login, identification}},
-        {"two late in a row: the write's 66, then the identification's own before the login", kLogin,
-         {passwordRequired, timeOut, passwordRequired, timeOut, ack, version}, kOk,
+         join({{passwordRequired, passwordRequired}, quietFor(lateLimit), {ack, version}}), kOk,
          {identification, login, identification}},
+        {"two late in a row: the write's 66, then the identification's own before the login", kLogin,
+         join({{passwordRequired, timeOut, passwordRequired}, quietFor(lateLimit - 200), {ack, version}}), kOk,
+         {identification, login, identification}},
+        {"two late in a row, the write's 66 sent twice", kLogin,
+         join({{passwordRequired, passwordRequired, timeOut, passwordRequired}, quietFor(lateLimit - 200), {ack, version}}),
+         kOk, {identification, login, identification}},
         {"three late in a row: the login's own answer comes after its wait", kLogin,
-         {passwordRequired, timeOut, passwordRequired, timeOut, timeOut}, kErrUnexpected, {identification, login}},
+         {passwordRequired, timeOut, passwordRequired}, kErrUnexpected, {identification, login}},
         {"a late 66 before the identification", kIdentify, {passwordRequired, version}, kOk, {identification}},
         {"a late 67 before the identification", kIdentify, {refused, version}, kOk, {identification}},
         {"a late 67 doubled before the identification", kIdentify, {refused, refused, version}, kOk, {identification}},
         {"a late 67, the identification's own answer later than its wait", kIdentify, {refused, timeOut},
          kErrUnexpected, {identification}},
         {"a late 66, then the identification's own 66 and the line quiet after it", kIdentify,
-         {passwordRequired, passwordRequired, timeOut}, kErrPassword, {identification}},
+         {passwordRequired, passwordRequired}, kErrPassword, {identification}},
         {"the write's answer lost: the identification's own 67 once the write's is past its time", kIdentify,
          {refused, timeOut}, kErrRefused, {identification}, cFulmoraMibRsV0::kLateReplyLimitMs},
         {"a reply late by many time-outs still meets the identification read", kWriteB, lateAfterTimeOuts,
