@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "runtime/Bs_result.h"
@@ -20,6 +19,11 @@ constexpr unsigned kHeaderLength = 5;   // request code, version byte, three add
 constexpr unsigned kMaxStaleReplies = 4;
 // Requests the link keeps count of at most: far more than fit in kLateReplyLimitMs of time-outs.
 constexpr std::size_t kMaxUnanswered = 16;
+// Frames one transfer hears at most: every unanswered request answered twice, and stale ones.
+constexpr unsigned kMaxFrames = 2 * kMaxUnanswered + kMaxStaleReplies;
+// A reply sent twice comes back to back; after as long as a reply time-out, a frame like the one
+// before it is no copy.
+constexpr std::int64_t kCopyGapMs = 200;
 
 void buildRequest(cDataBuf& made, unsigned char code, unsigned char version, const unsigned char address[3],
                   const unsigned char* data, unsigned size)
@@ -174,28 +178,28 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
     // What came while no request waited answers nothing asked now; a frame caught arriving is
     // dropped to its end. Costs nothing on a line that holds nothing. While requests are
     // unanswered it may be their answer, and is counted instead.
-    if (unanswered.empty()) (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
+    if (unanswered.empty()) {
+        (void)lower()->discardInput(kQuietByteTimes, eDrain::held);
+        lastFrame.resize(0);
+    }
     const bool wasInStep = isInStep();
-    // Replies known to be on their way, one of which may come twice: a second copy cannot be told
-    // from this request's own answer until this request's own would have come.
+    // Replies known to be on their way, one of which may come twice: a copy cannot be told from
+    // this request's own answer until this request's own would have come.
     const bool isAfterLateReplies = !unanswered.empty();
     int result = lower()->send(outgoing);
     if (result != kOk) return linkFailure(result);
-    if (unanswered.size() == kMaxUnanswered) unanswered.pop_front();
-    sUnanswered sent{{}, tickMs()};
-    std::memcpy(sent.header.data(), outgoing.data(), sent.header.size());
-    unanswered.push_back(sent);
+    const std::int64_t sentAtMs = noteSent(outgoing);
     // Replies to earlier requests are passed over while this transfer waits, byte by byte as ever,
-    // for its own. Out of step, its own answer without an echo waits in `unconfirmed` until the
-    // line has been quiet after it: for a reply time-out, or after late replies until this
-    // request's own answer would have come however late.
-    cDataBuf unconfirmed;
+    // for its own. Out of step, its own answer without an echo, and any answer that may be a copy,
+    // waits in `unconfirmed` until the line has been quiet after it: for a reply time-out, or
+    // after late replies until this request's own answer would have come however late.
+    cDataBuf unconfirmed, sameRead;
     bool isUnconfirmed = false;
-    for (unsigned stale = 0, quiet = 0;;) {
+    for (unsigned stale = 0, quiet = 0, frames = 0;;) {
         cDataBuf frame;
         result = lower()->receive(frame);
         if (result == kErrTimeout && isUnconfirmed) {
-            if (isAfterLateReplies && tickMs() - sent.sentAtMs < kLateReplyLimitMs) continue;
+            if (isAfterLateReplies && ++quiet < kSyncPatience && tickMs() - sentAtMs < kLateReplyLimitMs) continue;
             reply.assign(unconfirmed);
             if (isAnAnswer(reply)) answered();
             return kOk;
@@ -203,26 +207,38 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
         if (result == kErrTimeout) {
             forgetLost(1);
             if (++quiet < patience) continue;
-            return kErrTimeout;
+            if (sameRead.size() == 0) return kErrTimeout;
+            // An echo of this element came, given to an earlier read of it whose own answer may
+            // have been lost. Either it was this one's, or this one's is later than any reply
+            // comes, as is everything sent before it: nothing can follow.
+            reply.assign(sameRead);
+            answered();
+            return kOk;
         }
         if (result != kOk) return linkFailure(result);
         // Whatever follows an unconfirmed answer shows it was a late one.
         isUnconfirmed = false;
-        if (frame.size() == 0) return kErrUnexpected;
-        switch (answererOf(frame)) {
+        if (frame.size() == 0 || ++frames > kMaxFrames) return kErrUnexpected;
+        const bool mayBeACopy = isLikeLastFrame(frame) && !wasInStep;
+        switch (answererOf(frame, mayBeACopy)) {
         case eFrom::earlier:
             continue;
         case eFrom::earlierSameRead:
-            if (answer == eAnswer::own) continue;
+            if (answer == eAnswer::own) {
+                sameRead.assign(frame);
+                continue;
+            }
             reply.assign(frame);
             return kOk;
+        case eFrom::copy:
+            continue;
         case eFrom::stale:
             if (++stale > kMaxStaleReplies) return kErrUnexpected;
             continue;
         case eFrom::current:
             break;
         }
-        if (!wasInStep && !isAnEcho(frame)) {
+        if (mayBeACopy || (!wasInStep && !isAnEcho(frame))) {
             unconfirmed.assign(frame);
             isUnconfirmed = true;
             continue;
@@ -234,48 +250,52 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
     }
 }
 
-cFulmoraMibRsV0::eFrom cFulmoraMibRsV0::answererOf(const cDataBuf& frame)
+std::int64_t cFulmoraMibRsV0::noteSent(const cDataBuf& request)
 {
-    const tHeader& current = unanswered.back().header;
-    const auto earlier = [&](auto takes) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i + 1 < unanswered.size(); ++i)
-            if (takes(unanswered[i].header)) return i;
-        return std::nullopt;
+    if (unanswered.size() == kMaxUnanswered) unanswered.pop_front();
+    sUnanswered sent{{}, tickMs()};
+    std::memcpy(sent.header.data(), request.data(), sent.header.size());
+    unanswered.push_back(sent);
+    return sent.sentAtMs;
+}
+
+bool cFulmoraMibRsV0::isLikeLastFrame(const cDataBuf& frame)
+{
+    const std::int64_t now = tickMs();
+    const bool isLike = now - lastFrameAtMs < kCopyGapMs && frame.size() == lastFrame.size() &&
+                        std::equal(frame.view().begin(), frame.view().end(), lastFrame.view().begin());
+    lastFrame.assign(frame);
+    lastFrameAtMs = now;
+    return isLike;
+}
+
+cFulmoraMibRsV0::eFrom cFulmoraMibRsV0::answererOf(const cDataBuf& frame, bool mayBeACopy)
+{
+    const std::size_t last = unanswered.size() - 1;
+    const tHeader& current = unanswered[last].header;
+    const unsigned char code = frame.at(0);
+    // No request brings a frame of another kind, or a 13 too short to echo: it is the transfer's
+    // unfitting reply (a write passes the 13 over, as every read reply), and counting it as an
+    // earlier request's answer would give the next answer to the wrong request.
+    const bool isKnown = code == kWriteAck || code == kPasswordRequired || code == kReadRefused || isAnEcho(frame);
+    if (!isKnown) return code == kReadReply && current[0] == kWrite ? eFrom::stale : eFrom::current;
+    tHeader echo{kRead};
+    if (code == kReadReply) std::memcpy(echo.data() + 1, frame.data() + 1, echo.size() - 1);
+    // The oldest unanswered request that can take it; the ones before it are lost.
+    std::size_t taker = 0;
+    const auto takes = [&](const tHeader& h) {
+        if (code == kReadReply) return h == echo;
+        if (code == kWriteAck) return h[0] == kWrite;
+        return true;
     };
-    const auto forgetThrough = [&](std::size_t i) {
-        unanswered.erase(unanswered.begin(), unanswered.begin() + std::ptrdiff_t(i) + 1);
-    };
-    switch (frame.at(0)) {
-    case kReadReply: {
-        // Shorter than an echo, it fits no request; a write passes it over as it passes over
-        // every read reply.
-        if (!isAnEcho(frame)) return current[0] == kWrite ? eFrom::stale : eFrom::current;
-        tHeader echo{kRead};
-        std::memcpy(echo.data() + 1, frame.data() + 1, echo.size() - 1);
-        if (const auto i = earlier([&](const tHeader& h) { return h == echo; })) {
-            forgetThrough(*i);
-            return echo == current ? eFrom::earlierSameRead : eFrom::earlier;
-        }
-        return echo == current ? eFrom::current : eFrom::stale;
-    }
-    case kWriteAck:
-        if (const auto i = earlier([](const tHeader& h) { return h[0] == kWrite; })) {
-            forgetThrough(*i);
-            return eFrom::earlier;
-        }
-        return current[0] == kWrite ? eFrom::current : eFrom::stale;
-    case kPasswordRequired:
-    case kReadRefused:
-        if (unanswered.size() > 1) {
-            forgetThrough(0);
-            return eFrom::earlier;
-        }
-        return eFrom::current;
-    default:
-        // No request brings this: it is the transfer's unfitting reply, and counting it as an
-        // earlier request's answer would give the next answer to the wrong request.
-        return eFrom::current;
-    }
+    while (taker <= last && !takes(unanswered[taker].header)) ++taker;
+    // What may be a copy answers no earlier request, nor passes one over as lost: their answers
+    // may still come. Only the request in transfer may take it, unconfirmed.
+    if (taker > last) return eFrom::stale;
+    if (mayBeACopy && taker != last) return eFrom::copy;
+    if (taker == last) return eFrom::current;
+    unanswered.erase(unanswered.begin(), unanswered.begin() + std::ptrdiff_t(taker) + 1);
+    return code == kReadReply && echo == current ? eFrom::earlierSameRead : eFrom::earlier;
 }
 
 void cFulmoraMibRsV0::answered()
@@ -294,8 +314,7 @@ int cFulmoraMibRsV0::bringInStep(unsigned char version)
 {
     if (isInStep()) return kOk;
     unsigned char bytes[4];
-    const int result =
-        readMemAs(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience, eAnswer::own);
+    const int result = readMemAs(version, kSoftwareVerAddress, bytes, sizeof bytes, kSyncPatience, eAnswer::own);
     // A 66 or 67 confirmed by the quiet after it is the controller's answer: in step all the same.
     return isInStep() ? kOk : result;
 }
@@ -328,6 +347,7 @@ int cFulmoraMibRsV0::resynchronise()
     // Draining would drop the answers of unanswered requests uncounted, and the next request's
     // answer would then be given to one of them.
     if (!unanswered.empty()) return lower() ? kOk : kErrArgument;
+    lastFrame.resize(0);
     return cFulmoraLayer::resynchronise();
 }
 

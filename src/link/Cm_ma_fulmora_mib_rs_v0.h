@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "link/Cm_data_buf.h"
 #include "link/Cm_ma_fulmora.h"
 #include "tree/Dm_tree_map_chunk.h"
 
@@ -18,10 +19,11 @@ namespace fulmora {
 //
 // Stale input never answers a request. The controller answers in order, so the link keeps the
 // requests it sent that are still unanswered, oldest first, and gives each frame that comes to the
-// oldest one that can take it: an echoing 13 to the oldest read of that element, an 11 to the
-// oldest write, a 66 or 67 to the oldest request of all. What no request can take (13 to a write,
-// 11 to a read, 13 with another echo: a doubled or unasked frame) is passed over while the transfer
-// waits on for its own. A request unanswered for kLateReplyLimitMs is taken as lost.
+// oldest one that can take it, the ones before it being lost: an echoing 13 to the oldest read of
+// that element, an 11 to the oldest write, a 66 or 67 to the oldest request of all. What no request
+// can take (13 to a write, 11 to a read, 13 with another echo: a frame sent twice or unasked) is
+// passed over while the transfer waits on for its own. A request unanswered for kLateReplyLimitMs
+// is taken as lost.
 //
 // While no request is unanswered, what the line holds when a request goes out is dropped. After a
 // reply that fits nothing, or more stale ones than a late reply leaves, frames cannot be counted:
@@ -35,20 +37,26 @@ namespace fulmora {
 //      ^                                                                       |
 //      +----- this request's own answer: everything sent before it is answered or lost ------+
 //
-// Out of step, a write (the login's and the random password's too) first sends the
-// identification read and waits, through up to kSyncPatience reply time-outs, for that read's own
-// answer; only then does the write go out. A request's own 66 or 67 is taken only when the line
-// stays quiet after it: for a reply time-out, as the answer of a request behind a late reply follows
-// that reply at once; and when it was sent while earlier requests were unanswered, until
-// kLateReplyLimitMs after it was sent, as a late reply sent twice looks just like it. A read takes
-// the echoing reply of an earlier read of the same element as its data and stays unanswered
-// itself. In step, every reply is taken as it comes: a healthy link sends and waits exactly as it
-// would without this.
+// Out of step:
+// - a write (the login's and the random password's too) first sends the identification read and
+//   waits, through up to kSyncPatience reply time-outs, for that read's own answer; only then does
+//   the write go out;
+// - a frame like the one just before it may be its copy: it answers no earlier request and passes
+//   none over as lost, and is the request's own answer only unconfirmed;
+// - an unconfirmed answer (a 66 or 67, or a possible copy) is taken only when the line stays quiet
+//   after it: for a reply time-out, as the answer of a request queued behind a late reply follows
+//   that reply at once; and when earlier requests were unanswered as it was sent, until
+//   kLateReplyLimitMs after that, as a late reply sent twice looks just like it;
+// - a read takes the echo that an earlier read of its element brought as its data (no write went
+//   out since) and stays unanswered itself; the read that brings the link in step takes it only
+//   when nothing else came within its patience (that earlier read's own answer may have been lost).
+// In step, every reply is taken as it comes: a healthy link sends and waits exactly as it would
+// without this.
 //
 // A lost request or reply leaves one request too many counted: until it is taken as lost, the next
 // answer without an echo is given to it and the request waiting times out. A result may be a
-// time-out, never another request's answer; but a 66 or 67 sent twice just before a lost answer
-// cannot be told from that answer.
+// time-out, never another request's answer; but a 66 or 67 sent twice among unanswered requests one
+// of whose answers is lost cannot be told from the answers without either fault.
 //
 // An element's address is the first three entries of its chunk path (1-based positions among
 // present siblings), 0 where the path is shorter. A few elements are addressed without the map:
@@ -100,8 +108,8 @@ public:
     virtual int readMem(const unsigned char address[3], unsigned char* out, const unsigned& size);
 
 protected:
-    // What answers a transfer: the first echo of an earlier read of the same element too, or only
-    // the request's own answer.
+    // What answers a transfer: also the echo that an earlier read of the same element brought, or
+    // only the request's own answer.
     enum class eAnswer { sameRead, own };
 
     int writeMemAs(unsigned char version, const unsigned char address[3], const unsigned char* data,
@@ -117,16 +125,25 @@ private:
         tHeader header;
         std::int64_t sentAtMs;
     };
-    // Whom a frame answers.
-    enum class eFrom { earlier, earlierSameRead, stale, current };
+    // Whom a frame answers: an earlier request (of the same element as the one in transfer), nobody
+    // (a frame no request brings, or what may be a copy of the frame before), or the request in
+    // transfer.
+    enum class eFrom { earlier, earlierSameRead, stale, copy, current };
 
     // One request out, one reply in. kErrTimeout after `patience` receive time-outs without an
     // answer (the request stays counted), kErrSystem when the port failed, kErrUnexpected for a
     // line whose frames cannot be counted.
     int exchange(const cDataBuf& request, cDataBuf& reply, unsigned patience, eAnswer answer);
+    // Counts the request as unanswered; when it went out.
+    std::int64_t noteSent(const cDataBuf& request);
+    // Whether the frame is like the one received just before it, back to back; it becomes the last.
+    // Out of step such a frame may be a copy of that one, sent twice; but a request queued behind a
+    // late one may bring the same answer at once, too.
+    bool isLikeLastFrame(const cDataBuf& frame);
     // Gives the frame to the oldest unanswered request that can take it, the one in transfer (the
-    // last) included, and forgets the requests before it: the controller answers in order.
-    eFrom answererOf(const cDataBuf& frame);
+    // last) included, and forgets the requests before it: the controller answers in order. A
+    // frame that may be a copy of the one before it passes no request over as lost.
+    eFrom answererOf(const cDataBuf& frame, bool mayBeACopy);
     // The request in transfer is answered, and so everything sent before it.
     void answered();
     // Drops requests unanswered for longer than kLateReplyLimitMs, keeping the last `keep`.
@@ -140,6 +157,9 @@ private:
 
     // Sent and not answered yet, oldest first; during a transfer its request is the last.
     std::deque<sUnanswered> unanswered;
+    // The frame received last and when, unless a drain came since: a frame like it may be its copy.
+    cDataBuf lastFrame;
+    std::int64_t lastFrameAtMs = 0;
     // Replies the link cannot count may still come. A fresh stack meets only what its own requests
     // brought; the device daemon resynchronises before its first.
     bool isUnsure = false;

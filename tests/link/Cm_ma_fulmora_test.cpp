@@ -293,27 +293,46 @@ TEST(FulmoraDialects, OutOfStepEachAnswerGoesToTheOldestUnansweredRequest)
 }
 
 // An identification that timed out leaves its reply on its way: the next identification takes it
-// as its data, as it reads the same, but a write waits for the read that brings the link in step to
-// get its own answer.
+// as its data, as it reads the same, and stays unanswered itself. A write then waits for the read
+// that brings the link in step to get its own answer; only when nothing else came within that
+// read's patience does the echo it saw count as its own (the earlier read's may have been lost).
 TEST(FulmoraDialects, AnEarlierReadOfTheSameElementAnswersAReadButNotTheWaitForStep)
 {
     const sReply timeOut = {kErrTimeout, {}}, ack = {kOk, {0x11}};
     const sReply version = {kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}};
-    Stack<cFulmoraMibRsV1> s;
-    unsigned found = 0;
-    s.link->replies = {timeOut};
-    ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
-    s.link->replies = {version};
-    EXPECT_EQ(s.dialect.readSoftwareVer(found), kOk);
-    EXPECT_EQ(found, 1101336u);
-    EXPECT_FALSE(s.dialect.isInStep()) << "its own reply is still on its way";
+    std::deque<sReply> ownAfterPatience = {timeOut, version};
+    ownAfterPatience.insert(ownAfterPatience.end(), cFulmoraMibRsV0::kSyncPatience - 1, timeOut);
+    ownAfterPatience.push_back(ack);
+    const struct {
+        const char* what;
+        std::deque<sReply> replies;   // for the write
+    } cases[] = {
+        {"the second identification's own reply comes, then the sync read's", {timeOut, version, timeOut, version, ack}},
+        {"one echo, then nothing within the sync read's patience", ownAfterPatience},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cFakeClock clock;
+        const fulmora::testing::cScopedClock useClock(clock);
+        Stack<cFulmoraMibRsV1> s;
+        s.link->clock = &clock;
+        unsigned found = 0;
+        s.link->replies = {timeOut};
+        ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
+        s.link->replies = {version};
+        EXPECT_EQ(s.dialect.readSoftwareVer(found), kOk);
+        EXPECT_EQ(found, 1101336u);
+        EXPECT_FALSE(s.dialect.isInStep()) << "its own reply is still on its way";
 
-    s.link->sent.clear();
-    s.link->replies = {version, timeOut, version, ack};
-    unsigned char bytes[2] = {0x01, 0x02};
-    EXPECT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kOk);
-    EXPECT_EQ(s.link->sent, (std::vector<tBytes>{{0x12, 0x02, 0x05, 0x03, 0x00}, {0x10, 0x02, 0x01, 0x02, 0x00, 0x01, 0x02}}));
-    EXPECT_TRUE(s.dialect.isInStep());
+        s.link->sent.clear();
+        s.link->replies = c.replies;
+        unsigned char bytes[2] = {0x01, 0x02};
+        EXPECT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kOk);
+        EXPECT_EQ(s.link->sent,
+                  (std::vector<tBytes>{{0x12, 0x02, 0x05, 0x03, 0x00}, {0x10, 0x02, 0x01, 0x02, 0x00, 0x01, 0x02}}));
+        EXPECT_TRUE(s.link->replies.empty());
+        EXPECT_TRUE(s.dialect.isInStep());
+    }
 }
 
 TEST(FulmoraDialects, FailedSendIsMappedAndNothingAwaited)
