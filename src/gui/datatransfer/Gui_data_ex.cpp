@@ -81,6 +81,14 @@ QString unsealedQuestion()
                      "so damage to it cannot be detected.\nLoad it anyway?");
 }
 
+// While the configuration is read a load is refused: the read would load the parts it has not
+// reached yet over the file.
+QString readingText()
+{
+    // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
+    return translate("The ECU's settings are\nstill being read.\nTry again in a moment.");
+}
+
 QString refusalText(const sSettingsLoad& load)
 {
     switch (load.refusal) {
@@ -269,29 +277,40 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
             tell(refusalText(tried));
             return false;
         }
+        if (isRefusedWhileReading()) return false;
         if (ConfirmForm == nullptr || !ConfirmForm->ask(unsealedQuestion())) return false;
     }
-    // Whether a controller's layout is in the tree is decided under the tree's lock, in the same hold
-    // as the edit: the device daemon lays the tree out for a controller it identified only under it,
-    // also while it connects (before isReady()), and a question or a parse takes time in which it
-    // may. Only without one does the tree take the file's firmware and identity.
-    bool isConnected = false;
+    // Where the controller stands is decided under the tree's lock, in the same hold as the edit: the
+    // device daemon lays the tree out for a controller it identified, and loads what its
+    // configuration read reads, only under it; the question and the parse take time in which it may
+    // begin either. Without a controller the tree takes the file's firmware and identity too; while
+    // the configuration is read nothing is loaded, as the read would load its remaining parts over
+    // the file.
+    bool isReading = false, isConnected = false;
     cDevKL790s staging;
     sSettingsLoad load;
     unsigned char id = 0, hardwareVer = 0, emulation = 0;
     {
         const cTreeLock lock(*gDevice);
-        isConnected = devDaemon->isIdentified();
-        staging.copyFrom(*gDevice);
-        load = parseSettingsText(opened.text, staging, !isConnected);
-        if (load.refusal == eSettingsRefusal::kNone) {
-            const cTreeEdit change(*gDevice);
-            if (!isConnected) gDevice->setVersion(load.softwareVer);
-            copyLoadedSettings(staging, *gDevice, load.leaves);
-            id = *gDevice->controller.id.value();
-            hardwareVer = *gDevice->controller.hardwareVer.value();
-            emulation = *gDevice->config.engine.sensorEmulation.value();
+        const eControllerStage stage = devDaemon->controllerStage();
+        isReading = stage == eControllerStage::kReading;
+        isConnected = stage != eControllerStage::kNone;
+        if (!isReading) {
+            staging.copyFrom(*gDevice);
+            load = parseSettingsText(opened.text, staging, !isConnected);
+            if (load.refusal == eSettingsRefusal::kNone) {
+                const cTreeEdit change(*gDevice);
+                if (!isConnected) gDevice->setVersion(load.softwareVer);
+                copyLoadedSettings(staging, *gDevice, load.leaves);
+                id = *gDevice->controller.id.value();
+                hardwareVer = *gDevice->controller.hardwareVer.value();
+                emulation = *gDevice->config.engine.sensorEmulation.value();
+            }
         }
+    }
+    if (isReading) {
+        tell(readingText());
+        return false;
     }
     if (load.refusal != eSettingsRefusal::kNone) {
         tell(refusalText(load));
@@ -305,6 +324,13 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         ConfigForm->RailTypeCBChange(ConfigForm->RailTypeCB);
     }
     if (CalibForm != nullptr) CalibForm->updateForm();
+    return true;
+}
+
+bool TDataExForm::isRefusedWhileReading()
+{
+    if (devDaemon->controllerStage() != eControllerStage::kReading) return false;
+    tell(readingText());
     return true;
 }
 
@@ -344,6 +370,7 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
+    if (isRefusedWhileReading()) return;
     const std::optional<std::string> bytes = readChosenFile(kSettingsExtension, readWholeFile, kMaxSettingsFileBytes);
     if (!bytes) return;
     if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) updateForm();
@@ -351,7 +378,7 @@ void TDataExForm::LoadBtnClick()
 
 void TDataExForm::importCaptureHeader()
 {
-    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isRefusedWhileReading()) return;
     const std::optional<std::string> start =
         readChosenFile(kCaptureExtension, readFileStart, kMaxCaptureHeaderBytes + 1);
     if (!start) return;
