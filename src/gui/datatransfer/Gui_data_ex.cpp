@@ -81,8 +81,8 @@ QString unsealedQuestion()
                      "so damage to it cannot be detected.\nLoad it anyway?");
 }
 
-// While the configuration is read a load is refused: the read would load the parts it has not
-// reached yet over the file.
+// While the configuration is read a load is refused, as the read would load the parts it has not
+// reached yet over the file, and so is a save, which would take a tree half read.
 QString readingText()
 {
     // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
@@ -221,15 +221,21 @@ void TDataExForm::commitPassportField(QLineEdit* edit)
     if (edit == MileageED) *passport.mileage.value() = static_cast<unsigned short>(edit->text().toUInt());
 }
 
-// The F8 save's first step: what the window shows becomes the tree's.
-void TDataExForm::storeFieldsInTree()
+// The F8 save's first step: what the window shows becomes the tree's. False, and nothing stored,
+// while the configuration is read: until its end the fields show what the tree held before it.
+bool TDataExForm::storeFieldsInTree()
 {
-    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
+    const cTreeLock lock(*gDevice);
+    if (devDaemon->controllerStage() == eControllerStage::kReading) return false;
+    // Below it controller.about may hold something else, which a store would overwrite.
+    if (*gDevice->controller.softwareVer.value() < kPassportVersion) return true;
     const cTreeEdit change(*gDevice);
+    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
     std::uint8_t* about = gDevice->controller.about.items();
     putText(about, kCompanyWidth, CompanyMM);
     putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
     putText(about + kCompanyWidth + kMechanicWidth, kContactWidth, ContactED);
+    return true;
 }
 
 // ---- settings files ----
@@ -341,21 +347,26 @@ void TDataExForm::SaveBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    unsigned softwareVer = 0;
-    {
-        const cTreeLock lock(*gDevice);
-        softwareVer = *gDevice->controller.softwareVer.value();
+    if (!storeFieldsInTree()) {
+        tell(readingText());
+        return;
     }
-    // Below it controller.about may hold something else, which a store would overwrite.
-    if (softwareVer >= kPassportVersion) storeFieldsInTree();
     const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::save, kSettingsExtension);
     if (!path) return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    // A connection may begin while the fitter chooses: the image is refused with a tree half read.
+    bool isReading = false;
     try {
-        writeSettings(buffer);
+        const cTreeLock lock(*gDevice);
+        isReading = devDaemon->controllerStage() == eControllerStage::kReading;
+        if (!isReading) writeSettings(buffer);
     } catch (const std::runtime_error& error) {
         tell(QString::fromStdString(error.what()));
+        return;
+    }
+    if (isReading) {
+        tell(readingText());
         return;
     }
     const QByteArray& bytes = buffer.data();

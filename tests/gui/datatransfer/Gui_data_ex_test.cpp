@@ -1,10 +1,10 @@
 // The data-transfer screen among the main window and recording screens: its keys, the refresh of
 // the passport and company fields, the passport edits' write-back, the settings file saved and
 // loaded (refusals leave the tree as it was; a file without a seal loads only after the question;
-// a controller identified before the edit keeps its layout; nothing loads while its configuration
-// is read), the capture-header import, the flashing program with a stand-in script, the password
-// dialogs and the store request, and the file chooser. The file format and the cipher are pinned in
-// tests/app and tests/cipher.
+// a controller identified before the edit keeps its layout; nothing loads or saves while its
+// configuration is read), the capture-header import, the flashing program with a stand-in script,
+// the password dialogs and the store request, and the file chooser. The file format and the cipher
+// are pinned in tests/app and tests/cipher.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -746,6 +746,32 @@ TEST_F(DataExTest, WhileTheConfigurationIsReadALoadIsRefusedAndChangesNothing)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
     EXPECT_EQ(*device.calib.autoCalib.k.value(), 1234);
+}
+
+// Until the read's end the passport and company fields show what the tree held before it, and the
+// tree is half the controller's: F8 then stores no field and writes no file, also when the read
+// begins while the fitter names the file.
+TEST_F(DataExTest, WhileTheConfigurationIsReadASaveIsRefusedAndWritesNothing)
+{
+    setText(device.passport.make, "Opel");
+    form->MakeED->setText("Fiat");
+    const std::string before = treeBytes();
+    const QString refused = QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment.");
+    chooser->answer = QString::fromStdString((folder.path() / "s.kx9").string());
+    devDaemon.exists = devDaemon.identified = true;
+
+    form->SaveBtnClick();
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_TRUE(chooser->asked.empty());
+    EXPECT_EQ(treeBytes(), before) << "no field stored";
+
+    devDaemon.identified = false;
+    chooser->whileChoosing = [this] { devDaemon.identified = true; };
+    messages.clear();
+    form->SaveBtnClick();
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(chooser->asked, std::vector<std::string>{"save .kx9"});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));
 }
 
 // K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
