@@ -36,6 +36,14 @@ TGWZM_WRITTEN = re.compile(r'^write d\d \S+ controller\.dummy2 ', re.M)
 IDENTIFICATION = re.compile(r'^read d\d \S+ controller\.softwareVer ', re.M)
 
 
+def show_screen(program, make):
+    """F5, and the data-transfer screen shown with the controller's make and active."""
+    program.watch('DataExForm')
+    program.key('F5')
+    program.wait_control('DataExForm.MakeED', lambda s: s['text'] == make and s['visible'], 'the make ' + make)
+    program.wait_active('DataExForm')     # F8 and F7 go to it
+
+
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class DataTransferProgramTest(unittest.TestCase):
     def setUp(self):
@@ -62,13 +70,6 @@ class DataTransferProgramTest(unittest.TestCase):
         program.wait_label('EcuVersionLL', version_text, timeout=60)
         return program
 
-    @staticmethod
-    def show_screen(program, make):
-        program.watch('DataExForm')
-        program.key('F5')
-        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == make and s['visible'], 'the make ' + make)
-        program.wait_active('DataExForm')     # F8 and F7 go to it
-
     def saved_files(self):
         return sorted(n for n in os.listdir(self.folder.path) if n.startswith('s1.kx9'))
 
@@ -93,7 +94,7 @@ class DataTransferProgramTest(unittest.TestCase):
         program = self.run_program(first)
         program.wait_for(lambda: program.tree('calib.advanced.counter2') == (7654321).to_bytes(4, 'little'),
                          'the counters read')
-        self.show_screen(program, 'Fiat')
+        show_screen(program, 'Fiat')
         program.wait_control('DataExForm.CompanyMM', lambda s: s['text'] == 'ACME Gas', 'the company')
         self.save_as_s1(program)
         size = os.path.getsize(os.path.join(self.folder.path, 's1.kx9'))
@@ -107,7 +108,7 @@ class DataTransferProgramTest(unittest.TestCase):
         second = self.simulator('passport.make=text:Opel', 'controller.dummy2=999', log=log)
         flasher = 'FlasherCommand=%s %s %s %s\n' % (sys.executable, os.path.join(HERE, 'flasher_standin.py'), record, log)
         program = self.run_program(second, flasher)
-        self.show_screen(program, 'Opel')
+        show_screen(program, 'Opel')
         program.key('F7')
         program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
         program.key('Return')
@@ -132,7 +133,7 @@ class DataTransferProgramTest(unittest.TestCase):
     def test_a_file_with_one_bit_flipped_loads_nothing(self):
         older = self.simulator('passport.make=text:Fiat', 'calib.autoCalib.k=1000', firmware=1101339)
         program = self.run_program(older, version_text=r'1\.10\.13')
-        self.show_screen(program, 'Fiat')
+        show_screen(program, 'Fiat')
         self.save_as_s1(program)
         program.close()
         older.stop()
@@ -146,7 +147,7 @@ class DataTransferProgramTest(unittest.TestCase):
         log = os.path.join(self.folder.path, 'controller.log')
         current = self.simulator(log=log)
         program = self.run_program(current)
-        self.show_screen(program, '')
+        show_screen(program, '')
         program.watch('InfoForm')
         mark = len(self.text_of(log))
         program.key('F7')
@@ -166,7 +167,7 @@ class DataTransferProgramTest(unittest.TestCase):
         server = xvfb_for(self)
         sim = self.simulator('passport.make=text:Fiat', 'controller.about=text:ACME Gas')
         program = self.run_program(sim, platform='xcb', display=server.display)
-        self.show_screen(program, 'Fiat')
+        show_screen(program, 'Fiat')
         self.assertEqual(program.fresh_screenshot(SCREENSHOT, 'DataExForm'), PNG_SIGNATURE)
 
 

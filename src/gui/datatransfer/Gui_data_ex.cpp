@@ -81,6 +81,14 @@ QString unsealedQuestion()
                      "so damage to it cannot be detected.\nLoad it anyway?");
 }
 
+// While the configuration is read a load is refused, as the read would load the parts it has not
+// reached yet over the file, and so is a save, which would take a tree half read.
+QString readingText()
+{
+    // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
+    return translate("The ECU's settings are\nstill being read.\nTry again in a moment.");
+}
+
 QString refusalText(const sSettingsLoad& load)
 {
     switch (load.refusal) {
@@ -213,15 +221,21 @@ void TDataExForm::commitPassportField(QLineEdit* edit)
     if (edit == MileageED) *passport.mileage.value() = static_cast<unsigned short>(edit->text().toUInt());
 }
 
-// The F8 save's first step: what the window shows becomes the tree's.
-void TDataExForm::storeFieldsInTree()
+// The F8 save's first step: what the window shows becomes the tree's. False, and nothing stored,
+// while the configuration is read: until its end the fields show what the tree held before it.
+bool TDataExForm::storeFieldsInTree()
 {
-    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
+    const cTreeLock lock(*gDevice);
+    if (devDaemon->controllerStage() == eControllerStage::kReading) return false;
+    // Below it controller.about may hold something else, which a store would overwrite.
+    if (*gDevice->controller.softwareVer.value() < kPassportVersion) return true;
     const cTreeEdit change(*gDevice);
+    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
     std::uint8_t* about = gDevice->controller.about.items();
     putText(about, kCompanyWidth, CompanyMM);
     putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
     putText(about + kCompanyWidth + kMechanicWidth, kContactWidth, ContactED);
+    return true;
 }
 
 // ---- settings files ----
@@ -269,29 +283,40 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
             tell(refusalText(tried));
             return false;
         }
+        if (isRefusedWhileReading()) return false;
         if (ConfirmForm == nullptr || !ConfirmForm->ask(unsealedQuestion())) return false;
     }
-    // Whether a controller's layout is in the tree is decided under the tree's lock, in the same hold
-    // as the edit: the device daemon lays the tree out for a controller it identified only under it,
-    // also while it connects (before isReady()), and a question or a parse takes time in which it
-    // may. Only without one does the tree take the file's firmware and identity.
-    bool isConnected = false;
+    // Where the controller stands is decided under the tree's lock, in the same hold as the edit: the
+    // device daemon lays the tree out for a controller it identified, and loads what its
+    // configuration read reads, only under it; the question and the parse take time in which it may
+    // begin either. Without a controller the tree takes the file's firmware and identity too; while
+    // the configuration is read nothing is loaded, as the read would load its remaining parts over
+    // the file.
+    bool isReading = false, isConnected = false;
     cDevKL790s staging;
     sSettingsLoad load;
     unsigned char id = 0, hardwareVer = 0, emulation = 0;
     {
         const cTreeLock lock(*gDevice);
-        isConnected = devDaemon->isIdentified();
-        staging.copyFrom(*gDevice);
-        load = parseSettingsText(opened.text, staging, !isConnected);
-        if (load.refusal == eSettingsRefusal::kNone) {
-            const cTreeEdit change(*gDevice);
-            if (!isConnected) gDevice->setVersion(load.softwareVer);
-            copyLoadedSettings(staging, *gDevice, load.leaves);
-            id = *gDevice->controller.id.value();
-            hardwareVer = *gDevice->controller.hardwareVer.value();
-            emulation = *gDevice->config.engine.sensorEmulation.value();
+        const eControllerStage stage = devDaemon->controllerStage();
+        isReading = stage == eControllerStage::kReading;
+        isConnected = stage != eControllerStage::kNone;
+        if (!isReading) {
+            staging.copyFrom(*gDevice);
+            load = parseSettingsText(opened.text, staging, !isConnected);
+            if (load.refusal == eSettingsRefusal::kNone) {
+                const cTreeEdit change(*gDevice);
+                if (!isConnected) gDevice->setVersion(load.softwareVer);
+                copyLoadedSettings(staging, *gDevice, load.leaves);
+                id = *gDevice->controller.id.value();
+                hardwareVer = *gDevice->controller.hardwareVer.value();
+                emulation = *gDevice->config.engine.sensorEmulation.value();
+            }
         }
+    }
+    if (isReading) {
+        tell(readingText());
+        return false;
     }
     if (load.refusal != eSettingsRefusal::kNone) {
         tell(refusalText(load));
@@ -308,6 +333,13 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
     return true;
 }
 
+bool TDataExForm::isRefusedWhileReading()
+{
+    if (devDaemon->controllerStage() != eControllerStage::kReading) return false;
+    tell(readingText());
+    return true;
+}
+
 void TDataExForm::SaveBtnClick()
 {
     if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
@@ -315,21 +347,26 @@ void TDataExForm::SaveBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    unsigned softwareVer = 0;
-    {
-        const cTreeLock lock(*gDevice);
-        softwareVer = *gDevice->controller.softwareVer.value();
+    if (!storeFieldsInTree()) {
+        tell(readingText());
+        return;
     }
-    // Below it controller.about may hold something else, which a store would overwrite.
-    if (softwareVer >= kPassportVersion) storeFieldsInTree();
     const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::save, kSettingsExtension);
     if (!path) return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    // A connection may begin while the fitter chooses: the image is refused with a tree half read.
+    bool isReading = false;
     try {
-        writeSettings(buffer);
+        const cTreeLock lock(*gDevice);
+        isReading = devDaemon->controllerStage() == eControllerStage::kReading;
+        if (!isReading) writeSettings(buffer);
     } catch (const std::runtime_error& error) {
         tell(QString::fromStdString(error.what()));
+        return;
+    }
+    if (isReading) {
+        tell(readingText());
         return;
     }
     const QByteArray& bytes = buffer.data();
@@ -344,6 +381,7 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
+    if (isRefusedWhileReading()) return;
     const std::optional<std::string> bytes = readChosenFile(kSettingsExtension, readWholeFile, kMaxSettingsFileBytes);
     if (!bytes) return;
     if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) updateForm();
@@ -351,7 +389,7 @@ void TDataExForm::LoadBtnClick()
 
 void TDataExForm::importCaptureHeader()
 {
-    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isRefusedWhileReading()) return;
     const std::optional<std::string> start =
         readChosenFile(kCaptureExtension, readFileStart, kMaxCaptureHeaderBytes + 1);
     if (!start) return;

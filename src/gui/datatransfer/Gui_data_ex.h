@@ -57,8 +57,9 @@ public:
     // windows; false, one message shown and the tree untouched when it is refused: one text for a
     // damaged file or another key, another for a file that is not ours. An image of the format of
     // before the seal (openSettings: kUnsealed) that would load is first put to the fitter in the
-    // confirm box; false, and the tree untouched, when he answers no. With no controller identified
-    // at the moment of the edit (decided under the tree's lock) the tree takes the file's firmware.
+    // confirm box; false, and the tree untouched, when he answers no. Where the controller stands is
+    // decided at the moment of the edit, under the tree's lock: with none identified the tree takes
+    // the file's firmware; while its configuration is read the load is refused with its message.
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();
@@ -93,7 +94,10 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     void closeAndShow(mainwindow::eScreen screen);
     void commitPassportField(QLineEdit* edit);
-    void storeFieldsInTree();
+    bool storeFieldsInTree();
+    // Tells the fitter while the controller's configuration is read. Taken outside the tree's lock,
+    // it spares him a choice or a question only; an edit decides again in its own hold.
+    bool isRefusedWhileReading();
     void restartWorkers();
     void onFlasherEnded();
 

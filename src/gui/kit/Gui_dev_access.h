@@ -4,6 +4,14 @@
 
 namespace fulmora {
 
+// How far the device daemon has come with its controller, as a window that edits the tree must know.
+enum class eControllerStage {
+    kNone,     // no controller identified: the tree's layout is no controller's
+    kReading,  // identified, its configuration being read: the read loads each part it reaches over
+               // the tree, so an edit of a part not reached yet is lost
+    kRead,     // the configuration read: an edit stays in the tree and is written
+};
+
 // What the main window and the options page need of the device daemon of the current connection
 // (gDevDaemon), so their tests can put a fake daemon in its place. UI thread only, like gDevDaemon.
 class cDevDaemonAccess {
@@ -23,6 +31,17 @@ public:
     // out until it is released, and then the tree is laid out anew for the controller. No wait;
     // false when there is none.
     virtual bool isIdentified() = 0;
+    // Asked under the tree's lock, in the same hold as an edit, the answer stands for that edit until
+    // the daemon's next identification try: the daemon lays the tree out and loads what it reads
+    // only under that lock, and becomes ready only after the last load of its read. The
+    // identification is asked first, as the daemon clears ready before it notes a new one: a
+    // controller identified anew never passes for read. kReading may also come a moment after that
+    // last load, or from a busy hand-over: an edit is then refused, never lost.
+    eControllerStage controllerStage()
+    {
+        if (!isIdentified()) return eControllerStage::kNone;
+        return isReady() ? eControllerStage::kRead : eControllerStage::kReading;
+    }
     virtual void setWriteThreshold(int priority) = 0;
     virtual void setReadThreshold(int priority) = 0;
     // Hands the typed password (the controller's 8-bit characters) to the login step.

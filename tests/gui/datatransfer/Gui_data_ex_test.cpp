@@ -1,9 +1,10 @@
 // The data-transfer screen among the main window and recording screens: its keys, the refresh of
 // the passport and company fields, the passport edits' write-back, the settings file saved and
 // loaded (refusals leave the tree as it was; a file without a seal loads only after the question;
-// a controller identified before the edit keeps its layout), the capture-header import, the
-// flashing program with a stand-in script, the password dialogs and the store request, and the
-// file chooser. The file format and the cipher are pinned in tests/app and tests/cipher.
+// a controller identified before the edit keeps its layout; nothing loads or saves while its
+// configuration is read), the capture-header import, the flashing program with a stand-in script,
+// the password dialogs and the store request, and the file chooser. The file format and the cipher
+// are pinned in tests/app and tests/cipher.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -59,9 +60,12 @@ public:
     std::optional<QString> execute(eFileChoice choice, const QString& extension) override
     {
         asked.push_back((choice == eFileChoice::save ? "save " : "open ") + extension.toStdString());
+        if (whileChoosing) std::exchange(whileChoosing, nullptr)();
         return answer;
     }
     std::optional<QString> answer;
+    // Runs once while the next choice is open.
+    std::function<void()> whileChoosing;
     std::vector<std::string> asked;
 };
 
@@ -187,6 +191,18 @@ protected:
     std::vector<std::uint8_t> unsealedImage(const std::string& text)
     {
         return cBlowfish(key()).encipher(std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // A capture log's first line holding the image: "; " and each byte as two characters, the low
+    // nibble first, each nibble plus 0x20.
+    static std::string captureHeader(const std::vector<std::uint8_t>& image)
+    {
+        std::string line = "; ";
+        for (const std::uint8_t b : image) {
+            line += char(0x20 + (b & 0x0F));
+            line += char(0x20 + (b >> 4));
+        }
+        return line;
     }
 
     // A fresh tree at no firmware, but "no test" kept, as the fixture starts.
@@ -573,11 +589,7 @@ TEST_F(DataExTest, ACaptureLogsSettingsLineWithoutASealIsAskedAboutToo)
     *device.config.engine.cylCount.value() = 5;
     const std::vector<std::uint8_t> unsealed = unsealedImage(savedImage("any.kx9"));
     *device.config.engine.cylCount.value() = 2;
-    std::string line = "; ";
-    for (const std::uint8_t b : unsealed) {
-        line += char(0x20 + (b & 0x0F));
-        line += char(0x20 + (b >> 4));
-    }
+    const std::string line = captureHeader(unsealed);
     folder.write("old.dat", line + "\r\n; second line\r\n");
     chooser->answer = QString::fromStdString((folder.path() / "old.dat").string());
     confirmAnswer = false;
@@ -591,9 +603,9 @@ TEST_F(DataExTest, ACaptureLogsSettingsLineWithoutASealIsAskedAboutToo)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// The device daemon lays the tree out for a controller it identified before it reads the
-// configuration, so before isReady(). A load decides under the tree's lock, in the hold of its edit,
-// whether that happened: the controller's layout and identity stay, and the file gives settings only.
+// A load decides under the tree's lock, in the hold of its edit, whether the device daemon has laid
+// the tree out for a controller it identified: the controller's layout and identity stay, and the
+// file gives settings only.
 TEST_F(DataExTest, AControllerIdentifiedBeforeTheEditKeepsItsLayoutAndIdentity)
 {
     *device.calib.autoCalib.k.value() = 1000;
@@ -608,7 +620,7 @@ TEST_F(DataExTest, AControllerIdentifiedBeforeTheEditKeepsItsLayoutAndIdentity)
         *device.controller.hardwareVer.value() = 3;
         *device.calib.autoCalib.k.value() = 500;
         *device.config.engine.cylCount.value() = 4;
-        devDaemon.exists = devDaemon.identified = true;
+        devDaemon.exists = devDaemon.ready = true;
     };
     auto expectTheControllersLayout = [this] {
         EXPECT_EQ(*device.controller.softwareVer.value(), 10803u);
@@ -620,7 +632,8 @@ TEST_F(DataExTest, AControllerIdentifiedBeforeTheEditKeepsItsLayoutAndIdentity)
         EXPECT_EQ(capabilities.softwareVersion(), 0u) << "the daemon updates them after its read";
     };
 
-    // Identified while the fitter reads the question about a file without a seal.
+    // Identified, and the configuration read, while the fitter reads the question about a file
+    // without a seal.
     blankTree();
     capabilities.update(0, 0, 0, 0);
     whileAsked = identify;
@@ -628,14 +641,137 @@ TEST_F(DataExTest, AControllerIdentifiedBeforeTheEditKeepsItsLayoutAndIdentity)
     EXPECT_EQ(questions, QStringList{kUnsealedQuestion});
     expectTheControllersLayout();
 
-    // Identified, the configuration still being read (not ready): a sealed file.
-    devDaemon.exists = devDaemon.identified = false;
+    // Identified and the configuration read before: a sealed file.
+    devDaemon.exists = devDaemon.ready = false;
     blankTree();
     identify();
-    ASSERT_FALSE(devDaemon.isReady());
     ASSERT_TRUE(form->readSettings(sealed));
     expectTheControllersLayout();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// While the configuration is read the daemon loads each part it reaches over the tree, so a file
+// loaded then would keep only the parts read before it. A load and a capture's import are refused
+// with one message, decided in the hold of the edit, and change nothing; once the read is done the
+// same file loads.
+TEST_F(DataExTest, WhileTheConfigurationIsReadALoadIsRefusedAndChangesNothing)
+{
+    *device.config.engine.cylCount.value() = 6;
+    *device.calib.autoCalib.k.value() = 1234;
+    const std::vector<std::uint8_t> sealed = savedImage("new.kx9");
+    const std::vector<std::uint8_t> unsealed = unsealedImage(sealed);
+    folder.write("capture.dat", captureHeader(sealed) + "\r\n");
+    {
+        cTreeEdit edit(device);
+        *device.config.engine.cylCount.value() = 4;
+        *device.calib.autoCalib.k.value() = 1000;
+    }
+    const std::string before = treeBytes();
+    auto fileAt = [this](const char* name) { return QString::fromStdString((folder.path() / name).string()); };
+    auto reading = [this](bool isReading) {
+        devDaemon.exists = true;
+        devDaemon.identified = isReading;
+        devDaemon.ready = false;
+    };
+    const QString refused = QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment.");
+
+    const struct {
+        const char* what;
+        std::function<void()> load;
+        std::vector<std::string> chosen;   // what the file chooser was asked
+    } cases[] = {
+        {"F7, refused before the choice",
+         [&] {
+             reading(true);
+             chooser->answer = fileAt("new.kx9");
+             form->LoadBtnClick();
+         },
+         {}},
+        {"Shift+F7, refused before the choice",
+         [&] {
+             reading(true);
+             chooser->answer = fileAt("capture.dat");
+             form->importCaptureHeader();
+         },
+         {}},
+        {"the read begins while the fitter chooses",
+         [&] {
+             reading(false);
+             chooser->answer = fileAt("new.kx9");
+             chooser->whileChoosing = [&] { reading(true); };
+             form->LoadBtnClick();
+         },
+         {"open .kx9"}},
+        {"a file without a seal, refused without the question",
+         [&] {
+             reading(true);
+             form->readSettings(unsealed);
+         },
+         {}},
+        {"the read begins while the fitter answers the question",
+         [&] {
+             reading(false);
+             whileAsked = [&] { reading(true); };
+             form->readSettings(unsealed);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        log.clear();
+        chooser->asked.clear();
+        c.load();
+        EXPECT_EQ(messages, QStringList{refused});
+        EXPECT_EQ(chooser->asked, c.chosen);
+        EXPECT_TRUE(log.empty()) << "no window refreshed";
+        EXPECT_EQ(treeBytes(), before);
+        std::vector<cElement*> requested;
+        device.collectWriteRequested(requested);
+        EXPECT_TRUE(requested.empty());
+    }
+    EXPECT_EQ(questions, QStringList{kUnsealedQuestion}) << "asked only while the read had not begun";
+
+    useLanguage(QStringLiteral("pl"));
+    messages.clear();
+    reading(true);
+    EXPECT_FALSE(form->readSettings(sealed));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Ustawienia sterownika\ns\u0105 jeszcze odczytywane.\n"
+                                                   "Spr\u00F3buj za chwil\u0119.")});
+    useLanguage(QStringLiteral("en"));
+
+    devDaemon.ready = true;
+    messages.clear();
+    ASSERT_TRUE(form->readSettings(sealed));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
+    EXPECT_EQ(*device.calib.autoCalib.k.value(), 1234);
+}
+
+// Until the read's end the passport and company fields show what the tree held before it, and the
+// tree is half the controller's: F8 then stores no field and writes no file, also when the read
+// begins while the fitter names the file.
+TEST_F(DataExTest, WhileTheConfigurationIsReadASaveIsRefusedAndWritesNothing)
+{
+    setText(device.passport.make, "Opel");
+    form->MakeED->setText("Fiat");
+    const std::string before = treeBytes();
+    const QString refused = QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment.");
+    chooser->answer = QString::fromStdString((folder.path() / "s.kx9").string());
+    devDaemon.exists = devDaemon.identified = true;
+
+    form->SaveBtnClick();
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_TRUE(chooser->asked.empty());
+    EXPECT_EQ(treeBytes(), before) << "no field stored";
+
+    devDaemon.identified = false;
+    chooser->whileChoosing = [this] { devDaemon.identified = true; };
+    messages.clear();
+    form->SaveBtnClick();
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(chooser->asked, std::vector<std::string>{"save .kx9"});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));
 }
 
 // K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
@@ -687,11 +823,7 @@ TEST_F(DataExTest, ImportReadsTheSettingsOfACaptureLogsFirstLine)
     *device.config.engine.cylCount.value() = 5;
     const std::vector<std::uint8_t> image = savedImage("any.kx9");
     *device.config.engine.cylCount.value() = 2;
-    std::string line = "; ";
-    for (const std::uint8_t b : image) {
-        line += char(0x20 + (b & 0x0F));
-        line += char(0x20 + (b >> 4));
-    }
+    const std::string line = captureHeader(image);
     folder.write("capture.dat", line + "\r\n; second line\r\n");
     folder.write("notes.dat", "Time\tRPM\r\n");
     chooser->asked.clear();
