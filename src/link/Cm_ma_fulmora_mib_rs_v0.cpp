@@ -220,7 +220,8 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
         isUnconfirmed = false;
         if (frame.size() == 0 || ++frames > kMaxFrames) return kErrUnexpected;
         const bool mayBeACopy = isLikeLastFrame(frame) && !wasInStep;
-        switch (answererOf(frame, mayBeACopy)) {
+        const eFrom from = answererOf(frame, mayBeACopy);
+        switch (from) {
         case eFrom::earlier:
             continue;
         case eFrom::earlierSameRead:
@@ -236,9 +237,10 @@ int cFulmoraMibRsV0::exchange(const cDataBuf& outgoing, cDataBuf& reply, unsigne
             if (++stale > kMaxStaleReplies) return kErrUnexpected;
             continue;
         case eFrom::current:
+        case eFrom::currentPassingOver:
             break;
         }
-        if (mayBeACopy || (!wasInStep && !isAnEcho(frame))) {
+        if (mayBeACopy || from == eFrom::currentPassingOver || (!wasInStep && !isAnEcho(frame))) {
             unconfirmed.assign(frame);
             isUnconfirmed = true;
             continue;
@@ -289,11 +291,17 @@ cFulmoraMibRsV0::eFrom cFulmoraMibRsV0::answererOf(const cDataBuf& frame, bool m
         return true;
     };
     while (taker <= last && !takes(unanswered[taker].header)) ++taker;
-    // What may be a copy answers no earlier request, nor passes one over as lost: their answers
-    // may still come. Only the request in transfer may take it, unconfirmed.
+    // What may be a copy passes no request over as lost, and an answer without an echo that may be
+    // one answers no earlier request: their answers may still come, and the next request's would be
+    // given to the one before. Only the request in transfer may take it, unconfirmed. An echo that
+    // may be a copy still answers the oldest request when that one reads its element: a read
+    // repeated with its reply queued behind a late one brings the same frame at once, and taking it
+    // for a copy would leave every answer after it one request behind.
     if (taker > last) return eFrom::stale;
-    if (mayBeACopy && taker != last) return eFrom::copy;
-    if (taker == last) return eFrom::current;
+    if (mayBeACopy && taker != last && (taker != 0 || code != kReadReply)) return eFrom::copy;
+    // Its own answer passing earlier requests over as lost stands only unconfirmed: a copy counted
+    // earlier may have put the count one ahead.
+    if (taker == last) return taker == 0 ? eFrom::current : eFrom::currentPassingOver;
     unanswered.erase(unanswered.begin(), unanswered.begin() + std::ptrdiff_t(taker) + 1);
     return code == kReadReply && echo == current ? eFrom::earlierSameRead : eFrom::earlier;
 }

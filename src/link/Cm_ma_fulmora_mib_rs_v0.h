@@ -41,12 +41,14 @@ namespace fulmora {
 // - a write (the login's and the random password's too) first sends the identification read and
 //   waits, through up to kSyncPatience reply time-outs, for that read's own answer; only then does
 //   the write go out;
-// - a frame like the one just before it may be its copy: it answers no earlier request and passes
-//   none over as lost, and is the request's own answer only unconfirmed;
-// - an unconfirmed answer (a 66 or 67, or a possible copy) is taken only when the line stays quiet
-//   after it: for a reply time-out, as the answer of a request queued behind a late reply follows
-//   that reply at once; and when earlier requests were unanswered as it was sent, until
-//   kLateReplyLimitMs after that, as a late reply sent twice looks just like it;
+// - a frame like the one just before it, back to back, may be its copy: it passes no request over
+//   as lost and, but for an echo to the oldest request (a read of its element), answers no earlier
+//   request; as the request's own answer it is unconfirmed. So is an answer of its own that passes
+//   earlier requests over as lost;
+// - an unconfirmed answer (a 66 or 67, a possible copy, or one passing requests over) is taken only
+//   when the line stays quiet after it: for a reply time-out, as the answer of a request queued
+//   behind a late reply follows that reply at once; and when earlier requests were unanswered as it
+//   was sent, until kLateReplyLimitMs after that, as a late reply sent twice looks just like it;
 // - a read takes the echo that an earlier read of its element brought as its data (no write went
 //   out since) and stays unanswered itself; the read that brings the link in step takes it only
 //   when nothing else came within its patience (that earlier read's own answer may have been lost).
@@ -55,8 +57,10 @@ namespace fulmora {
 //
 // A lost request or reply leaves one request too many counted: until it is taken as lost, the next
 // answer without an echo is given to it and the request waiting times out. A result may be a
-// time-out, never another request's answer; but a 66 or 67 sent twice among unanswered requests one
-// of whose answers is lost cannot be told from the answers without either fault.
+// time-out, never another request's answer. Two faults together remain that frames cannot tell
+// apart: a 66 or 67 sent twice among unanswered requests one of whose answers is lost, and a read
+// reply sent twice while reads of its element are late, which can leave one of their replies on
+// its way after a write to that element and give a later read the value from before the write.
 //
 // An element's address is the first three entries of its chunk path (1-based positions among
 // present siblings), 0 where the path is shorter. A few elements are addressed without the map:
@@ -127,8 +131,8 @@ private:
     };
     // Whom a frame answers: an earlier request (of the same element as the one in transfer), nobody
     // (a frame no request brings, or what may be a copy of the frame before), or the request in
-    // transfer.
-    enum class eFrom { earlier, earlierSameRead, stale, copy, current };
+    // transfer (with earlier ones still unanswered before it).
+    enum class eFrom { earlier, earlierSameRead, stale, copy, current, currentPassingOver };
 
     // One request out, one reply in. kErrTimeout after `patience` receive time-outs without an
     // answer (the request stays counted), kErrSystem when the port failed, kErrUnexpected for a

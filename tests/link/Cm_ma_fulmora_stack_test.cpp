@@ -358,9 +358,8 @@ TEST_P(RepliesLateInARow, ARefusedWriteIsNeverReportedDone)
     const int first = s.link->writeMem(kK, k, 2);
     EXPECT_TRUE(first == kOk || first == kErrUnexpected) << first;
     EXPECT_EQ(s.link->writeMem(kNowhere, &byte, 1), kErrUnexpected) << "refused, or no answer in time";
-    ASSERT_TRUE(identifies(*s.link));
     unsigned char back[2] = {};
-    EXPECT_EQ(s.link->readMem(kK, back, 2), kOk);
+    EXPECT_TRUE(fulmora::testing::eventually([&] { return s.link->readMem(kK, back, 2) == kOk; }));
     EXPECT_EQ(tBytes(back, back + 2), tBytes(k, k + 2)) << "the first write reached the controller";
 }
 

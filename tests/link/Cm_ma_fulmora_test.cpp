@@ -335,6 +335,35 @@ TEST(FulmoraDialects, AnEarlierReadOfTheSameElementAnswersAReadButNotTheWaitForS
     }
 }
 
+// After one late reply, reads of one element repeated back to back each get their data although
+// every reply is like the one before it and so might be a copy: they stay one reply behind until
+// a read of another element brings the link in step.
+TEST(FulmoraDialects, ReadsOfOneElementKeepUpAfterALateReply)
+{
+    const sReply timeOut = {kErrTimeout, {}};
+    const sReply version = {kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}};
+    const sReply k = {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}};
+    cFakeClock clock;
+    const fulmora::testing::cScopedClock useClock(clock);
+    Stack<cFulmoraMibRsV1> s;
+    s.link->clock = &clock;
+    unsigned found = 0;
+    s.link->replies = {timeOut};
+    ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        s.link->replies = {version};
+        found = 0;
+        EXPECT_EQ(s.dialect.readSoftwareVer(found), kOk);
+        EXPECT_EQ(found, 1101336u);
+    }
+    s.link->replies = {version, k};
+    unsigned char out[2] = {};
+    EXPECT_EQ(s.dialect.readMem(kAddress, out, 2), kOk);
+    EXPECT_EQ(tBytes(out, out + 2), (tBytes{0xAB, 0xCD}));
+    EXPECT_TRUE(s.dialect.isInStep());
+}
+
 TEST(FulmoraDialects, FailedSendIsMappedAndNothingAwaited)
 {
     for (const auto& [sendResult, expected] : {std::pair{kErrSystem, kErrSystem}, std::pair{kErrTimeout, kErrUnexpected},
