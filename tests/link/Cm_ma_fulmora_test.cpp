@@ -72,6 +72,21 @@ struct Stack {
     Dialect dialect;
 };
 
+// A stack whose line's time-outs move a fake clock, for what the link decides by the time: how long
+// a reply may be late, how long an unconfirmed answer waits.
+struct ClockedStack : Stack<cFulmoraMibRsV1> {
+    ClockedStack() { link->clock = &clock; }
+    // An identification that no reply answers in time: its reply is on its way.
+    void identifyInVain()
+    {
+        unsigned found = 0;
+        link->replies = {{kErrTimeout, {}}};
+        ASSERT_EQ(dialect.readSoftwareVer(found), kErrUnexpected);
+    }
+    cFakeClock clock;
+    fulmora::testing::cScopedClock useClock{clock};
+};
+
 TEST(FulmoraDialects, RequestPayloads)
 {
     Stack<cFulmoraMibRsV0> d0;
@@ -253,17 +268,14 @@ TEST(FulmoraDialects, OutOfStepEachAnswerGoesToTheOldestUnansweredRequest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        cFakeClock clock;
-        const fulmora::testing::cScopedClock useClock(clock);
-        Stack<cFulmoraMibRsV1> s;
-        s.link->clock = &clock;
+        ClockedStack s;
         s.link->replies = {timeOut};
         unsigned char bytes[2] = {0x01, 0x02};
         ASSERT_EQ(s.dialect.writeMem(kAddress, bytes, 2), kErrUnexpected);
         EXPECT_FALSE(s.dialect.isInStep());
         s.link->sent.clear();
         s.link->replies = c.replies;
-        clock.advance(c.pauseMs);
+        s.clock.advance(c.pauseMs);
         unsigned found = 0;
         const int result = c.call == kWriteB  ? s.dialect.writeMem(kAddress, bytes, 2)
                            : c.call == kLogin ? s.dialect.login("abc")
@@ -312,13 +324,9 @@ TEST(FulmoraDialects, AnEarlierReadOfTheSameElementAnswersAReadButNotTheWaitForS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        cFakeClock clock;
-        const fulmora::testing::cScopedClock useClock(clock);
-        Stack<cFulmoraMibRsV1> s;
-        s.link->clock = &clock;
+        ClockedStack s;
+        s.identifyInVain();
         unsigned found = 0;
-        s.link->replies = {timeOut};
-        ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
         s.link->replies = {version};
         EXPECT_EQ(s.dialect.readSoftwareVer(found), kOk);
         EXPECT_EQ(found, 1101336u);
@@ -340,16 +348,11 @@ TEST(FulmoraDialects, AnEarlierReadOfTheSameElementAnswersAReadButNotTheWaitForS
 // a read of another element brings the link in step.
 TEST(FulmoraDialects, ReadsOfOneElementKeepUpAfterALateReply)
 {
-    const sReply timeOut = {kErrTimeout, {}};
     const sReply version = {kOk, {0x13, 0x02, 0x05, 0x03, 0x00, 0x00, 0x10, 0xCE, 0x18}};
     const sReply k = {kOk, {0x13, 0x02, 0x01, 0x02, 0x00, 0xAB, 0xCD}};
-    cFakeClock clock;
-    const fulmora::testing::cScopedClock useClock(clock);
-    Stack<cFulmoraMibRsV1> s;
-    s.link->clock = &clock;
+    ClockedStack s;
+    s.identifyInVain();
     unsigned found = 0;
-    s.link->replies = {timeOut};
-    ASSERT_EQ(s.dialect.readSoftwareVer(found), kErrUnexpected);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         s.link->replies = {version};
