@@ -38,6 +38,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -404,6 +405,11 @@ void TCalibForm::updateForm()
     const cFulmora noCapabilities;
     applyState(buildCalibScreenState(*copy, isPetEcuConnected(), obdAdapterChoice(),
                                      gCapabilities != nullptr ? *gCapabilities : noCapabilities));
+}
+
+bool TCalibForm::editTree(const std::function<void()>& change)
+{
+    return editTreeUnlessReading(*gDevice, change, [this] { updateForm(); });
 }
 
 void TCalibForm::applyState(const sCalibScreenState& state)

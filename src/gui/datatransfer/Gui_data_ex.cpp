@@ -31,6 +31,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_read_file.h"
 #include "gui/kit/Gui_rescale.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
 #include "obd/Obd_daemon.h"
@@ -79,14 +80,6 @@ QString unsealedQuestion()
     // TRANSLATORS: the question box shows four lines of about 35 characters; keep the line breaks.
     return translate("This settings file carries no\nintegrity seal (an older format),\n"
                      "so damage to it cannot be detected.\nLoad it anyway?");
-}
-
-// While the configuration is read a load is refused, as the read would load the parts it has not
-// reached yet over the file, and so is a save, which would take a tree half read.
-QString readingText()
-{
-    // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
-    return translate("The ECU's settings are\nstill being read.\nTry again in a moment.");
 }
 
 QString refusalText(const sSettingsLoad& load)
