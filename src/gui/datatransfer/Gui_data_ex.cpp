@@ -203,10 +203,18 @@ bool TDataExForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Every focus-out stores the field. While the configuration is read nothing is stored, as until
+// its end the fields show what the tree held before it; only a field the fitter has typed in is
+// worth a word.
 void TDataExForm::commitPassportField(QLineEdit* edit)
 {
     if (gDevice == nullptr) return;
-    const cTreeEdit change(*gDevice);
+    editTreeUnlessReading(*gDevice, [this, edit] { storePassportField(edit); }, [this] { updateForm(); },
+                          edit->isModified());
+}
+
+void TDataExForm::storePassportField(const QLineEdit* edit)
+{
     cPassport& passport = gDevice->passport;
     if (edit == MakeED) putText(passport.make.items(), passport.make.kItemCount, edit);
     if (edit == ModelED) putText(passport.model.items(), passport.model.kItemCount, edit);
@@ -223,7 +231,7 @@ bool TDataExForm::storeFieldsInTree()
     // Below it controller.about may hold something else, which a store would overwrite.
     if (*gDevice->controller.softwareVer.value() < kPassportVersion) return true;
     const cTreeEdit change(*gDevice);
-    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
+    for (const QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) storePassportField(edit);
     std::uint8_t* about = gDevice->controller.about.items();
     putText(about, kCompanyWidth, CompanyMM);
     putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
