@@ -624,7 +624,7 @@ bool TCalibForm::FormKeyDown(QKeyEvent* event)
 
 void TCalibForm::ConsoleBtnClick()
 {
-    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { pressConsoleButton(*gDevice); });
 }
 
 // The petrol ECU's flag is read twice, the second time without its lock: every field of the

@@ -28,6 +28,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
@@ -432,11 +433,10 @@ void TAutoIdleForm::StartBtnClick()
         if (calib->isFinished()) calib.reset();
         return;
     }
+    // The procedure's first steps select the fuel and may set the algorithm, which the
+    // configuration read would overwrite; it starts only outside the read.
     unsigned firmware = 0;
-    {
-        const cTreeLock lock(*gDevice);
-        firmware = *gDevice->controller.softwareVer.value();
-    }
+    if (!editTreeUnlessReading(*gDevice, [&firmware] { firmware = *gDevice->controller.softwareVer.value(); })) return;
     calib = makeProcedure ? makeProcedure(*this, firmware) : makeForFirmware(firmware);
     if (calib) calib->start();
 }
@@ -476,7 +476,8 @@ bool TAutoIdleForm::formKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Escape: close(); return true;
     case Qt::Key_F5: OkBtnClick(); return true;
     case Qt::Key_F12:
-        if (gDevice && !(modifiers & Qt::ControlModifier)) pressFuelSwitchKey(*gDevice);
+        if (gDevice && !(modifiers & Qt::ControlModifier))
+            editTreeUnlessReading(*gDevice, [] { pressFuelSwitchKey(*gDevice); });
         return true;
     default: return false;
     }

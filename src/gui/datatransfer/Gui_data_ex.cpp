@@ -412,7 +412,9 @@ void TDataExForm::SetPasswdBtnClick()
         return;
     }
     if (SetPasswdForm == nullptr || !SetPasswdForm->execute()) return;
-    storeSettingsInController(*gDevice, SetPasswdForm->password());
+    // A reconnection while the fitter typed may have begun a read, which would load the store
+    // command over.
+    if (!editTreeUnlessReading(*gDevice, [] { storeSettingsInController(*gDevice, SetPasswdForm->password()); })) return;
     if (SetPasswdProgressForm != nullptr && !SetPasswdProgressForm->execute(*gDevice))
         tell(translate("The ECU did not take the settings."));
 }

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
@@ -24,8 +25,10 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_form.h"
+#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -506,6 +509,38 @@ TEST_F(DisplayKeysTest, KeysActOnTheWindowBeforeTheFocusedButton)
         // No key reaches the focused button as a press: the emulation byte never changes.
         EXPECT_EQ(*device.config.engine.sensorEmulation.value(), 0);
     }
+}
+
+// While the configuration is read the fuel switch and a sensor emulation toggle are refused with
+// one message each and leave the tree and its write requests as they were.
+TEST_F(DisplayKeysTest, TheFuelSwitchAndEmulationAreRefusedWhileTheConfigurationIsRead)
+{
+    fulmora::testing::cStageDevDaemon daemon;
+    TInfoForm info;
+    const cScopedGlobal<TInfoForm*> infoGlobal(InfoForm, &info);
+    std::vector<QString> told;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &info) return;
+        told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
+        info.setModalResult(kMrOk);
+    });
+    closer.start();
+    *device.controller.control.value() = 0x80;
+    press(QKeySequence(Qt::Key_F12));
+    form->btnRawGasPressLL->click();
+    EXPECT_EQ(told, (std::vector<QString>{readingText(), readingText()}));
+    EXPECT_EQ(*device.controller.control.value(), 0x80);
+    EXPECT_EQ(device.controller.control.writeRequest(), 0);
+    EXPECT_EQ(*device.config.engine.sensorEmulation.value(), 0);
+    EXPECT_EQ(device.config.engine.sensorEmulation.writeRequest(), 0);
+
+    told.clear();
+    daemon.stage = eControllerStage::kRead;
+    form->btnRawGasPressLL->click();
+    EXPECT_NE(*device.config.engine.sensorEmulation.value(), 0);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(DisplayKeysTest, ShowingSetsTheScreenUpBeforeItCountsAsShown)
