@@ -7,17 +7,12 @@
 #include <functional>
 
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include "gui/calib/Gui_calib_entry.h"
 #include "gui/calib/Gui_calib_entry_fixture.h"
-#include "gui/kit/Gui_form.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_timer.h"
-#include "support/Scoped_global.h"
 
 using namespace fulmora;
 using fulmora::testing::CalibEntryTest;
@@ -31,14 +26,6 @@ protected:
         *device.calib.autoCalib.k.value() = 1234;
         *device.calib.changeOver.rpmOn.value() = 1800;
         form->updateForm();
-        // Messages are recorded and closed as they open.
-        closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [this] {
-            if (QApplication::activeModalWidget() != &info) return;
-            told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
-            info.setModalResult(kMrOk);
-        });
-        closer.start();
     }
 
     static void pick(QComboBox* box, int index)
@@ -48,10 +35,8 @@ protected:
     }
 
     fulmora::testing::cStageDevDaemon daemon;
-    TInfoForm info;
-    fulmora::testing::cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, &info};
-    QTimer closer;
-    std::vector<QString> told;
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
 };
 
 TEST_F(CalibReadingTest, EntriesAndCommandsAreRefusedWhileTheConfigurationIsRead)

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 #include "app/App_globals.h"
 #include "device/Dev_fulmora.h"
@@ -35,7 +34,6 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_str_to_int.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "runtime/Mt_clock.h"
@@ -738,17 +736,8 @@ TEST_F(ConfigSettingsTest, AThresholdIsStoredAsItIsTypedAndOnlyWithinAByte)
 TEST_F(ConfigSettingsTest, SettingsAreRefusedWhileTheConfigurationIsReadAndTakenAfter)
 {
     testing::cStageDevDaemon daemon;
-    TInfoForm info;
-    cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, &info};
-    std::vector<QString> told;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() != &info) return;
-        told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
-        info.setModalResult(kMrOk);
-    });
-    closer.start();
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
     show();
     auto* threshold = form->seLed[1]->findChild<QLineEdit*>();
     ASSERT_NE(threshold, nullptr);

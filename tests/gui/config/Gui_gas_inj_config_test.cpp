@@ -8,15 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QTimer>
 
 #include "app/App_globals.h"
 #include "device/Dev_kl790s_ds.h"
 #include "gui/config/Gui_gas_inj_config.h"
 #include "gui/devpanels/Devpanel_test_support.h"
-#include "gui/kit/Gui_form.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
@@ -184,17 +180,8 @@ TEST_F(GasInjConfigTest, PickingACompensationStoresAllEightListsInEitherMode)
 TEST_F(GasInjConfigTest, EditsAreRefusedWhileTheConfigurationIsRead)
 {
     testing::cStageDevDaemon daemon;
-    TInfoForm info;
-    cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, &info};
-    std::vector<QString> told;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() != &info) return;
-        told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
-        info.setModalResult(kMrOk);
-    });
-    closer.start();
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
     petMask() = 0x02;
     compensations()[0] = 10;
     form.GetSetCB->setCurrentIndex(TGasInjConfigForm::kSetMode);

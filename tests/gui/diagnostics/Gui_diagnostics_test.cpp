@@ -24,7 +24,6 @@
 #include <QTableWidget>
 #include <QGroupBox>
 #include <QTest>
-#include <QTimer>
 
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
@@ -34,7 +33,6 @@
 #include "gui/diagnostics/Gui_diag_geometry.h"
 #include "gui/diagnostics/Gui_diagnostics.h"
 #include "gui/kit/Gui_form.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_reading_stage.h"
@@ -607,17 +605,8 @@ TEST_F(DiagTest, ResetAndTerminalMode)
 TEST_F(DiagTest, CommandsAreRefusedWhileTheConfigurationIsRead)
 {
     fulmora::testing::cStageDevDaemon daemon;
-    TInfoForm info;
-    const cScopedGlobal<TInfoForm*> infoGlobal(InfoForm, &info);
-    std::vector<QString> told;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() != &info) return;
-        told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
-        info.setModalResult(kMrOk);
-    });
-    closer.start();
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
     form->setAsk([](const QString&) { return true; });
     signed char* stored = device.config.injector.timeCompensation.items();
     stored[0] = -4;

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "app/App_globals.h"
 #include "app/App_vis_daemon.h"
@@ -25,7 +24,6 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/display/Gui_display.h"
 #include "gui/kit/Gui_form.h"
-#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_reading_stage.h"
@@ -516,17 +514,8 @@ TEST_F(DisplayKeysTest, KeysActOnTheWindowBeforeTheFocusedButton)
 TEST_F(DisplayKeysTest, TheFuelSwitchAndEmulationAreRefusedWhileTheConfigurationIsRead)
 {
     fulmora::testing::cStageDevDaemon daemon;
-    TInfoForm info;
-    const cScopedGlobal<TInfoForm*> infoGlobal(InfoForm, &info);
-    std::vector<QString> told;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() != &info) return;
-        told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
-        info.setModalResult(kMrOk);
-    });
-    closer.start();
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
     *device.controller.control.value() = 0x80;
     press(QKeySequence(Qt::Key_F12));
     form->btnRawGasPressLL->click();

@@ -1,13 +1,22 @@
 // For the windows' edit tests: a device daemon that stands at one stage of its controller, put in
-// place of the program's for the windows' edits, and what a refused edit must leave alone.
+// place of the program's for the windows' edits, the messages the fitter is told, and what a
+// refused edit must leave alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QLabel>
+#include <QString>
+#include <QTimer>
+
 #include "gui/kit/Gui_dev_access.h"
+#include "gui/kit/Gui_form.h"
+#include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_tree_entry.h"
+#include "support/Scoped_global.h"
 #include "tree/Ds_root.h"
 
 namespace fulmora::testing {
@@ -28,6 +37,28 @@ public:
     void stopAndDelete() override {}
 
     eControllerStage stage = eControllerStage::kReading;
+};
+
+// The shared message box for one test: every message it opens with is recorded in `told` and closed.
+class cToldMessages {
+public:
+    cToldMessages()
+    {
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (QApplication::activeModalWidget() != &info) return;
+            told.push_back(info.findChild<QLabel*>(QStringLiteral("TextLL"))->text());
+            info.setModalResult(kMrOk);
+        });
+        closer.start();
+    }
+
+    std::vector<QString> told;
+
+private:
+    TInfoForm info;
+    cScopedGlobal<TInfoForm*> infoGlobal{InfoForm, &info};
+    QTimer closer;
 };
 
 // Every present leaf's value in the controller's image, and the names of the leaves that wait to be
