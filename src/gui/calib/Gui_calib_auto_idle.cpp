@@ -435,8 +435,12 @@ void TAutoIdleForm::StartBtnClick()
     }
     // The procedure's first steps select the fuel and may set the algorithm, which the
     // configuration read would overwrite; it starts only outside the read.
+    if (isRefusedWhileReading(*gDevice)) return;
     unsigned firmware = 0;
-    if (!editTreeUnlessReading(*gDevice, [&firmware] { firmware = *gDevice->controller.softwareVer.value(); })) return;
+    {
+        const cTreeLock lock(*gDevice);
+        firmware = *gDevice->controller.softwareVer.value();
+    }
     calib = makeProcedure ? makeProcedure(*this, firmware) : makeForFirmware(firmware);
     if (calib) calib->start();
 }

@@ -55,4 +55,9 @@ bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
     return false;
 }
 
+bool isRefusedWhileReading(cRoot& tree)
+{
+    return !editTreeUnlessReading(tree, [] {});
+}
+
 }  // namespace fulmora

@@ -30,4 +30,8 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access);
 bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
                            const std::function<void()>& showTreeValue = {}, bool isTold = true);
 
+// For an action whose edits come later, each in a hold of its own (a calibration procedure's
+// start): true, and the fitter told, while the configuration is read.
+bool isRefusedWhileReading(cRoot& tree);
+
 }  // namespace fulmora
