@@ -38,6 +38,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -406,6 +407,11 @@ void TCalibForm::updateForm()
                                      gCapabilities != nullptr ? *gCapabilities : noCapabilities));
 }
 
+bool TCalibForm::editTree(const std::function<void()>& change)
+{
+    return editTreeUnlessReading(*gDevice, change, [this] { updateForm(); });
+}
+
 void TCalibForm::applyState(const sCalibScreenState& state)
 {
     KbED->setText(state.kB);
@@ -618,7 +624,7 @@ bool TCalibForm::FormKeyDown(QKeyEvent* event)
 
 void TCalibForm::ConsoleBtnClick()
 {
-    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { pressConsoleButton(*gDevice); });
 }
 
 // The petrol ECU's flag is read twice, the second time without its lock: every field of the

@@ -78,6 +78,10 @@ public:
 
     // Fills every control from the tree; writes nothing into it and runs no change handler.
     virtual void updateForm();
+    // An edit of the shared tree (gDevice, which must exist) from this screen: refused while the
+    // controller's configuration is read, when the screen shows the tree again and the fitter is
+    // told (editTreeUnlessReading); false then.
+    bool editTree(const std::function<void()>& change);
     // The show handler: the refresh, then the screen counts as shown.
     void FormShow();
     void updatePreview();

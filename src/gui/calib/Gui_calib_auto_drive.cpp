@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 
 #include "app/App_vis_daemon.h"
+#include "device/Dev_kl790s_ds.h"
 #include "gui/calib/Gui_calib.h"
 #include "gui/kit/Gui_confirm.h"
 #include "gui/kit/Gui_design_colours.h"
@@ -26,6 +27,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 
 namespace fulmora {
 
@@ -173,7 +175,9 @@ QWidget* TAutoDriveForm::buildObdPage()
     ObdCalibTS = new QWidget;
     ObdCalibTS->setObjectName(QStringLiteral("ObdCalibTS"));
     StartCDBtn = startButton(ObdCalibTS, "StartCDBtn", {8, 8, 140, 32});
-    connect(StartCDBtn, &QPushButton::clicked, this, [this] { StartCDBtnClick(); });
+    connect(StartCDBtn, &QPushButton::clicked, this, [this] {
+        if (!isStartRefused()) StartCDBtnClick();
+    });
     UBgndSH = makeShape(ObdCalibTS, "UBgndSH", {200, 8, 480, 100}, kGray);
     DBgndSH = makeShape(ObdCalibTS, "DBgndSH", {200, 108, 480, 100}, kGray);
     // The scale's ends stand right against the bars, the last bin's "15 ms" runs on past its bar.
@@ -208,7 +212,9 @@ QWidget* TAutoDriveForm::buildGuidedPage()
     Shape11->hide();
     CommandLL = label(TBmaxCalibTS, "CommandLL", "Press 'Start' to begin", {170, 8, 580, 28});
     TBmaxCalibStartBtn = startButton(TBmaxCalibTS, "TBmaxCalibStartBtn", {8, 8, 140, 32});
-    connect(TBmaxCalibStartBtn, &QPushButton::clicked, this, [this] { TBmaxCalibStartBtnClick(); });
+    connect(TBmaxCalibStartBtn, &QPushButton::clicked, this, [this] {
+        if (!isStartRefused()) TBmaxCalibStartBtnClick();
+    });
     MpowStatsPL = new QWidget(TBmaxCalibTS);
     MpowStatsPL->setObjectName(QStringLiteral("MpowStatsPL"));
     MpowStatsPL->setGeometry(8, 48, 760, 124);
@@ -307,8 +313,15 @@ bool TAutoDriveForm::formKeyDown(int key)
         ExitBtnClick();
         return true;
     }
-    if (key == Qt::Key_F7) pressF7();
+    if (key == Qt::Key_F7 && !isStartRefused()) pressF7();
     return false;
+}
+
+// A procedure's steps write the calibration, which the configuration read would overwrite: none
+// starts while it is read. A running one stops as before.
+bool TAutoDriveForm::isStartRefused()
+{
+    return !isRunning() && isRefusedWhileReading(device());
 }
 
 // ---- control operations ----

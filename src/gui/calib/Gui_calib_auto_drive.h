@@ -92,6 +92,7 @@ protected:
     int maxDeltaIndex() const override;
 
 private:
+    bool isStartRefused();
     void buildCommon();
     void buildDebugOutputs();
     QWidget* buildObdPage();

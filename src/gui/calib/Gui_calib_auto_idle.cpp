@@ -28,6 +28,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Ipc_simple_signal.h"
@@ -432,6 +433,9 @@ void TAutoIdleForm::StartBtnClick()
         if (calib->isFinished()) calib.reset();
         return;
     }
+    // The procedure's first steps select the fuel and may set the algorithm, which the
+    // configuration read would overwrite; it starts only outside the read.
+    if (isRefusedWhileReading(*gDevice)) return;
     unsigned firmware = 0;
     {
         const cTreeLock lock(*gDevice);
@@ -476,7 +480,8 @@ bool TAutoIdleForm::formKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Escape: close(); return true;
     case Qt::Key_F5: OkBtnClick(); return true;
     case Qt::Key_F12:
-        if (gDevice && !(modifiers & Qt::ControlModifier)) pressFuelSwitchKey(*gDevice);
+        if (gDevice && !(modifiers & Qt::ControlModifier))
+            editTreeUnlessReading(*gDevice, [] { pressFuelSwitchKey(*gDevice); });
         return true;
     default: return false;
     }

@@ -53,11 +53,10 @@ std::optional<std::int32_t> scaledChoice(const QComboBox* box, int factor)
 
 // Stores the value in the element's width and signals the change.
 template <typename T>
-void store(cVariable<T> cChangeOver::*element, std::optional<std::int32_t> value)
+void store(TCalibForm& form, cVariable<T> cChangeOver::*element, std::optional<std::int32_t> value)
 {
     if (!value || gDevice == nullptr) return;
-    const cTreeEdit lock(*gDevice);
-    *(gDevice->calib.changeOver.*element).value() = static_cast<T>(*value);
+    form.editTree([&] { *(gDevice->calib.changeOver.*element).value() = static_cast<T>(*value); });
 }
 
 }  // namespace
@@ -96,12 +95,12 @@ cCalibChangeOver::cCalibChangeOver(TCalibForm& form)
 
 void cCalibChangeOver::OnRpmCBChange(QComboBox* sender)
 {
-    store(&cChangeOver::rpmOn, integerItem(sender));
+    store(form, &cChangeOver::rpmOn, integerItem(sender));
 }
 
 void cCalibChangeOver::OffMinRpmCBChange(QComboBox* sender)
 {
-    store(&cChangeOver::rpmOff, integerItem(sender));
+    store(form, &cChangeOver::rpmOff, integerItem(sender));
 }
 
 // "Inactive" (translated) lifts the limit. It is known as the list's one item that is no number,
@@ -113,15 +112,16 @@ void cCalibChangeOver::OffMaxRpmCBChange()
         rpm = strToInt(form.OffMaxRpmCB->currentText());
     } catch (const cConvertError&) {
     }
-    store(&cChangeOver::rpmCutOff, rpm);
+    store(form, &cChangeOver::rpmCutOff, rpm);
 }
 
 void cCalibChangeOver::setFlag(std::uint8_t bit, bool isSet)
 {
     if (gDevice == nullptr) return;
-    const cTreeEdit lock(*gDevice);
-    auto& flags = *gDevice->calib.changeOver.typeOfChangeOver.value();
-    flags = static_cast<std::uint8_t>(isSet ? flags | bit : flags & ~bit);
+    form.editTree([&] {
+        auto& flags = *gDevice->calib.changeOver.typeOfChangeOver.value();
+        flags = static_cast<std::uint8_t>(isSet ? flags | bit : flags & ~bit);
+    });
 }
 
 // The flags go by the item's position, so translated items change nothing.
@@ -185,7 +185,7 @@ void cCalibChangeOver::temperatureChange(eTemperature which)
     if (!value) return;
     const QString refusal = temperatureRefusal(isOff, *value, partner);
     if (refusal.isEmpty()) {
-        store(element, value);
+        store(form, element, value);
         return;
     }
     box->setCurrentIndex(box->findText(QString::number(old)));
@@ -194,23 +194,23 @@ void cCalibChangeOver::temperatureChange(eTemperature which)
 
 void cCalibChangeOver::OffPressCBChange()
 {
-    store(&cChangeOver::pressOff, scaledChoice(form.OffPressCB, 100));
+    store(form, &cChangeOver::pressOff, scaledChoice(form.OffPressCB, 100));
 }
 
 void cCalibChangeOver::OnPressCBChange()
 {
-    store(&cChangeOver::pressOn, scaledChoice(form.OnPressCB, 100));
+    store(form, &cChangeOver::pressOn, scaledChoice(form.OnPressCB, 100));
 }
 
 void cCalibChangeOver::OnDelayCBChange()
 {
-    store(&cChangeOver::petToGasDelay, scaledChoice(form.OnDelayCB, 1000));
+    store(form, &cChangeOver::petToGasDelay, scaledChoice(form.OnDelayCB, 1000));
 }
 
 void cCalibChangeOver::MaxGasInjTimeCBChange()
 {
     const std::optional<std::int32_t> milliseconds = integerItem(form.MaxGasInjTimeCB);
-    store(&cChangeOver::maxGasInjTime, milliseconds ? std::optional<std::int32_t>(*milliseconds * 1000) : milliseconds);
+    store(form, &cChangeOver::maxGasInjTime, milliseconds ? std::optional<std::int32_t>(*milliseconds * 1000) : milliseconds);
 }
 
 // A petrol-to-gas overlap rules out the smooth change-over's phase period. Below the separate
@@ -232,11 +232,11 @@ void cCalibChangeOver::OffOverlappingTimeCBChange()
     const std::optional<std::int32_t> off = integerItem(form.OffOverlappingTimeCB);
     if (!on || !off) return;
     if (version < kSeparateOverlaps) {
-        store(&cChangeOver::overlappingTime, std::optional<std::int32_t>(packOverlap(*on, *off)));
+        store(form, &cChangeOver::overlappingTime, std::optional<std::int32_t>(packOverlap(*on, *off)));
         return;
     }
-    store(&cChangeOver::petToGasOverlapTime, on);
-    store(&cChangeOver::gasToPetOverlapTime, off);
+    store(form, &cChangeOver::petToGasOverlapTime, on);
+    store(form, &cChangeOver::gasToPetOverlapTime, off);
 }
 
 // A phase period other than the first item clears the petrol-to-gas overlap; the overlap handler
@@ -245,7 +245,7 @@ void cCalibChangeOver::PhasePeriodCBChange()
 {
     const std::optional<std::int32_t> milliseconds = scaledChoice(form.PhasePeriodCB, 1000);
     if (!milliseconds) return;
-    store(&cChangeOver::overlappingPhaseTime, milliseconds);
+    store(form, &cChangeOver::overlappingPhaseTime, milliseconds);
     if (form.PhasePeriodCB->currentIndex() <= 0) return;
     form.OnOverlappingTimeCB->setCurrentIndex(form.OnOverlappingTimeCB->findText(kNoOverlap));
     QCoreApplication::processEvents();

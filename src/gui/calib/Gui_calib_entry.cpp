@@ -111,14 +111,14 @@ void cCalibEntry::commitDecimal(QLineEdit* edit, float low, float high, bool isK
         reportLater(edit, exceptionMessage(error));
         return;
     }
-    if (gDevice != nullptr) {
-        const cTreeEdit lock(*gDevice);
+    const bool isTaken = gDevice == nullptr || form.editTree([&] {
         const int scale = isK ? kScale(*gDevice->controller.softwareVer.value()) : 1000;
         const std::int32_t stored = commitScaled(edit->text(), low, high, scale).stored;
         if (edit == form.KED) *gDevice->calib.autoCalib.k.value() = static_cast<std::uint16_t>(stored);
         else if (edit == form.TauED) *gDevice->calib.autoCalib.tau.value() = static_cast<std::int16_t>(stored);
         else *gDevice->controller.dummy2.value() = static_cast<std::uint16_t>(stored);
-    }
+    });
+    if (!isTaken) return;
     edit->setText(formatNumber(shown, 2));
     edit->setSelection(0, int(edit->text().size()));
 }
@@ -153,9 +153,10 @@ void cCalibEntry::commitWord(QLineEdit* edit)
     const std::optional<std::uint16_t> converted = convertWord(edit);
     if (!converted || gDevice == nullptr) return;
     const std::uint16_t value = *converted;
-    const cTreeEdit lock(*gDevice);
-    if (edit == form.KbED) *gDevice->calib.autoCalib.kB.value() = value;
-    else *gDevice->calib.autoCalib.bMax.value() = value;
+    form.editTree([&] {
+        if (edit == form.KbED) *gDevice->calib.autoCalib.kB.value() = value;
+        else *gDevice->calib.autoCalib.bMax.value() = value;
+    });
 }
 
 void cCalibEntry::KbEDExit()
@@ -171,12 +172,12 @@ void cCalibEntry::TbmaxEDExit()
 // Pressing twice within the delay gives one read, a delay after the first press.
 void cCalibEntry::StorePetrolInjBtnClick()
 {
-    if (gDevice != nullptr) {
-        const cTreeEdit lock(*gDevice);
+    const bool isTaken = gDevice == nullptr || form.editTree([] {
         auto& control = *gDevice->controller.control.value();
         control = static_cast<std::uint8_t>((control & kKeptControlBit) | kMemoCommand);
         gDevice->controller.control.setWriteRequest(1);
-    }
+    });
+    if (!isTaken) return;
     GetMemoTM->setEnabled(true);
 }
 
@@ -204,26 +205,27 @@ void cCalibEntry::PressOffTabEDExit(QLineEdit* edit)
         return;
     }
     if (gDevice == nullptr) return;
-    const cTreeEdit lock(*gDevice);
-    std::copy(table.begin(), table.end(), gDevice->calib.changeOver.pressOffTab.items());
-    gDevice->calib.changeOver.pressOffTab.setWriteRequest(1);
+    form.editTree([&] {
+        std::copy(table.begin(), table.end(), gDevice->calib.changeOver.pressOffTab.items());
+        gDevice->calib.changeOver.pressOffTab.setWriteRequest(1);
+    });
 }
 
 void cCalibEntry::ClearKPsiBtnClick()
 {
     if (gDevice == nullptr) return;
-    const cTreeEdit lock(*gDevice);
-    unsigned short* map = gDevice->calib.psiMap.items();
-    std::fill(map, map + 14 * 11, kPsiOne);
-    gDevice->calib.psiMap.setWriteRequest(1);
+    form.editTree([] {
+        unsigned short* map = gDevice->calib.psiMap.items();
+        std::fill(map, map + 14 * 11, kPsiOne);
+        gDevice->calib.psiMap.setWriteRequest(1);
+    });
 }
 
 void cCalibEntry::ModeCBChange()
 {
     const int mode = std::max(form.ModeCB->currentIndex(), 0);
     const sSmoothPreset preset = smoothPreset(mode);
-    if (gDevice != nullptr) {
-        const cTreeEdit lock(*gDevice);
+    const bool isTaken = gDevice == nullptr || form.editTree([&] {
         cAdvanced& advanced = gDevice->calib.advanced;
         *advanced.mode.value() = static_cast<std::uint8_t>(mode);
         advanced.mode.setWriteRequest(1);
@@ -235,7 +237,8 @@ void cCalibEntry::ModeCBChange()
         advanced.period.setWriteRequest(1);
         *advanced.intensity.value() = preset.intensity;
         advanced.intensity.setWriteRequest(1);
-    }
+    });
+    if (!isTaken) return;
     form.Phase1ED->setText(QString::number(preset.phaseOneCycles));
     form.Phase2ED->setText(QString::number(preset.phaseTwoCycles));
     form.PeriodED->setText(QString::number(preset.period));
@@ -248,15 +251,16 @@ void cCalibEntry::advancedEDExit(QLineEdit* edit)
     const std::optional<std::uint16_t> converted = convertWord(edit);
     if (!converted || gDevice == nullptr) return;
     const std::uint16_t value = *converted;
-    const cTreeEdit lock(*gDevice);
-    cAdvanced& advanced = gDevice->calib.advanced;
-    cVariable<unsigned short>& element = edit == form.TemperatureED ? advanced.temperature
-                                         : edit == form.Phase1ED    ? advanced.phaseOneCycles
-                                         : edit == form.Phase2ED    ? advanced.phaseTwoCycles
-                                         : edit == form.PeriodED    ? advanced.period
-                                                                    : advanced.intensity;
-    *element.value() = value;
-    element.setWriteRequest(1);
+    form.editTree([&] {
+        cAdvanced& advanced = gDevice->calib.advanced;
+        cVariable<unsigned short>& element = edit == form.TemperatureED ? advanced.temperature
+                                             : edit == form.Phase1ED    ? advanced.phaseOneCycles
+                                             : edit == form.Phase2ED    ? advanced.phaseTwoCycles
+                                             : edit == form.PeriodED    ? advanced.period
+                                                                        : advanced.intensity;
+        *element.value() = value;
+        element.setWriteRequest(1);
+    });
 }
 
 }  // namespace fulmora

@@ -86,10 +86,10 @@ bool TCalibForm::applyMapEditorAnswer(const sMapEditorAnswer& answer, bool isLin
     } catch (const std::exception&) {
         return false;
     }
-    if (gDevice != nullptr) {
-        const cTreeEdit lock(*gDevice);
-        applyMapEdit(*gDevice, *gDevice->controller.softwareVer.value(), selectedMapCells(), n, answer.isAbsolute);
-    }
+    if (gDevice != nullptr)
+        editTree([&] {
+            applyMapEdit(*gDevice, *gDevice->controller.softwareVer.value(), selectedMapCells(), n, answer.isAbsolute);
+        });
     return true;
 }
 
@@ -120,10 +120,7 @@ void TCalibForm::FormKeyUp()
 
 void TCalibForm::storeLineMap()
 {
-    if (gDevice != nullptr) {
-        const cTreeEdit lock(*gDevice);
-        storeLineMapPoints(*gDevice, lineMapModel, rbRpmLow->isChecked());
-    }
+    if (gDevice != nullptr) editTree([this] { storeLineMapPoints(*gDevice, lineMapModel, rbRpmLow->isChecked()); });
     FormShow();
 }
 

@@ -32,6 +32,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -305,7 +306,7 @@ bool TConfigForm::FormKeyDown(QKeyEvent* event)
         if (event->modifiers() & Qt::ControlModifier) {
             ConsoleBtnClick(ConsoleBtn);
         } else if (gDevice) {
-            pressFuelSwitchKey(*gDevice);
+            editTreeUnlessReading(*gDevice, [] { pressFuelSwitchKey(*gDevice); });
         }
         break;
     default:

@@ -14,6 +14,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "obd/Obd_petrol_ecu.h"
 
 namespace fulmora {
@@ -130,7 +131,7 @@ void TConfigForm::refreshPreview()
 
 void TConfigForm::ConsoleBtnClick(QObject*)
 {
-    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { pressConsoleButton(*gDevice); });
 }
 
 }  // namespace fulmora

@@ -31,6 +31,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_str_to_int.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "runtime/Mt_clock.h"
 #include "tree/Ds_tree_lock.h"
 
@@ -95,13 +96,15 @@ private:
     tHook hook;
 };
 
-// One locked section that changes the tree and wakes the device daemon when it ends.
+// One locked section that changes the tree and wakes the device daemon when it ends. False when
+// it is refused while the controller's configuration is read: the window then shows the tree
+// again, and a handler with more edits to make stops. The refresh of a window not shown yet
+// stores back what it shows; that is no fitter's edit, and its refusal is not told.
 template <typename tChange>
-void editTree(tChange&& change)
+bool editTree(TConfigForm& form, tChange&& change)
 {
-    if (!gDevice) return;
-    const cTreeEdit edit(*gDevice);
-    if (edit.isHeld()) change(*gDevice);
+    if (!gDevice) return true;
+    return editTreeUnlessReading(*gDevice, [&] { change(*gDevice); }, [&form] { form.updateForm(); }, form.isShown());
 }
 
 template <typename tElement, typename tValue>
@@ -228,23 +231,23 @@ void TConfigForm::connectSettingHandlers()
 
 void TConfigForm::LambdaTypeCBChange()
 {
-    editTree([this](cDevKL790s& tree) { *tree.config.lambdaSensor.type.value() = indexOf(LambdaTypeCB); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.lambdaSensor.type.value() = indexOf(LambdaTypeCB); });
 }
 
 void TConfigForm::RpmSignalTypeCBChange()
 {
-    editTree([this](cDevKL790s& tree) { *tree.config.rpmSensor.type.value() = indexOf(RpmSignalTypeCB); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.rpmSensor.type.value() = indexOf(RpmSignalTypeCB); });
 }
 
 void TConfigForm::CylCountCBChange()
 {
-    editTree([this](cDevKL790s& tree) { *tree.config.engine.cylCount.value() = std::uint8_t(CylCountCB->currentIndex() + 1); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.engine.cylCount.value() = std::uint8_t(CylCountCB->currentIndex() + 1); });
 }
 
 // Grouped injection takes the signal of at most one coil.
 void TConfigForm::CoilCountCBChange()
 {
-    editTree([this](cDevKL790s& tree) {
+    editTree(*this, [this](cDevKL790s& tree) {
         if (*tree.config.engine.injType.value() == kGroupedInjection && CoilCountCB->currentIndex() >= 2) {
             CoilCountCB->setCurrentIndex(0);
         }
@@ -254,7 +257,7 @@ void TConfigForm::CoilCountCBChange()
 
 void TConfigForm::InjTypeCBChange()
 {
-    editTree([this](cDevKL790s& tree) { *tree.config.engine.injType.value() = indexOf(InjTypeCB); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.engine.injType.value() = indexOf(InjTypeCB); });
     if (InjTypeCB->currentIndex() == kGroupedInjection && CoilCountCB->currentIndex() > 0) {
         CoilCountCB->setCurrentIndex(0);
         CoilCountCBChange();
@@ -265,7 +268,7 @@ void TConfigForm::DisplacementEDExit()
 {
     const auto displacement = convertedText(this, DisplacementED->text(), integerOf);
     if (!displacement) return;
-    editTree([value = *displacement](cDevKL790s& tree) { *tree.config.engine.displacement.value() = std::uint16_t(value); });
+    editTree(*this, [value = *displacement](cDevKL790s& tree) { *tree.config.engine.displacement.value() = std::uint16_t(value); });
 }
 
 bool TConfigForm::DisplacementEDKeyDown(QLineEdit* edit, QKeyEvent* event)
@@ -284,7 +287,7 @@ bool TConfigForm::DisplacementEDKeyDown(QLineEdit* edit, QKeyEvent* event)
 void TConfigForm::TurbochargedCKClick()
 {
     const bool isTurbo = TurbochargedCK->isChecked();
-    editTree([isTurbo](cDevKL790s& tree) {
+    editTree(*this, [isTurbo](cDevKL790s& tree) {
         auto& engine = tree.config.engine;
         *engine.engineType.value() = withBit(*engine.engineType.value(), kTurboBit, isTurbo);
         *engine.pdMax.value() = isTurbo ? kTurboPdMax : kPlainPdMax;
@@ -294,7 +297,7 @@ void TConfigForm::TurbochargedCKClick()
 void TConfigForm::InvertedPolarityCKClick()
 {
     const bool isPlus = InvertedPolarityCK->isChecked();
-    editTree([isPlus](cDevKL790s& tree) {
+    editTree(*this, [isPlus](cDevKL790s& tree) {
         auto& type = *tree.config.engine.engineType.value();
         type = withBit(type, kPlusPolarityBit, isPlus);
     });
@@ -306,30 +309,30 @@ void TConfigForm::TpsTypeCBChange()
     for (QWidget* control : std::initializer_list<QWidget*>{TpsClosedBtn, TpsOpenBtn, TpsMinLL, TpsMaxLL}) {
         control->setVisible(isConnected);
     }
-    editTree([this](cDevKL790s& tree) { *tree.config.tpsSensor.connected.value() = indexOf(TpsTypeCB); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.tpsSensor.connected.value() = indexOf(TpsTypeCB); });
 }
 
 // The captures take the last throttle byte the live reads left in the tree.
 void TConfigForm::TpsClosedBtnClick()
 {
-    editTree([](cDevKL790s& tree) { *tree.config.tpsSensor.min.value() = *tree.display.tps.value(); });
+    editTree(*this, [](cDevKL790s& tree) { *tree.config.tpsSensor.min.value() = *tree.display.tps.value(); });
     FormShow();
 }
 
 void TConfigForm::TpsOpenBtnClick()
 {
-    editTree([](cDevKL790s& tree) { *tree.config.tpsSensor.max.value() = *tree.display.tps.value(); });
+    editTree(*this, [](cDevKL790s& tree) { *tree.config.tpsSensor.max.value() = *tree.display.tps.value(); });
     FormShow();
 }
 
 void TConfigForm::RailTempSensorTypeCBChange()
 {
-    editTree([this](cDevKL790s& tree) { *tree.config.tempSensor.railSensorType.value() = indexOf(RailTempSensorTypeCB); });
+    editTree(*this, [this](cDevKL790s& tree) { *tree.config.tempSensor.railSensorType.value() = indexOf(RailTempSensorTypeCB); });
 }
 
 void TConfigForm::ReducerTempSensorTypeCBChange()
 {
-    editTree([this](cDevKL790s& tree) {
+    editTree(*this, [this](cDevKL790s& tree) {
         *tree.config.tempSensor.reducerSensorType.value() = indexOf(ReducerTempSensorTypeCB);
     });
 }
@@ -340,16 +343,16 @@ void TConfigForm::ReducerPressCBChange()
     const auto bar = convertedText(this, ReducerPressCB->currentText(), numberOf);
     if (!bar) return;
     const auto hundredths = static_cast<std::uint16_t>(std::lround(*bar * 100));
-    editTree([hundredths](cDevKL790s& tree) { *tree.config.engine.pgNom.value() = hundredths; });
+    editTree(*this, [hundredths](cDevKL790s& tree) { *tree.config.engine.pgNom.value() = hundredths; });
 }
 
 // The type reaches the daemon before the switch-off pressure that goes with it.
 void TConfigForm::PressSensorTypeCBChange()
 {
     const int type = PressSensorTypeCB->currentIndex() + 1;
-    editTree([type](cDevKL790s& tree) { *tree.config.pressSensor.sensorType.value() = std::uint8_t(type); });
+    if (!editTree(*this, [type](cDevKL790s& tree) { *tree.config.pressSensor.sensorType.value() = std::uint8_t(type); })) return;
     if (type != 1 && type != 2) return;
-    editTree([type](cDevKL790s& tree) {
+    editTree(*this, [type](cDevKL790s& tree) {
         *tree.calib.changeOver.pressOff.value() = type == 2 ? kPressOffAtmosphere : kPressOffManifold;
     });
 }
@@ -361,7 +364,7 @@ void TConfigForm::PressSensorConnCBChange()
     std::uint8_t id = 0;
     std::uint8_t emulation = 0;
     unsigned hardware = 0;
-    editTree([&](cDevKL790s& tree) {
+    const bool isTaken = editTree(*this, [&](cDevKL790s& tree) {
         auto& flags = tree.config.engine.sensorEmulation;
         storeRequested(flags, withBit(*flags.value(), kPressSensorOffBit, isDisconnected));
         version = *tree.controller.softwareVer.value();
@@ -369,6 +372,7 @@ void TConfigForm::PressSensorConnCBChange()
         emulation = *flags.value();
         hardware = *tree.controller.hardwareVer.value();
     });
+    if (!isTaken) return;
     if (gCapabilities) gCapabilities->update(version, id, version < kEmulationInputsFirst ? 0 : emulation, hardware);
     updateForm();
 }
@@ -417,7 +421,7 @@ void TConfigForm::RailTypeCBChange(QObject* sender)
     InjRevCB->setVisible(version >= kNozzleListFirst);
     InjRevCB->setCurrentIndex(InjRevCB->isHidden() ? -1 : nozzle == 0 ? 0 : InjRevCB->findText(nozzleText(nozzle)));
 
-    editTree([&](cDevKL790s& tree) {
+    const bool isTaken = editTree(*this, [&](cDevKL790s& tree) {
         storeRequested(tree.config.injector.type, std::uint8_t(rail));
         storeRequested(tree.config.engine.nozzleDiameter, std::uint8_t(kNoNozzleValue + nozzle));
         storeRequested(tree.calib.autoCalib.tau, std::int16_t(0));
@@ -425,13 +429,14 @@ void TConfigForm::RailTypeCBChange(QObject* sender)
         std::copy(curve.begin(), curve.end(), points.items());
         points.setWriteRequest(kRequestPriority);
     });
+    if (!isTaken) return;
 
     const sRailType* type = railTypeOf(rail);
     if (type && type->needsEmulationBit && !isCng) {
         // The controller wants the rail settled before the bit; the pause blocks, as a nested
         // event loop would let a refresh run this handler again.
         sleepMs(kRailPauseMs);
-        editTree([](cDevKL790s& tree) {
+        editTree(*this, [](cDevKL790s& tree) {
             auto& flags = tree.config.engine.sensorEmulation;
             storeRequested(flags, std::uint8_t(*flags.value() | kGasEmulationBit));
         });
@@ -459,7 +464,7 @@ void TConfigForm::GasLevelSensorTypeCBChange()
 {
     const int type = GasLevelSensorTypeCB->currentIndex();
     if (type < 0) return;
-    editTree([type](cDevKL790s& tree) { *tree.config.gasLevelSensor.type.value() = std::uint8_t(type); });
+    editTree(*this, [type](cDevKL790s& tree) { *tree.config.gasLevelSensor.type.value() = std::uint8_t(type); });
     labRawGasLevel->setVisible(type > 0);
     for (QSpinBox* led : seLed) led->setVisible(type > 0);
     if (!shown || type >= int(std::size(gasLevelLedDefaults))) return;
@@ -476,14 +481,14 @@ void TConfigForm::seLed0Change(QObject* sender)
     const auto threshold = convertedText(this, led->text(), integerOf);
     // Only a byte is stored; anything else keeps the stored threshold.
     if (!threshold || *threshold < 0 || *threshold > 255) return;
-    editTree([entry, value = *threshold](cDevKL790s& tree) {
+    editTree(*this, [entry, value = *threshold](cDevKL790s& tree) {
         tree.config.gasLevelSensor.customMap.items()[entry] = std::uint8_t(value);
     });
 }
 
 void TConfigForm::DisableFilterBtnClick()
 {
-    editTree([](cDevKL790s& tree) {
+    editTree(*this, [](cDevKL790s& tree) {
         auto& step = *tree.config.gasLevelSensor.calibStep.value();
         step = step == 0 ? kFilterOff : 0;
     });
@@ -493,9 +498,9 @@ void TConfigForm::FuelTypeCBChange()
 {
     const int fuel = FuelTypeCB->currentIndex();
     if (fuel < 0) return;
-    editTree([fuel](cDevKL790s& tree) { *tree.config.injector.fuelType.value() = std::uint8_t(fuel); });
+    if (!editTree(*this, [fuel](cDevKL790s& tree) { *tree.config.injector.fuelType.value() = std::uint8_t(fuel); })) return;
     bool takesThermistor = false;
-    editTree([&](cDevKL790s& tree) {
+    const bool isTaken = editTree(*this, [&](cDevKL790s& tree) {
         const bool isCng = *tree.config.injector.fuelType.value() == kCngFuel;
         auto& flags = tree.config.engine.sensorEmulation;
         storeRequested(flags, withBit(*flags.value(), kGasEmulationBit, !isCng));
@@ -503,11 +508,13 @@ void TConfigForm::FuelTypeCBChange()
         RailTempSensorTypeCB->setVisible(isCng);
         takesThermistor = isCng && *tree.controller.softwareVer.value() >= kCngThermistorFirst;
     });
+    if (!isTaken) return;
     if (takesThermistor) {
-        editTree([this](cDevKL790s& tree) {
+        const bool isThermistorTaken = editTree(*this, [this](cDevKL790s& tree) {
             RailTempSensorTypeCB->setCurrentIndex(kThermistor2K2);
             storeRequested(tree.config.tempSensor.railSensorType, std::uint8_t(kThermistor2K2));
         });
+        if (!isThermistorTaken) return;
     }
     RailTypeCBChange(nullptr);
 }
@@ -516,10 +523,11 @@ void TConfigForm::FuelTankCBChange()
 {
     const int tank = FuelTankCB->currentIndex();
     if (tank < 0) return;
-    editTree([tank](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.fuelTank, std::uint8_t(tank)); });
+    if (!editTree(*this, [tank](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.fuelTank, std::uint8_t(tank)); }))
+        return;
     FuelTankNotSetSH->setBrushColor(colorFromDesign(tank == 0 ? kRed : kNavy));
     const std::uint8_t reserve = tank == 0 ? 0 : tank == 1 ? kSmallTankReserve : kLargeTankReserve;
-    editTree([reserve](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, reserve); });
+    if (!editTree(*this, [reserve](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, reserve); })) return;
     LitersCB->setEnabled(tank != 0);
     LitersCB->setCurrentIndex(LitersCB->findText(QString::number(reserve)));
 }
@@ -527,14 +535,14 @@ void TConfigForm::FuelTankCBChange()
 void TConfigForm::LitersCBChange()
 {
     if (FuelTankCB->currentIndex() == 0) {
-        editTree([](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, std::uint8_t(0)); });
+        if (!editTree(*this, [](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, std::uint8_t(0)); })) return;
         LitersCB->setCurrentIndex(LitersCB->findText(QStringLiteral("0")));
         LitersCB->setEnabled(false);
         return;
     }
     const auto reserve = convertedText(this, LitersCB->currentText(), integerOf);
     if (!reserve) return;
-    editTree([value = *reserve](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, std::uint8_t(value)); });
+    editTree(*this, [value = *reserve](cDevKL790s& tree) { storeRequested(tree.config.gasLevelSensor.liters, std::uint8_t(value)); });
     LitersCB->setEnabled(true);
 }
 
@@ -550,7 +558,7 @@ QCheckBox* TConfigForm::buzzerBox(int bit) const
 void TConfigForm::BuzzerCKMouseUp(int bit)
 {
     const bool isSet = buzzerBox(bit)->isChecked();
-    editTree([bit, isSet](cDevKL790s& tree) {
+    editTree(*this, [bit, isSet](cDevKL790s& tree) {
         auto& buzzer = *tree.controller.buzzer.value();
         buzzer = withBit(buzzer, std::uint8_t(1u << bit), isSet);
     });
@@ -569,7 +577,7 @@ void TConfigForm::BuzzerLLMouseUp(int bit, Qt::MouseButton button)
 
 void TConfigForm::cbLeadInjectionPhaseChange()
 {
-    editTree([this](cDevKL790s& tree) {
+    editTree(*this, [this](cDevKL790s& tree) {
         storeRequested(tree.simul.dummy, std::uint8_t(cbLeadInjectionPhase->currentText().toInt()));
     });
 }

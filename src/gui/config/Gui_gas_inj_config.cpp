@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -16,6 +17,7 @@
 #include "gui/kit/Gui_layout_makers.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "link/Dd_dev_daemon.h"
 #include "tree/Ds_tree_lock.h"
 
@@ -140,8 +142,11 @@ void TGasInjConfigForm::FormShow()
         snapshot->copyFrom(*gDevice);
     }
     const auto& injector = snapshot->config.injector;
-    showMask(GInjCB, *injector.enableMaskOnGas.value());
-    showMask(PInjCB, *injector.enableMaskOnPet.value());
+    {
+        const QScopedValueRollback showing(isShowingTree, true);
+        showMask(GInjCB, *injector.enableMaskOnGas.value());
+        showMask(PInjCB, *injector.enableMaskOnPet.value());
+    }
     for (int channel = 0; channel < kChannels; ++channel) {
         const QSignalBlocker blocker(CoeffCB[channel]);
         CoeffCB[channel]->setCurrentIndex(compensationItem(injector.timeCompensation.items()[channel]));
@@ -161,6 +166,13 @@ void TGasInjConfigForm::onDeviceMessage(int code, std::intptr_t value)
     if (value == messageValueOf(injector.enableMaskOnGas)) FormShow();
 }
 
+// Refused while the controller's configuration is read, when the window shows the tree again; a
+// store-back of FormShow's own is no fitter's edit, and its refusal is not told.
+void TGasInjConfigForm::editTree(const std::function<void()>& change)
+{
+    editTreeUnlessReading(*gDevice, change, [this] { FormShow(); }, !isShowingTree);
+}
+
 void TGasInjConfigForm::RefreshTMTimer()
 {
     if (!isGetMode() || gDevice == nullptr) return;
@@ -173,11 +185,12 @@ void TGasInjConfigForm::storeMask(const std::array<QCheckBox*, kChannels>& colum
 {
     if (GetSetCB->currentIndex() != kSetMode || gDevice == nullptr) return;
     const unsigned char mask = maskOf(column);
-    const cTreeEdit edit(*gDevice);
-    auto& element = isGas ? gDevice->config.injector.enableMaskOnGas : gDevice->config.injector.enableMaskOnPet;
-    *element.value() = mask;
-    element.setWriteRequest(kWindowRequest);
-    element.setReadRequest(0);
+    editTree([&] {
+        auto& element = isGas ? gDevice->config.injector.enableMaskOnGas : gDevice->config.injector.enableMaskOnPet;
+        *element.value() = mask;
+        element.setWriteRequest(kWindowRequest);
+        element.setReadRequest(0);
+    });
 }
 
 void TGasInjConfigForm::GInj1CBClick()
@@ -198,11 +211,12 @@ void TGasInjConfigForm::Coeff1CBChange()
     if (gDevice == nullptr) return;
     std::array<std::optional<signed char>, kChannels> shown;
     for (int channel = 0; channel < kChannels; ++channel) shown[channel] = shownCompensation(CoeffCB[channel]);
-    const cTreeEdit edit(*gDevice);
-    signed char* entries = gDevice->config.injector.timeCompensation.items();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        if (shown[channel]) entries[channel] = *shown[channel];
-    }
+    editTree([&] {
+        signed char* entries = gDevice->config.injector.timeCompensation.items();
+        for (int channel = 0; channel < kChannels; ++channel) {
+            if (shown[channel]) entries[channel] = *shown[channel];
+        }
+    });
 }
 
 bool TGasInjConfigForm::FormKeyDown(QKeyEvent* event)

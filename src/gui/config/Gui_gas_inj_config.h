@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QWidget>
 
@@ -62,8 +63,11 @@ private:
     void buildLayout();
     bool isGetMode() const;
     void storeMask(const std::array<QCheckBox*, kChannels>& column, bool isGas);
+    void editTree(const std::function<void()>& change);
 
     cKeyPreview* keyPreview = nullptr;
+    // While FormShow sets the boxes, whose handlers store back what it shows.
+    bool isShowingTree = false;
 };
 
 extern TGasInjConfigForm* GasInjConfigForm;

@@ -31,6 +31,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_read_file.h"
 #include "gui/kit/Gui_rescale.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "gui/shell/Gui_options.h"
 #include "obd/Obd_daemon.h"
@@ -79,14 +80,6 @@ QString unsealedQuestion()
     // TRANSLATORS: the question box shows four lines of about 35 characters; keep the line breaks.
     return translate("This settings file carries no\nintegrity seal (an older format),\n"
                      "so damage to it cannot be detected.\nLoad it anyway?");
-}
-
-// While the configuration is read a load is refused, as the read would load the parts it has not
-// reached yet over the file, and so is a save, which would take a tree half read.
-QString readingText()
-{
-    // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
-    return translate("The ECU's settings are\nstill being read.\nTry again in a moment.");
 }
 
 QString refusalText(const sSettingsLoad& load)
@@ -210,10 +203,18 @@ bool TDataExForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Every focus-out stores the field. While the configuration is read nothing is stored, as until
+// its end the fields show what the tree held before it; only a field the fitter has typed in is
+// worth a word.
 void TDataExForm::commitPassportField(QLineEdit* edit)
 {
     if (gDevice == nullptr) return;
-    const cTreeEdit change(*gDevice);
+    editTreeUnlessReading(*gDevice, [this, edit] { storePassportField(edit); }, [this] { updateForm(); },
+                          edit->isModified());
+}
+
+void TDataExForm::storePassportField(const QLineEdit* edit)
+{
     cPassport& passport = gDevice->passport;
     if (edit == MakeED) putText(passport.make.items(), passport.make.kItemCount, edit);
     if (edit == ModelED) putText(passport.model.items(), passport.model.kItemCount, edit);
@@ -230,7 +231,7 @@ bool TDataExForm::storeFieldsInTree()
     // Below it controller.about may hold something else, which a store would overwrite.
     if (*gDevice->controller.softwareVer.value() < kPassportVersion) return true;
     const cTreeEdit change(*gDevice);
-    for (QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) commitPassportField(edit);
+    for (const QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) storePassportField(edit);
     std::uint8_t* about = gDevice->controller.about.items();
     putText(about, kCompanyWidth, CompanyMM);
     putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
@@ -411,7 +412,9 @@ void TDataExForm::SetPasswdBtnClick()
         return;
     }
     if (SetPasswdForm == nullptr || !SetPasswdForm->execute()) return;
-    storeSettingsInController(*gDevice, SetPasswdForm->password());
+    // A reconnection while the fitter typed may have begun a read, which would load the store
+    // command over.
+    if (!editTreeUnlessReading(*gDevice, [] { storeSettingsInController(*gDevice, SetPasswdForm->password()); })) return;
     if (SetPasswdProgressForm != nullptr && !SetPasswdProgressForm->execute(*gDevice))
         tell(translate("The ECU did not take the settings."));
 }

@@ -94,6 +94,8 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     void closeAndShow(mainwindow::eScreen screen);
     void commitPassportField(QLineEdit* edit);
+    // Under the tree's edit lock.
+    void storePassportField(const QLineEdit* edit);
     bool storeFieldsInTree();
     // Tells the fitter while the controller's configuration is read. Taken outside the tree's lock,
     // it spares him a choice or a question only; an edit decides again in its own hold.

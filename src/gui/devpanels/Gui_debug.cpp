@@ -23,6 +23,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_str_to_int.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "link/Dd_dev_daemon.h"
 #include "tree/Ds_tree_lock.h"
 
@@ -433,7 +434,7 @@ bool TDebugForm::formKeyDown(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         close();
     } else if (event->key() == Qt::Key_F12 && !(event->modifiers() & Qt::ControlModifier)) {
-        if (device != nullptr) pressFuelSwitchKey(*device);
+        if (device != nullptr) editTreeUnlessReading(*device, [this] { pressFuelSwitchKey(*device); });
     }
     return false;   // every key also reaches the focused control
 }

@@ -32,6 +32,7 @@
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -484,7 +485,7 @@ void TDiagForm::Pet1BtnClick(QObject* sender)
 
 void TDiagForm::ConsoleBtnClick()
 {
-    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { pressConsoleButton(*gDevice); });
 }
 
 void TDiagForm::InjCtrlTMTimer()
@@ -512,7 +513,7 @@ void TDiagForm::CaptInjTMTimer()
 
 void TDiagForm::ResetEcuBtnClick()
 {
-    if (gDevice != nullptr) sendControllerCommand(*gDevice, kResetCommand);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { sendControllerCommand(*gDevice, kResetCommand); });
 }
 
 // Terminal mode is set before the order reaches the tree, so the connection gate closes before
@@ -522,8 +523,14 @@ void TDiagForm::TerminalBtnClick()
     const QString question = translate("Do you really want to\nenter terminal mode?");
     const bool isConfirmed = ask ? ask(question) : ConfirmForm != nullptr && ConfirmForm->ask(question);
     if (!isConfirmed) return;
-    terminalMode = true;
-    if (gDevice != nullptr) sendControllerCommand(*gDevice, kTerminalCommand);
+    if (gDevice == nullptr) {
+        terminalMode = true;
+        return;
+    }
+    editTreeUnlessReading(*gDevice, [this] {
+        terminalMode = true;
+        sendControllerCommand(*gDevice, kTerminalCommand);
+    });
 }
 
 // ---- time compensation ----
@@ -542,7 +549,8 @@ void TDiagForm::Coeff1CBChange(QObject* sender)
         const QSignalBlocker blocker(CoeffCB[box]);
         CoeffCB[box]->setCurrentIndex(items[box].value_or(-1));
     }
-    if (gDevice != nullptr) storeTimeCompensation(*gDevice, items);
+    if (gDevice != nullptr)
+        editTreeUnlessReading(*gDevice, [&items] { storeTimeCompensation(*gDevice, items); }, [this] { updateForm(); });
 }
 
 // The clicked box copies the highest other linked box, and the change then spreads from the

@@ -21,6 +21,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_rescale.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -251,7 +252,7 @@ void TDisplayForm::markIdentified()
 
 void TDisplayForm::ConsoleBtnClick(QObject*)
 {
-    if (gDevice != nullptr) pressConsoleButton(*gDevice);
+    if (gDevice != nullptr) editTreeUnlessReading(*gDevice, [] { pressConsoleButton(*gDevice); });
 }
 
 void TDisplayForm::RawGasPressLLClick(QObject* sender)
@@ -262,8 +263,7 @@ void TDisplayForm::RawGasPressLLClick(QObject* sender)
     unsigned softwareVer = 0;
     unsigned char id = 0;
     unsigned char hardwareVer = 0;
-    {
-        const cTreeEdit edit(*gDevice);
+    const bool isTaken = editTreeUnlessReading(*gDevice, [&] {
         unsigned char& stored = *gDevice->config.engine.sensorEmulation.value();
         stored = (stored & mask) != 0 ? static_cast<unsigned char>(stored & ~mask) : static_cast<unsigned char>(stored | mask);
         gDevice->config.engine.sensorEmulation.setWriteRequest(kWindowRequest);
@@ -271,7 +271,8 @@ void TDisplayForm::RawGasPressLLClick(QObject* sender)
         softwareVer = *gDevice->controller.softwareVer.value();
         id = *gDevice->controller.id.value();
         hardwareVer = *gDevice->controller.hardwareVer.value();
-    }
+    });
+    if (!isTaken) return;
     const std::pair<QLabel*, unsigned char> rawLabels[] = {
         {RawRpmLL, kEmulRpm}, {RawRpmSyncLL, kEmulRpmSync}, {RawRailTempLL, kEmulRailTemp}, {RawGasPressLL, kEmulGasPress}};
     for (const auto& [label, bit] : rawLabels) colourRawLabel(label, emulation, bit);

@@ -28,6 +28,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "support/Scoped_global.h"
@@ -176,6 +177,24 @@ TEST_F(AutoDriveWindow, GuidedPageShowsTheClearedGridAndDots)
     form->openMode(1);
     EXPECT_TRUE(chart->isHidden());
     EXPECT_TRUE(form->findChild<QLabel*>("TP6LL")->isHidden());
+}
+
+// A procedure's steps write the calibration: while the configuration is read neither F7 nor the
+// button starts one, each telling the fitter once; after the read F7 starts it.
+TEST_F(AutoDriveWindow, NoProcedureStartsWhileTheConfigurationIsRead)
+{
+    fulmora::testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    form->openMode(4);
+    press(Qt::Key_F7);
+    form->findChild<QPushButton*>("TBmaxCalibStartBtn")->click();
+    EXPECT_FALSE(form->isRunning());
+    EXPECT_EQ(messageBox.told, (std::vector<QString>{readingText(), readingText()}));
+
+    daemon.stage = eControllerStage::kRead;
+    press(Qt::Key_F7);
+    EXPECT_TRUE(form->isRunning());
+    EXPECT_EQ(messageBox.told.size(), 2u);
 }
 
 TEST_F(AutoDriveWindow, F7StartsAndTheStopQuestionDropsTicksWhileOpen)

@@ -23,6 +23,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
@@ -322,6 +323,31 @@ TEST_F(AutoIdleWindow, F12AsksForTheFuelAbove10600WithoutCtrl)
         press(Qt::Key_F12, c.modifiers);
         EXPECT_EQ(control(), c.control);
     }
+}
+
+// While the configuration is read neither the start, whose first steps edit the tree, nor F12 is
+// taken; each tells the fitter once. After the read the procedure starts.
+TEST_F(AutoIdleWindow, StartAndF12AreRefusedWhileTheConfigurationIsRead)
+{
+    fulmora::testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    form->show();
+    setTree(10601, 60);
+    useFakes();
+    {
+        const cTreeLock lock(tree);
+        *tree.controller.control.value() = 0x82;
+    }
+    form->StartBtnClick();
+    press(Qt::Key_F12);
+    EXPECT_EQ(form->calib, nullptr);
+    EXPECT_EQ(control(), 0x82);
+    EXPECT_EQ(messageBox.told, (std::vector<QString>{readingText(), readingText()}));
+
+    daemon.stage = eControllerStage::kRead;
+    form->StartBtnClick();
+    EXPECT_NE(fake, nullptr);
+    EXPECT_EQ(messageBox.told.size(), 2u);
 }
 
 TEST_F(AutoIdleWindow, ClosingStopsTheProcedureAndHandsKToTheCalibrationScreen)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
 #include "gui/kit/Gui_str_to_int.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "runtime/Mt_clock.h"
 #include "support/Scoped_global.h"
@@ -727,6 +729,59 @@ TEST_F(ConfigSettingsTest, AThresholdIsStoredAsItIsTypedAndOnlyWithinAByte)
     form->seLed0Change(form->seLed[1]);
     EXPECT_EQ(device.config.gasLevelSensor.customMap.items()[1], 120);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// While the configuration is read a fitter's setting is refused with one message, also where a
+// handler makes several edits, and the window shows the tree again.
+TEST_F(ConfigSettingsTest, SettingsAreRefusedWhileTheConfigurationIsReadAndTakenAfter)
+{
+    testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
+    show();
+    auto* threshold = form->seLed[1]->findChild<QLineEdit*>();
+    ASSERT_NE(threshold, nullptr);
+    struct sCase {
+        const char* name;
+        std::function<void()> act;
+    };
+    const sCase cases[] = {
+        {"a list", [&] { pick(form->LambdaTypeCB, form->LambdaTypeCB->itemText(1)); }},
+        {"the turbo box", [&] { form->TurbochargedCK->setChecked(!form->TurbochargedCK->isChecked()); }},
+        {"the displacement", [&] {
+             form->DisplacementED->setText(QStringLiteral("0080"));
+             QTest::keyClick(form->DisplacementED, Qt::Key_Return);
+         }},
+        {"a threshold digit", [&] {
+             threshold->selectAll();
+             QTest::keyClick(threshold, '7');
+         }},
+        {"the fuel, with its emulation bit and rail", [&] { pick(form->FuelTypeCB, form->FuelTypeCB->itemText(1)); }},
+        {"a buzzer box", [&] { QTest::mouseClick(form->BuzzerEnabledCK, Qt::LeftButton); }},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        const testing::sTreeState before = testing::treeState(device);
+        const bool turbo = form->TurbochargedCK->isChecked();
+        const bool buzzer = form->BuzzerEnabledCK->isChecked();
+        c.act();
+        EXPECT_TRUE(before == testing::treeState(device));
+        EXPECT_EQ(told, std::vector<QString>{readingText()});
+        EXPECT_EQ(form->LambdaTypeCB->currentIndex(), 0);
+        EXPECT_EQ(form->FuelTypeCB->currentIndex(), 0);
+        EXPECT_EQ(form->TurbochargedCK->isChecked(), turbo);
+        EXPECT_EQ(form->BuzzerEnabledCK->isChecked(), buzzer);
+        EXPECT_EQ(form->DisplacementED->text().toInt(), *device.config.engine.displacement.value());
+        EXPECT_EQ(threshold->text().toInt(), device.config.gasLevelSensor.customMap.items()[1]);
+        EXPECT_TRUE(isTreeFree(device));
+    }
+
+    told.clear();
+    daemon.stage = eControllerStage::kRead;
+    pick(form->LambdaTypeCB, form->LambdaTypeCB->itemText(1));
+    EXPECT_EQ(*device.config.lambdaSensor.type.value(), 1);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(ConfigSettingsTest, TheFilterButtonTurnsZeroIntoThreeAndAnythingElseIntoZero)

@@ -3,6 +3,8 @@
 // tree free even with a list that shows nothing) and Esc.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/config/Gui_gas_inj_config.h"
 #include "gui/devpanels/Devpanel_test_support.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Dd_dev_daemon.h"
 #include "support/Scoped_global.h"
@@ -170,6 +173,38 @@ TEST_F(GasInjConfigTest, PickingACompensationStoresAllEightListsInEitherMode)
         EXPECT_TRUE(isTreeFree(device));
         compensations()[0] = 0;
     }
+}
+
+// While the configuration is read a box or a list is refused with one message and shows the tree
+// again; the window's own refresh, whose boxes store back what it shows, is refused without one.
+TEST_F(GasInjConfigTest, EditsAreRefusedWhileTheConfigurationIsRead)
+{
+    testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
+    petMask() = 0x02;
+    compensations()[0] = 10;
+    form.GetSetCB->setCurrentIndex(TGasInjConfigForm::kSetMode);
+    form.FormShow();
+    petMask() = 0x06;
+    form.FormShow();
+    EXPECT_TRUE(told.empty());
+    clearRequests();
+
+    const testing::sTreeState before = testing::treeState(device);
+    form.PInjCB[3]->click();
+    pick(0, 115);
+    EXPECT_TRUE(before == testing::treeState(device));
+    EXPECT_EQ(told, (std::vector<QString>{readingText(), readingText()}));
+    EXPECT_EQ(shownMask(form.PInjCB), 0x06u);
+    EXPECT_EQ(form.CoeffCB[0]->currentText(), QStringLiteral("10"));
+    EXPECT_TRUE(isTreeFree(device));
+
+    told.clear();
+    daemon.stage = eControllerStage::kRead;
+    form.PInjCB[3]->click();
+    EXPECT_EQ(petMask(), 0x0E);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(GasInjConfigTest, EscClosesWhateverTheModifiers)

@@ -33,6 +33,7 @@
 #include "gui/datatransfer/Gui_set_passwd.h"
 #include "gui/datatransfer/Gui_set_passwd_progress.h"
 #include "gui/kit/Gui_info.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "gui/shell/Main_test_support.h"
@@ -324,6 +325,30 @@ TEST_F(DataExTest, LeavingAPassportEditWritesItAndWakesTheDaemon)
     QTest::keyClicks(form->MileageED, "1234");
     QTest::keyClick(form->MileageED, Qt::Key_Return);
     EXPECT_EQ(*device.passport.mileage.value(), 1234);
+}
+
+// Until the read ends the fields show what the tree held before it: nothing is stored, and only a
+// field the fitter typed in is told about.
+TEST_F(DataExTest, APassportEditWhileTheConfigurationIsReadIsRefusedOnce)
+{
+    fulmora::testing::cStageDevDaemon stage;
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->MakeED->setFocus();
+    QTest::keyClicks(form->MakeED, "Opel");
+    const fulmora::testing::sTreeState before = fulmora::testing::treeState(device);
+    form->ModelED->setFocus();
+    form->VinED->setFocus();
+    EXPECT_EQ(messages, QStringList{readingText()});
+    EXPECT_TRUE(before == fulmora::testing::treeState(device));
+    EXPECT_EQ(form->MakeED->text(), QString());
+
+    stage.stage = eControllerStage::kRead;
+    QTest::keyClicks(form->MileageED, "1234");
+    QTest::keyClick(form->MileageED, Qt::Key_Return);
+    EXPECT_EQ(*device.passport.mileage.value(), 1234);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 // ---- settings files ----

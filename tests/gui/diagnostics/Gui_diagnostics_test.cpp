@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_meters.h"
 #include "gui/kit/Gui_panel_controls.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
 #include "link/Cm_connection_manager.h"
@@ -596,6 +598,53 @@ TEST_F(DiagTest, ResetAndTerminalMode)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0], "Do you really want to\nenter terminal mode?");
     EXPECT_TRUE(form->TerminalBtn->isHidden());
+}
+
+// While the configuration is read a command or a compensation is refused with one message: no
+// value and no write request reaches the tree, terminal mode stays off, the selectors show the tree.
+TEST_F(DiagTest, CommandsAreRefusedWhileTheConfigurationIsRead)
+{
+    fulmora::testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
+    form->setAsk([](const QString&) { return true; });
+    signed char* stored = device.config.injector.timeCompensation.items();
+    stored[0] = -4;
+    form->updateForm();
+    *device.controller.control.value() = 0x80;
+    QComboBox* first = form->CoeffCB[0];
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"console button", [&] { form->ConsoleBtn->click(); }},
+        {"reset", [&] { form->ResetEcuBtn->click(); }},
+        {"terminal mode", [&] { form->TerminalBtnClick(); }},
+        {"a compensation", [&] {
+             first->setCurrentIndex(first->findText("-3"));
+             Q_EMIT first->activated(first->currentIndex());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        clearRequests();
+        c.act();
+        EXPECT_EQ(told, std::vector<QString>{readingText()});
+        EXPECT_EQ(*device.controller.control.value(), 0x80);
+        EXPECT_EQ(*device.controller.command.value(), 0);
+        EXPECT_EQ(device.controller.control.writeRequest(), 0);
+        EXPECT_EQ(device.controller.command.writeRequest(), 0);
+        EXPECT_EQ(stored[0], -4);
+        EXPECT_EQ(first->currentText(), "-4");
+        EXPECT_FALSE(form->isTerminalMode());
+    }
+
+    told.clear();
+    daemon.stage = eControllerStage::kRead;
+    form->ResetEcuBtn->click();
+    EXPECT_EQ(*device.controller.command.value(), 1);
+    EXPECT_TRUE(told.empty());
 }
 
 // Counts the configuration window's connection attempts; every port fails to open.

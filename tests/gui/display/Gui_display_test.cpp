@@ -26,6 +26,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_lambda_chart.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "obd/Obd_daemon.h"
@@ -506,6 +507,29 @@ TEST_F(DisplayKeysTest, KeysActOnTheWindowBeforeTheFocusedButton)
         // No key reaches the focused button as a press: the emulation byte never changes.
         EXPECT_EQ(*device.config.engine.sensorEmulation.value(), 0);
     }
+}
+
+// While the configuration is read the fuel switch and a sensor emulation toggle are refused with
+// one message each and leave the tree and its write requests as they were.
+TEST_F(DisplayKeysTest, TheFuelSwitchAndEmulationAreRefusedWhileTheConfigurationIsRead)
+{
+    fulmora::testing::cStageDevDaemon daemon;
+    fulmora::testing::cToldMessages messageBox;
+    std::vector<QString>& told = messageBox.told;
+    *device.controller.control.value() = 0x80;
+    press(QKeySequence(Qt::Key_F12));
+    form->btnRawGasPressLL->click();
+    EXPECT_EQ(told, (std::vector<QString>{readingText(), readingText()}));
+    EXPECT_EQ(*device.controller.control.value(), 0x80);
+    EXPECT_EQ(device.controller.control.writeRequest(), 0);
+    EXPECT_EQ(*device.config.engine.sensorEmulation.value(), 0);
+    EXPECT_EQ(device.config.engine.sensorEmulation.writeRequest(), 0);
+
+    told.clear();
+    daemon.stage = eControllerStage::kRead;
+    form->btnRawGasPressLL->click();
+    EXPECT_NE(*device.config.engine.sensorEmulation.value(), 0);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(DisplayKeysTest, ShowingSetsTheScreenUpBeforeItCountsAsShown)
