@@ -24,9 +24,9 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access);
 // comes back; once the lock is released, `showTreeValue` (when given) puts the tree's value back in
 // the control, and then, when `isTold`, the shared message box tells the fitter. The control is
 // restored first, as the message box takes the focus from it; an edit that the restore itself sets
-// off is refused with neither. Otherwise `edit` runs and the lock is
-// released with the signal that wakes the daemon; true. False, quietly, when the
-// lock cannot be had. UI thread only; `edit` shows no dialog.
+// off is refused with neither. Otherwise `edit` runs and the lock is released with the signal that
+// wakes the daemon; true. False, quietly, when the lock cannot be had. UI thread only; `edit` shows
+// no dialog.
 bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
                            const std::function<void()>& showTreeValue = {}, bool isTold = true);
 
