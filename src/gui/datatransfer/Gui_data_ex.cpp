@@ -284,7 +284,7 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
             tell(refusalText(tried));
             return false;
         }
-        if (isRefusedWhileReading()) return false;
+        if (isReadingTold()) return false;
         if (ConfirmForm == nullptr || !ConfirmForm->ask(unsealedQuestion())) return false;
     }
     // Where the controller stands is decided under the tree's lock, in the same hold as the edit: the
@@ -334,7 +334,7 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
     return true;
 }
 
-bool TDataExForm::isRefusedWhileReading()
+bool TDataExForm::isReadingTold()
 {
     if (devDaemon->controllerStage() != eControllerStage::kReading) return false;
     tell(readingText());
@@ -382,7 +382,7 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    if (isRefusedWhileReading()) return;
+    if (isReadingTold()) return;
     const std::optional<std::string> bytes = readChosenFile(kSettingsExtension, readWholeFile, kMaxSettingsFileBytes);
     if (!bytes) return;
     if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) updateForm();
@@ -390,7 +390,7 @@ void TDataExForm::LoadBtnClick()
 
 void TDataExForm::importCaptureHeader()
 {
-    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isRefusedWhileReading()) return;
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isReadingTold()) return;
     const std::optional<std::string> start =
         readChosenFile(kCaptureExtension, readFileStart, kMaxCaptureHeaderBytes + 1);
     if (!start) return;

@@ -97,9 +97,10 @@ private:
     // Under the tree's edit lock.
     void storePassportField(const QLineEdit* edit);
     bool storeFieldsInTree();
-    // Tells the fitter while the controller's configuration is read. Taken outside the tree's lock,
-    // it spares him a choice or a question only; an edit decides again in its own hold.
-    bool isRefusedWhileReading();
+    // Tells the fitter while the controller's configuration is read, through this window's daemon
+    // access (the kit's isRefusedWhileReading asks the program's). Taken outside the tree's lock, it
+    // spares him a choice or a question only; an edit decides again in its own hold.
+    bool isReadingTold();
     void restartWorkers();
     void onFlasherEnded();
 
