@@ -128,7 +128,7 @@ std::optional<std::string> readChosenFile(const QString& extension,
 
 }  // namespace
 
-TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent), devDaemon(&programDevDaemonAccess())
+TDataExForm::TDataExForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DataExForm"));
     buildLayout();
@@ -222,21 +222,20 @@ void TDataExForm::storePassportField(const QLineEdit* edit)
     if (edit == MileageED) *passport.mileage.value() = static_cast<unsigned short>(edit->text().toUInt());
 }
 
-// The F8 save's first step: what the window shows becomes the tree's. False, and nothing stored,
-// while the configuration is read: until its end the fields show what the tree held before it.
+// The F8 save's first step: what the window shows becomes the tree's. False, nothing stored and the
+// fitter told while the configuration is read: until its end the fields show what the tree held
+// before it.
 bool TDataExForm::storeFieldsInTree()
 {
-    const cTreeLock lock(*gDevice);
-    if (devDaemon->controllerStage() == eControllerStage::kReading) return false;
-    // Below it controller.about may hold something else, which a store would overwrite.
-    if (*gDevice->controller.softwareVer.value() < kPassportVersion) return true;
-    const cTreeEdit change(*gDevice);
-    for (const QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) storePassportField(edit);
-    std::uint8_t* about = gDevice->controller.about.items();
-    putText(about, kCompanyWidth, CompanyMM);
-    putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
-    putText(about + kCompanyWidth + kMechanicWidth, kContactWidth, ContactED);
-    return true;
+    return editTreeUnlessReading(*gDevice, [this] {
+        // Below it controller.about may hold something else, which a store would overwrite.
+        if (*gDevice->controller.softwareVer.value() < kPassportVersion) return;
+        for (const QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) storePassportField(edit);
+        std::uint8_t* about = gDevice->controller.about.items();
+        putText(about, kCompanyWidth, CompanyMM);
+        putText(about + kCompanyWidth, kMechanicWidth, MechanicED);
+        putText(about + kCompanyWidth + kMechanicWidth, kContactWidth, ContactED);
+    });
 }
 
 // ---- settings files ----
@@ -275,50 +274,42 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         // A file that would be refused is refused without the question; the trial is made on a
         // private copy and drops it.
         cDevKL790s trial;
-        {
-            const cTreeLock lock(*gDevice);
-            trial.copyFrom(*gDevice);
-        }
-        const sSettingsLoad tried = parseSettingsText(opened.text, trial, !devDaemon->isIdentified());
+        bool isTrialFree = false;
+        if (!useTreeUnlessReading(*gDevice, [&trial, &isTrialFree](eControllerStage stage) {
+                trial.copyFrom(*gDevice);
+                isTrialFree = stage == eControllerStage::kNone;
+            }))
+            return false;
+        const sSettingsLoad tried = parseSettingsText(opened.text, trial, isTrialFree);
         if (tried.refusal != eSettingsRefusal::kNone) {
             tell(refusalText(tried));
             return false;
         }
-        if (isReadingTold()) return false;
         if (ConfirmForm == nullptr || !ConfirmForm->ask(unsealedQuestion())) return false;
     }
-    // Where the controller stands is decided under the tree's lock, in the same hold as the edit: the
-    // device daemon lays the tree out for a controller it identified, and loads what its
-    // configuration read reads, only under it; the question and the parse take time in which it may
-    // begin either. Without a controller the tree takes the file's firmware and identity too; while
-    // the configuration is read nothing is loaded, as the read would load its remaining parts over
-    // the file.
-    bool isReading = false, isConnected = false;
+    // Where the controller stands is decided in the hold of the edit: the device daemon lays the
+    // tree out for a controller it identified, and loads what its configuration read reads, only
+    // under the tree's lock; the question and the parse take time in which it may begin either.
+    // Without a controller the tree takes the file's firmware and identity too; while the
+    // configuration is read nothing is loaded, as the read would load its remaining parts over the
+    // file.
+    bool isConnected = false;
     cDevKL790s staging;
     sSettingsLoad load;
     unsigned char id = 0, hardwareVer = 0, emulation = 0;
-    {
-        const cTreeLock lock(*gDevice);
-        const eControllerStage stage = devDaemon->controllerStage();
-        isReading = stage == eControllerStage::kReading;
+    const bool isHeld = useTreeUnlessReading(*gDevice, [&](eControllerStage stage) {
         isConnected = stage != eControllerStage::kNone;
-        if (!isReading) {
-            staging.copyFrom(*gDevice);
-            load = parseSettingsText(opened.text, staging, !isConnected);
-            if (load.refusal == eSettingsRefusal::kNone) {
-                const cTreeEdit change(*gDevice);
-                if (!isConnected) gDevice->setVersion(load.softwareVer);
-                copyLoadedSettings(staging, *gDevice, load.leaves);
-                id = *gDevice->controller.id.value();
-                hardwareVer = *gDevice->controller.hardwareVer.value();
-                emulation = *gDevice->config.engine.sensorEmulation.value();
-            }
-        }
-    }
-    if (isReading) {
-        tell(readingText());
-        return false;
-    }
+        staging.copyFrom(*gDevice);
+        load = parseSettingsText(opened.text, staging, !isConnected);
+        if (load.refusal != eSettingsRefusal::kNone) return;
+        const cTreeEdit change(*gDevice);
+        if (!isConnected) gDevice->setVersion(load.softwareVer);
+        copyLoadedSettings(staging, *gDevice, load.leaves);
+        id = *gDevice->controller.id.value();
+        hardwareVer = *gDevice->controller.hardwareVer.value();
+        emulation = *gDevice->config.engine.sensorEmulation.value();
+    });
+    if (!isHeld) return false;
     if (load.refusal != eSettingsRefusal::kNone) {
         tell(refusalText(load));
         return false;
@@ -334,13 +325,6 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
     return true;
 }
 
-bool TDataExForm::isReadingTold()
-{
-    if (devDaemon->controllerStage() != eControllerStage::kReading) return false;
-    tell(readingText());
-    return true;
-}
-
 void TDataExForm::SaveBtnClick()
 {
     if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr) return;
@@ -348,26 +332,16 @@ void TDataExForm::SaveBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    if (!storeFieldsInTree()) {
-        tell(readingText());
-        return;
-    }
+    if (!storeFieldsInTree()) return;
     const std::optional<QString> path = ChooseFileForm->execute(eFileChoice::save, kSettingsExtension);
     if (!path) return;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     // A connection may begin while the fitter chooses: the image is refused with a tree half read.
-    bool isReading = false;
     try {
-        const cTreeLock lock(*gDevice);
-        isReading = devDaemon->controllerStage() == eControllerStage::kReading;
-        if (!isReading) writeSettings(buffer);
+        if (!useTreeUnlessReading(*gDevice, [this, &buffer](eControllerStage) { writeSettings(buffer); })) return;
     } catch (const std::runtime_error& error) {
         tell(QString::fromStdString(error.what()));
-        return;
-    }
-    if (isReading) {
-        tell(readingText());
         return;
     }
     const QByteArray& bytes = buffer.data();
@@ -382,7 +356,7 @@ void TDataExForm::LoadBtnClick()
         tell(settingsKeyProblem());
         return;
     }
-    if (isReadingTold()) return;
+    if (isRefusedWhileReading(*gDevice)) return;
     const std::optional<std::string> bytes = readChosenFile(kSettingsExtension, readWholeFile, kMaxSettingsFileBytes);
     if (!bytes) return;
     if (readSettings({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) updateForm();
@@ -390,7 +364,7 @@ void TDataExForm::LoadBtnClick()
 
 void TDataExForm::importCaptureHeader()
 {
-    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isReadingTold()) return;
+    if (gDevice == nullptr || gIniFile == nullptr || ChooseFileForm == nullptr || isRefusedWhileReading(*gDevice)) return;
     const std::optional<std::string> start =
         readChosenFile(kCaptureExtension, readFileStart, kMaxCaptureHeaderBytes + 1);
     if (!start) return;
@@ -407,7 +381,7 @@ void TDataExForm::importCaptureHeader()
 void TDataExForm::SetPasswdBtnClick()
 {
     if (gDevice == nullptr || gIniFile == nullptr) return;
-    if (!devDaemon->isReady()) {
+    if (!entryDevDaemonAccess().isReady()) {
         tell(translate("No connection to the ECU"));
         return;
     }
@@ -434,7 +408,7 @@ void TDataExForm::FlashBtnClick()
     }
     const QString program = arguments.takeFirst();
     arguments.append(port);
-    devDaemon->stopAndDelete();
+    entryDevDaemonAccess().stopAndDelete();
     stopAndFree(gObdDaemon);
     if (flasher->start(program, arguments, [this] { onFlasherEnded(); })) {
         gFlasherRunning = true;

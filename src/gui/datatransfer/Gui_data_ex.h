@@ -15,7 +15,6 @@ class QLineEdit;
 
 namespace fulmora {
 
-class cDevDaemonAccess;
 class cFlasherRun;
 class cKeyPreview;
 class cShadowButton;
@@ -40,10 +39,6 @@ public:
     ~TDataExForm() override;
 
     void FormCreate();
-    // Where the device daemon is asked whether a controller is connected and is stopped before the
-    // flashing program runs; the program's own by default.
-    void setDevDaemonAccess(cDevDaemonAccess* access) { devDaemon = access; }
-
     virtual void updateForm();
 
     // The text of a fixed-length character field: of at most `width` bytes, those before the first
@@ -58,8 +53,9 @@ public:
     // damaged file or another key, another for a file that is not ours. An image of the format of
     // before the seal (openSettings: kUnsealed) that would load is first put to the fitter in the
     // confirm box; false, and the tree untouched, when he answers no. Where the controller stands is
-    // decided at the moment of the edit, under the tree's lock: with none identified the tree takes
-    // the file's firmware; while its configuration is read the load is refused with its message.
+    // decided at the moment of the edit, under the tree's lock: with no controller connected the tree
+    // takes the file's firmware; while its configuration is read the load is refused with the kit's
+    // message (useTreeUnlessReading).
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();
@@ -97,14 +93,9 @@ private:
     // Under the tree's edit lock.
     void storePassportField(const QLineEdit* edit);
     bool storeFieldsInTree();
-    // Tells the fitter while the controller's configuration is read, through this window's daemon
-    // access (the kit's isRefusedWhileReading asks the program's). Taken outside the tree's lock, it
-    // spares him a choice or a question only; an edit decides again in its own hold.
-    bool isReadingTold();
     void restartWorkers();
     void onFlasherEnded();
 
-    cDevDaemonAccess* devDaemon;
     cKeyPreview* keyPreview;
     cFlasherRun* flasher;
 };

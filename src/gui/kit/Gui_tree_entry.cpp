@@ -34,15 +34,15 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access)
     entryAccess = access;
 }
 
-bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
-                           const std::function<void()>& showTreeValue, bool isTold)
+bool useTreeUnlessReading(cRoot& tree, const std::function<void(eControllerStage)>& use,
+                          const std::function<void()>& showTreeValue, bool isTold)
 {
     {
         const cTreeLock lock(tree);
         if (!lock.isHeld()) return false;
-        if (entryDevDaemonAccess().controllerStage() != eControllerStage::kReading) {
-            const cTreeEdit change(tree);
-            edit();
+        const eControllerStage stage = entryDevDaemonAccess().controllerStage();
+        if (stage != eControllerStage::kReading) {
+            use(stage);
             return true;
         }
     }
@@ -55,9 +55,21 @@ bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
     return false;
 }
 
+bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
+                           const std::function<void()>& showTreeValue, bool isTold)
+{
+    return useTreeUnlessReading(
+        tree,
+        [&tree, &edit](eControllerStage) {
+            const cTreeEdit change(tree);
+            edit();
+        },
+        showTreeValue, isTold);
+}
+
 bool isRefusedWhileReading(cRoot& tree)
 {
-    return !editTreeUnlessReading(tree, [] {});
+    return !useTreeUnlessReading(tree, [](eControllerStage) {});
 }
 
 }  // namespace fulmora

@@ -109,7 +109,7 @@ protected:
         ConfigForm = config = new cRailRecordingConfigForm(log);
         delete DataExForm;
         DataExForm = form = new TDataExForm;
-        form->setDevDaemonAccess(&devDaemon);
+        setEntryDevDaemonAccess(&devDaemon);
         InfoForm = new TInfoForm;
         ChooseFileForm = chooser = new cStubChooser;
         SetPasswdForm = new TSetPasswdForm;
@@ -131,6 +131,7 @@ protected:
     ~DataExTest() override
     {
         modalTimer.stop();
+        setEntryDevDaemonAccess(nullptr);
         for (QWidget* w : std::initializer_list<QWidget*>{InfoForm, ChooseFileForm, SetPasswdForm, SetPasswdProgressForm})
             delete w;
         InfoForm = nullptr;
