@@ -800,6 +800,49 @@ TEST_F(DataExTest, WhileTheConfigurationIsReadASaveIsRefusedAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));
 }
 
+// A daemon whose run ended after its identification (the rate step changed the controller's rate,
+// a refused read, a port failure) stays current until the next connection but reads nothing more:
+// F8 and F7 go on as with no controller, the file taking the tree's firmware and identity.
+TEST_F(DataExTest, AfterTheRunEndedSaveAndLoadGoOnAsWithNoController)
+{
+    *device.config.engine.cylCount.value() = 6;
+    const std::vector<std::uint8_t> sealed = savedImage("new.kx9");
+    const struct {
+        const char* what;
+        bool isReady;
+    } cases[] = {{"ended before its read was done", false}, {"ended after its read", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            cTreeEdit edit(device);
+            device.setVersion(1101339);
+            *device.controller.softwareVer.value() = 1101339;
+            *device.config.engine.cylCount.value() = 4;
+        }
+        capabilities.update(1101339, 1, 0, 2);
+        devDaemon.exists = devDaemon.identified = devDaemon.ended = true;
+        devDaemon.ready = c.isReady;
+        messages.clear();
+        log.clear();
+        chooser->asked.clear();
+
+        form->MakeED->setText("Fiat");
+        chooser->answer = QString::fromStdString((folder.path() / "ended.kx9").string());
+        form->SaveBtnClick();
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "ended.kx9"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(device.passport.make.items())), "Fiat");
+        chooser->answer = QString::fromStdString((folder.path() / "new.kx9").string());
+        form->LoadBtnClick();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(chooser->asked, (std::vector<std::string>{"save .kx9", "open .kx9"}));
+        EXPECT_EQ(*device.controller.softwareVer.value(), kFirmware) << "the file's firmware, as with no controller";
+        EXPECT_EQ(*device.config.engine.cylCount.value(), 6);
+        EXPECT_EQ(capabilities.softwareVersion(), kFirmware);
+        EXPECT_EQ(log, (tCallLog{"config", "rail from list", "calib"}));
+        std::filesystem::remove(folder.path() / "ended.kx9");
+    }
+}
+
 // K is held in 1024ths below firmware 10900: a file in thousandths loads converted, or not at all.
 TEST_F(DataExTest, KLoadsIntoAnOlderControllersScaleOrNamesWhyNot)
 {

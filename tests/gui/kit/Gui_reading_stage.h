@@ -31,6 +31,7 @@ public:
     const void* current() override { return stage == eControllerStage::kNone ? nullptr : this; }
     bool isReady() override { return stage == eControllerStage::kRead; }
     bool isIdentified() override { return stage != eControllerStage::kNone; }
+    bool isRunning() override { return stage != eControllerStage::kNone; }
     void setWriteThreshold(int) override {}
     void setReadThreshold(int) override {}
     void supplyPassword(const std::string&) override {}

@@ -54,6 +54,7 @@ public:
     const void* current() override { return exists ? identity : nullptr; }
     bool isReady() override { return exists && ready; }
     bool isIdentified() override { return exists && (identified || ready); }
+    bool isRunning() override { return exists && !ended; }
     void setWriteThreshold(int p) override { log.push_back("write threshold " + std::to_string(p)); }
     void setReadThreshold(int p) override { log.push_back("read threshold " + std::to_string(p)); }
     void supplyPassword(const std::string& password) override { supplied.push_back(password); }
@@ -68,6 +69,8 @@ public:
     bool ready = false;
     // Identified and the tree laid out, the configuration not read yet; ready implies it.
     bool identified = false;
+    // The run has ended (after the rate step, a refused read, a port failure); the daemon stays current.
+    bool ended = false;
     const void* identity = &exists;
     std::vector<std::string> supplied;
     int stopped = 0;

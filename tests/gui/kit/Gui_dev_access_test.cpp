@@ -1,0 +1,161 @@
+// Where the program's device daemon stands, as the windows' edits ask it: a real daemon (gDevDaemon)
+// over a scripted controller, caught while it reads the configuration, after its read, and after its
+// run ended before, during or after the read. Only a run that can still read refuses an edit. The
+// windows' own refusals are pinned with a fake daemon in their tests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/App_globals.h"
+#include "device/Dev_kl790s_ds.h"
+#include "gui/kit/Gui_dev_access.h"
+#include "gui/kit/Gui_reading_stage.h"
+#include "gui/kit/Gui_tree_entry.h"
+#include "link/Dd_dev_daemon.h"
+#include "link/Scripted_controller.h"
+#include "runtime/Mt_stop.h"
+#include "support/Eventually.h"
+#include "support/Scoped_global.h"
+#include "tree/Ds_tree_lock.h"
+#include "tree/Dm_tree_map.h"
+
+using namespace fulmora;
+using namespace std::chrono_literals;
+using fulmora::testing::cScopedGlobal;
+using fulmora::testing::cScriptedController;
+using fulmora::testing::eventually;
+
+namespace {
+
+constexpr unsigned kFirmware = 1220300;
+
+class DevDaemonStage : public ::testing::Test {
+protected:
+    ~DevDaemonStage() override
+    {
+        release = true;
+        stopAndFree(gDevDaemon);
+    }
+
+    // A daemon of the program over `controller`, resumed.
+    void start(cScriptedController* controller)
+    {
+        gDevDaemon = new cDevDaemon(&tree, new cTreeMap(&tree), controller);
+        ASSERT_EQ(gDevDaemon->setWantedBaudRate(9600), kOk);
+        ASSERT_EQ(gDevDaemon->resume(), kOk);
+    }
+
+    eControllerStage stage() { return programDevDaemonAccess().controllerStage(); }
+
+    bool isTaken(unsigned char cylinders)
+    {
+        return editTreeUnlessReading(tree, [this, cylinders] { *tree.config.engine.cylCount.value() = cylinders; });
+    }
+
+    unsigned char cylinders()
+    {
+        const cTreeLock lock(tree);
+        return *tree.config.engine.cylCount.value();
+    }
+
+    // Holds the daemon in its first transfer of `name` until release.
+    void holdAt(cScriptedController& controller, const char* name)
+    {
+        controller.onTransfer = [this, name](int, const std::string& at) {
+            if (at != name) return;
+            isHeld = true;
+            while (!release && !currentStopToken().stop_requested()) std::this_thread::sleep_for(1ms);
+        };
+    }
+
+    cDevKL790s tree;
+    cScopedGlobal<cDevDaemon*> daemonGlobal{gDevDaemon, nullptr};
+    fulmora::testing::cToldMessages messageBox;
+    std::atomic<bool> isHeld{false};
+    std::atomic<bool> release{false};
+};
+
+TEST_F(DevDaemonStage, OnlyARunThatCanStillReadRefusesAnEdit)
+{
+    EXPECT_EQ(stage(), eControllerStage::kNone) << "no daemon";
+    EXPECT_TRUE(isTaken(3));
+
+    auto* controller = new cScriptedController(kFirmware, false);
+    holdAt(*controller, "passport");
+    start(controller);
+    ASSERT_TRUE(eventually([this] { return isHeld.load(); }));
+    EXPECT_EQ(stage(), eControllerStage::kReading);
+    EXPECT_FALSE(isTaken(4));
+    EXPECT_EQ(cylinders(), 3);
+    EXPECT_EQ(messageBox.told, std::vector<QString>{readingText()});
+
+    release = true;
+    ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
+    EXPECT_EQ(stage(), eControllerStage::kRead);
+    EXPECT_TRUE(isTaken(4));
+    EXPECT_EQ(messageBox.told.size(), 1u);
+}
+
+// The rate step that changed the controller's rate, a refused read and a port failure end the run
+// after the identification, in the rate step or in the configuration read; a port failure after the
+// read ends it too. None is taken up again: the daemon stays current, identified, until the next
+// connection, and waiting for its read would be waiting for ever.
+TEST_F(DevDaemonStage, ARunThatEndedTakesEditsAsWithNoController)
+{
+    const struct {
+        const char* what;
+        std::function<void(cScriptedController&)> script;
+        bool isRead;
+    } cases[] = {
+        {"the rate step changed the controller's rate",
+         [](cScriptedController& c) { *c.memory.controller.sciBaudrate.value() = 4; }, false},
+        {"the controller refused the read of its rate setting",
+         [](cScriptedController& c) {
+             c.failTransfer = 0;
+             c.failCode = kErrRefused;
+         },
+         false},
+        {"the port failed in the rate step",
+         [](cScriptedController& c) {
+             c.failTransfer = 0;
+             c.failCode = kErrSystem;
+         },
+         false},
+        {"the port failed in the configuration read",
+         [](cScriptedController& c) {
+             c.failTransfer = 2;
+             c.failCode = kErrSystem;
+         },
+         false},
+        {"the port failed after the read", [](cScriptedController&) {}, true},
+    };
+    unsigned char count = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stopAndFree(gDevDaemon);
+        auto* controller = new cScriptedController(kFirmware, false);
+        c.script(*controller);
+        start(controller);
+        if (c.isRead) {
+            ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
+            // As the main window does once the configuration is read.
+            programDevDaemonAccess().setWriteThreshold(kWindowRequest);
+            controller->with([controller] {
+                controller->failTransfer = int(controller->log.size());
+                controller->failCode = kErrSystem;
+            });
+            ASSERT_TRUE(isTaken(++count)) << "the write that fails";
+        }
+        ASSERT_TRUE(eventually([] { return gDevDaemon->hasEnded(); }));
+        EXPECT_NE(gDevDaemon->softwareVer(), 0u) << "identified";
+        EXPECT_EQ(stage(), eControllerStage::kNone);
+        EXPECT_TRUE(isTaken(++count));
+        EXPECT_EQ(cylinders(), count);
+    }
+    EXPECT_TRUE(messageBox.told.empty());
+}
+
+}  // namespace
