@@ -27,6 +27,7 @@ int cDaemon::run()
     } catch (...) {
         result = kErrSystem;
     }
+    finished.store(true);
     // A stop requested after the body had its result does not hide that result.
     if (!stopNoticed()) {
         try {

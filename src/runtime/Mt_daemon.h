@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "runtime/Ipc_simple_signal.h"
@@ -27,6 +28,9 @@ public:
     void connect(cSimpleSignalSlot* slot) { signal.append(slot); }
     // Posts kWmUser + message number with the code and value to every window, in connection order.
     virtual void notify(int code, std::intptr_t value);
+    // The body has returned (or thrown), or the thread has ended without running it. Set before
+    // dmFinished is posted, so a window handling dmFinished finds it true. Any thread.
+    bool hasFinished() const { return finished.load() || hasEnded(); }
 
 protected:
     int run() override;
@@ -35,6 +39,7 @@ protected:
 private:
     cSimpleSignal signal;
     int msgId = 0;
+    std::atomic<bool> finished{false};
 };
 
 }  // namespace fulmora

@@ -7,9 +7,12 @@
 #include <functional>
 #include <latch>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "runtime/Bs_result.h"
 #include "runtime/Mt_clock.h"
+#include "runtime/Ipc_window.h"
 #include "runtime/Mt_daemon.h"
 #include "support/Recording_window.h"
 #include "support/Scoped_global.h"
@@ -72,6 +75,47 @@ TEST_F(DaemonFixture, ThrowingBodyFinishesWithSystemError)
     EXPECT_EQ(window.messages()[1].code, dmFinished);
     EXPECT_EQ(window.messages()[1].value, kErrSystem);
     EXPECT_EQ(daemon.exitCode(), kErrSystem);
+}
+
+// A window that acts on dmFinished asks the daemon whether its body is over: it must already be, on
+// the posting thread, before the thread itself has ended.
+TEST(Daemon, ItsBodyCountsAsFinishedBeforeDmFinishedIsPosted)
+{
+    class cAskingSink : public cMessageSink {
+    public:
+        void deliver(const sWindowMessage& message) override
+        {
+            if (daemon != nullptr) seen.push_back({message.code, daemon->hasFinished()});
+        }
+        cDaemon* daemon = nullptr;
+        std::vector<std::pair<int, bool>> seen;
+    };
+    const struct {
+        const char* what;
+        std::function<int(cLambdaDaemon&)> body;
+    } cases[] = {
+        {"returns", [](cLambdaDaemon&) { return 3; }},
+        {"throws", [](cLambdaDaemon&) -> int { throw std::runtime_error("broken"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cAskingSink sink;
+        const tWindowHandle handle = registerWindow(&sink);
+        {
+            cLambdaDaemon daemon(c.body);
+            sink.daemon = &daemon;
+            daemon.connect(new cSimpleSignalSlot(handle));
+            EXPECT_FALSE(daemon.hasFinished());
+            ASSERT_EQ(daemon.resume(), kOk);
+            while (!daemon.hasEnded()) std::this_thread::yield();
+            EXPECT_TRUE(daemon.hasFinished());
+        }
+        unregisterWindow(handle);
+        EXPECT_EQ(sink.seen, (std::vector<std::pair<int, bool>>{{dmStarted, false}, {dmFinished, true}}));
+    }
+    cLambdaDaemon neverResumed([](cLambdaDaemon&) { return 0; });
+    neverResumed.close();
+    EXPECT_TRUE(neverResumed.hasFinished()) << "closed without running its body";
 }
 
 TEST_F(DaemonFixture, BodyBlockedInRuntimeWaitsEndsPromptlyOnStopWithoutFinished)

@@ -13,7 +13,7 @@ public:
     const void* current() override { return gDevDaemon; }
     bool isReady() override { return gDevDaemon != nullptr && wiring.isDevDaemonReady(gDevDaemon); }
     bool isIdentified() override { return gDevDaemon != nullptr && gDevDaemon->softwareVer() != 0; }
-    bool isRunning() override { return gDevDaemon != nullptr && !gDevDaemon->hasEnded(); }
+    bool isRunning() override { return gDevDaemon != nullptr && !gDevDaemon->hasFinished(); }
     void setWriteThreshold(int priority) override
     {
         if (gDevDaemon != nullptr) gDevDaemon->setWriteThreshold(priority);

@@ -34,7 +34,8 @@ public:
     virtual bool isIdentified() = 0;
     // The daemon's run goes on: it may still identify a controller and read its configuration. A run
     // that has ended (the rate step changed the controller's rate, a refused read, a port failure)
-    // is never taken up again: the next connection is a new daemon. No wait; false when there is none.
+    // is never taken up again: the next connection is a new daemon. False already when the windows
+    // handle its dmFinished. No wait; false when there is none.
     virtual bool isRunning() = 0;
     // Asked under the tree's lock, in the same hold as an edit, the answer stands for that edit until
     // the daemon's next identification try: the daemon lays the tree out and loads what it reads
