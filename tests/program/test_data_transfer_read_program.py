@@ -5,6 +5,7 @@ baud. The file's four settings differ from the controller's: two that the read r
 calib.autoCalib.k). Loaded as a reconnection's read begins and in its middle, the load ends either
 with all four written to the controller or with the message and none of them written or kept;
 loaded after the read, all four are written. One run under Xvfb saves a picture of the message.
+After a rate step that ends the run before any read, F8 and F7 open the file chooser.
 The window's rule is pinned in-process by Gui_data_ex_test; save, load and flash by
 test_data_transfer_program."""
 
@@ -15,7 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, read_text, xvfb_for  # noqa: E402
+from program_harness import (PNG_SIGNATURE, Program, ProgramFolder, Simulator, folder_with_simulator,  # noqa: E402
+                             read_text, xvfb_for)
 from test_data_transfer_program import show_screen  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
@@ -183,6 +185,33 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         self.choose_during_a_reconnection(program, sim, BEGINS)
         program.wait_label('InfoForm.TextLL', READING)
         self.assertEqual(program.fresh_screenshot(SCREENSHOT), PNG_SIGNATURE)
+
+
+@unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
+class AfterTheRateStepProgramTest(unittest.TestCase):
+    """A controller whose rate setting is 19200: the program writes 9600's code, and the run ends
+    without reading the configuration and is not taken up again. Saving and loading a file must not
+    then be refused as 'still being read'."""
+
+    def test_f8_and_f7_open_the_file_chooser_once_the_rate_was_written(self):
+        folder, sim, log = folder_with_simulator(self, BINARY, '--firmware', '1220300', '--baud-code', '4',
+                                                 '--baud', '9600')
+        program = Program(folder, ports=[sim.path])
+        self.addCleanup(program.close)
+        program.wait_shown()
+        program.wait_for(lambda: written(read_text(log), 'controller.sciBaudrate', '3', 1), 'the rate written',
+                         timeout=60)
+        # The status line clears as the main window learns that the run has ended.
+        program.wait_for(lambda: program.label_history('StatusLL')[-1:] == [''], 'the status line cleared')
+        show_screen(program, '')
+        for key, choice in (('F8', 'save'), ('F7', 'open')):
+            with self.subTest(choice):
+                program.key(key)
+                program.wait_for(lambda: program.modal in ('ChooseFileForm', 'InfoForm'), 'the %s chooser' % choice)
+                self.assertEqual((program.modal, program.messages), ('ChooseFileForm', []))
+                program.key('Escape')
+                program.wait_for(lambda: program.modal == '', 'the chooser closed')
+        self.assertNotRegex(read_text(log), r'(?m)^read \S+ \S+ passport ', 'no configuration read began')
 
 
 if __name__ == '__main__':
