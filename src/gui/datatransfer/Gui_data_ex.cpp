@@ -274,13 +274,13 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         // A file that would be refused is refused without the question; the trial is made on a
         // private copy and drops it.
         cDevKL790s trial;
-        bool isTrialFree = false;
-        if (!useTreeUnlessReading(*gDevice, [&trial, &isTrialFree](eControllerStage stage) {
+        bool takesIdentity = false;
+        if (!useTreeUnlessReading(*gDevice, [&trial, &takesIdentity](eControllerStage stage) {
                 trial.copyFrom(*gDevice);
-                isTrialFree = stage == eControllerStage::kNone;
+                takesIdentity = stage == eControllerStage::kNone;
             }))
             return false;
-        const sSettingsLoad tried = parseSettingsText(opened.text, trial, isTrialFree);
+        const sSettingsLoad tried = parseSettingsText(opened.text, trial, takesIdentity);
         if (tried.refusal != eSettingsRefusal::kNone) {
             tell(refusalText(tried));
             return false;
