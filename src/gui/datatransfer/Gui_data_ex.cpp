@@ -246,10 +246,17 @@ void TDataExForm::writeSettings(QIODevice& stream)
     const auto key = settingsKey();
     if (!key) throw std::runtime_error(settingsKeyProblem().toStdString());
     cDevKL790s snapshot;
+    bool isConnected = false;
     {
         const cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
+        isConnected = entryDevDaemonAccess().controllerStage() != eControllerStage::kNone;
     }
+    // With no controller the tree's layout is the last connection attempt's, firmware 0 from the
+    // start of every attempt until an identification, while its values are still those of the
+    // firmware that controller.softwareVer names: the last controller's, a file's loaded since, or
+    // the start-up defaults. The file names that firmware, so it holds every setting of it.
+    if (!isConnected) snapshot.setVersion(*snapshot.controller.softwareVer.value());
     const std::vector<std::uint8_t> image = encipherSettings(settingsText(snapshot), *key);
     if (stream.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size()))
         throw std::runtime_error(translate("The settings could not be written.").toStdString());

@@ -45,8 +45,10 @@ public:
     // 0 or 0xFF, as they stand (Latin-1, nothing trimmed). Uses no window state.
     static QString fixedFieldText(std::span<const std::uint8_t> bytes, int width);
 
-    // Appends the enciphered settings image of the tree as it stands to `stream` in one write.
-    // Throws std::runtime_error with a translated text for a bad SettingsKey or a failed write.
+    // Appends the enciphered settings image of the tree as it stands to `stream` in one write: the
+    // settings of the connected controller's layout, or with no controller connected of the firmware
+    // in controller.softwareVer, whatever layout the tree stands at. Throws std::runtime_error with
+    // a translated text for a bad SettingsKey or a failed write.
     void writeSettings(QIODevice& stream);
     // Loads a settings image into the tree and refreshes the configuration and calibration
     // windows; false, one message shown and the tree untouched when it is refused: one text for a

@@ -1,10 +1,11 @@
 // The data-transfer screen among the main window and recording screens: its keys, the refresh of
-// the passport and company fields, the passport edits' write-back, the settings file saved and
-// loaded (refusals leave the tree as it was; a file without a seal loads only after the question;
-// a controller identified before the edit keeps its layout; nothing loads or saves while its
-// configuration is read), the capture-header import, the flashing program with a stand-in script,
-// the password dialogs and the store request, and the file chooser. The file format and the cipher
-// are pinned in tests/app and tests/cipher.
+// the passport and company fields, the passport edits' write-back, the settings file saved (with no
+// controller, every setting of the tree's firmware whatever its layout) and loaded (refusals leave
+// the tree as it was; a file without a seal loads only after the question; a controller identified
+// before the edit keeps its layout; nothing loads or saves while its configuration is read), the
+// capture-header import, the flashing program with a stand-in script, the password dialogs and the
+// store request, and the file chooser. The file format and the cipher are pinned in tests/app and
+// tests/cipher.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -840,6 +842,58 @@ TEST_F(DataExTest, AfterTheRunEndedSaveAndLoadGoOnAsWithNoController)
         EXPECT_EQ(capabilities.softwareVersion(), kFirmware);
         EXPECT_EQ(log, (tCallLog{"config", "rail from list", "calib"}));
         std::filesystem::remove(folder.path() / "ended.kx9");
+    }
+}
+
+// Every connection attempt lays the tree out for firmware 0 until it identifies a controller, while
+// the values stay those of the firmware in controller.softwareVer (the last controller's, a file's
+// loaded with no controller, the start-up defaults). With no controller the image holds every
+// setting of that firmware, whatever the layout; with a controller connected its layout stands.
+TEST_F(DataExTest, TheImageHoldsTheSettingsOfTheTreesFirmwareWhateverTheLayout)
+{
+    *device.config.engine.pgNom.value() = 333;
+    *device.calib.userMap.items() = 7;
+    setText(device.passport.make, "Opel");
+    const struct {
+        const char* what;
+        bool isConnected;
+        unsigned layout;
+        unsigned softwareVer;
+        unsigned settingsOf;
+        bool hasPgNom, hasMapAndPassport;
+    } cases[] = {
+        {"no controller, between two attempts", false, 0, kFirmware, kFirmware, true, true},
+        {"no controller, a five-digit firmware", false, 0, 10900, 10900, true, false},
+        {"no controller, none known", false, 0, 0, 0, false, false},
+        {"a run that ended after its identification", false, 1101339, kFirmware, kFirmware, true, true},
+        {"connected: the controller's layout", true, 1101339, kFirmware, 1101339, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            cTreeEdit edit(device);
+            device.setVersion(c.layout);
+            *device.controller.softwareVer.value() = c.softwareVer;
+        }
+        devDaemon.exists = devDaemon.identified = c.isConnected || c.layout != 0;
+        devDaemon.ready = c.isConnected;
+        devDaemon.ended = !c.isConnected;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        form->writeSettings(buffer);
+        const QByteArray& bytes = buffer.data();
+        const sSettingsText opened = decipherSettings(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end()), key());
+        ASSERT_EQ(opened.refusal, eSettingsRefusal::kNone);
+        EXPECT_NE(opened.text.find("softwareVer=" + std::to_string(c.softwareVer) + "\r\n"), std::string::npos);
+        EXPECT_EQ(opened.text.find("\r\npgNom=333\r\n") != std::string::npos, c.hasPgNom);
+        EXPECT_EQ(opened.text.find("\r\nuserMap=7,0,") != std::string::npos, c.hasMapAndPassport);
+        EXPECT_EQ(opened.text.find("\r\nmake=79,112,101,108,0,") != std::string::npos, c.hasMapAndPassport);
+        cDevKL790s settings;
+        settings.copyFrom(device);
+        settings.setVersion(c.settingsOf);
+        EXPECT_EQ(opened.text, settingsText(settings));
+        EXPECT_EQ(device.config.engine.pgNom.isPresent(), c.layout != 0) << "the shared tree keeps its layout";
     }
 }
 
