@@ -29,12 +29,14 @@ public:
     // Posts kWmUser + message number with the code and value to every window, in connection order.
     virtual void notify(int code, std::intptr_t value);
     // The body has returned (or thrown), or the thread has ended without running it. Set before
-    // dmFinished is posted, so a window handling dmFinished finds it true. Any thread.
+    // dmFinished is posted, so a window handling dmFinished finds it true; a thread created again
+    // starts unfinished. Any thread.
     bool hasFinished() const { return finished.load() || hasEnded(); }
 
 protected:
     int run() override;
     virtual int body() = 0;
+    void clearRunState() override { finished.store(false); }
 
 private:
     cSimpleSignal signal;

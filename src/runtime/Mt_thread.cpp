@@ -31,6 +31,7 @@ cThread::~cThread() { close(); }
 int cThread::create(bool suspended)
 {
     close();
+    clearRunState();
     if (creationRefused()) return kErrSystem;
     stopSource = std::stop_source();
     auto made = std::make_unique<sNative>();

@@ -49,6 +49,9 @@ public:
 
 protected:
     virtual int run() = 0;
+    // Called by create() once the previous thread is joined, before the new one exists, on the
+    // creator's thread: a derived class clears what described the previous thread's run.
+    virtual void clearRunState() {}
 
 private:
     struct sNative;

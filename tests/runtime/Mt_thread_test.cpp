@@ -232,6 +232,37 @@ TEST(Thread, RecreatedThreadStartsWithoutTheOldStopRequest)
     EXPECT_TRUE(sleptWhole) << "its sleep is not cut short by the first run's stop";
 }
 
+// A window lets an edit through once the daemon's run is over: a thread created again must not pass
+// for finished from its creation until its own body ends.
+TEST(Daemon, AThreadCreatedAgainIsUnfinishedUntilItsNewBodyEnds)
+{
+    std::atomic<bool> isHeld{false};
+    std::atomic<bool> seenFinished{false};
+    std::atomic<int> bodies{0};
+    cLambdaDaemon daemon([&](cLambdaDaemon& d) {
+        seenFinished = seenFinished || d.hasFinished();
+        ++bodies;
+        while (isHeld && !d.stopRequested()) std::this_thread::yield();
+        return 0;
+    });
+    ASSERT_EQ(daemon.resume(), kOk);
+    ASSERT_EQ(daemon.stop(2000, -1), kOk);
+    ASSERT_TRUE(daemon.hasFinished());
+
+    isHeld = true;
+    ASSERT_EQ(daemon.create(true), kOk);
+    EXPECT_FALSE(daemon.hasFinished()) << "created, not resumed yet";
+    ASSERT_EQ(daemon.resume(), kOk);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bodies < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(bodies, 2);
+    EXPECT_FALSE(seenFinished) << "its body sees itself unfinished";
+    EXPECT_FALSE(daemon.hasFinished()) << "while its body runs";
+    isHeld = false;
+    ASSERT_EQ(daemon.stop(2000, -1), kOk);
+    EXPECT_TRUE(daemon.hasFinished());
+}
+
 TEST(Thread, DaemonNeverResumedIsClosedWithoutRunningItsBody)
 {
     bool ran = false;
