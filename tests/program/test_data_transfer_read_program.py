@@ -5,7 +5,7 @@ baud. The file's four settings differ from the controller's: two that the read r
 calib.autoCalib.k). Loaded as a reconnection's read begins and in its middle, the load ends either
 with all four written to the controller or with the message and none of them written or kept;
 loaded after the read, all four are written. One run under Xvfb saves a picture of the message.
-After a rate step that ends the run before any read, F8 and F7 open the file chooser.
+After a rate step that ends the run before any read, a save and a load go through.
 The window's rule is pinned in-process by Gui_data_ex_test; save, load and flash by
 test_data_transfer_program."""
 
@@ -190,10 +190,17 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class AfterTheRateStepProgramTest(unittest.TestCase):
     """A controller whose rate setting is 19200: the program writes 9600's code, and the run ends
-    without reading the configuration and is not taken up again. Saving and loading a file must not
-    then be refused as 'still being read'."""
+    without reading the configuration and is not taken up again. A save and a load then go on as
+    with no controller, not refused as 'still being read'."""
 
-    def test_f8_and_f7_open_the_file_chooser_once_the_rate_was_written(self):
+    def type_make(self, program, make):
+        program.focus('DataExForm.MakeED')
+        program.key('Ctrl+A')       # what it holds is replaced
+        for key in make:
+            program.key(key)
+        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == make, 'the make typed')
+
+    def test_a_save_and_a_load_go_through_once_the_rate_was_written(self):
         folder, sim, log = folder_with_simulator(self, BINARY, '--firmware', '1220300', '--baud-code', '4',
                                                  '--baud', '9600')
         program = Program(folder, ports=[sim.path])
@@ -203,15 +210,32 @@ class AfterTheRateStepProgramTest(unittest.TestCase):
                          timeout=60)
         # The status line clears as the main window learns that the run has ended.
         program.wait_for(lambda: program.label_history('StatusLL')[-1:] == [''], 'the status line cleared')
+        program.watch('InfoForm')
         show_screen(program, '')
-        for key, choice in (('F8', 'save'), ('F7', 'open')):
-            with self.subTest(choice):
-                program.key(key)
-                program.wait_for(lambda: program.modal in ('ChooseFileForm', 'InfoForm'), 'the %s chooser' % choice)
-                self.assertEqual((program.modal, program.messages), ('ChooseFileForm', []))
-                program.key('Escape')
-                program.wait_for(lambda: program.modal == '', 'the chooser closed')
+        seen = len(program.seen)
+
+        self.type_make(program, 'Fiat')
+        program.key('F8')
+        program.wait_for(lambda: program.modal in ('ChooseFileForm', 'InfoForm'), 'the save chooser')
+        for key in ('r', 'a', 't', 'e', 'Return'):
+            program.key(key)
+        saved = os.path.join(folder.path, 'rate.kx9')
+        program.wait_for(lambda: program.modal == '' and os.path.exists(saved), 'the saved file')
+
+        self.type_make(program, 'Seat')
+        program.key('Return')
+        program.wait_for(lambda: program.tree('passport.make') == value_bytes('text:Seat', 10), 'the entry taken')
+        program.key('F7')
+        program.wait_for(lambda: program.modal in ('ChooseFileForm', 'InfoForm'), 'the load chooser')
+        program.key('Return')     # the folder's only settings file
+        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', "the file's make shown")
+        self.assertNotIn('modal InfoForm', program.seen[seen:])
+        # The file holds the make typed after the run had ended and, with no controller, names the
+        # firmware of the tree's values (the start-up defaults'), which the tree takes with it.
+        self.assertEqual(program.tree('passport.make'), value_bytes('text:Fiat', 10))
+        self.assertEqual(program.tree('controller.softwareVer'), value_bytes('1220000', 4))
         self.assertNotRegex(read_text(log), r'(?m)^read \S+ \S+ passport ', 'no configuration read began')
+        self.assertNotRegex(read_text(log), r'(?m)^write \S+ \S+ passport', 'nothing written to the controller')
 
 
 if __name__ == '__main__':
