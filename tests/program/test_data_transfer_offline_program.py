@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program_harness import ABSENT, PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
 from test_data_transfer_program import show_screen  # noqa: E402
+from test_data_transfer_read_program import value_bytes  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -30,14 +31,7 @@ SIZES = {'passport.make': 10, 'config.engine.cylCount': 1, 'calib.autoCalib.k': 
 
 
 def tree_bytes(path, value):
-    """The element's bytes as the tree holds them (host order): text zero-padded, numbers
-    little-endian, an array's items one byte each and the rest 0."""
-    size = SIZES[path]
-    if value.startswith('text:'):
-        return value[5:].encode('latin-1').ljust(size, b'\0')
-    if ',' in value:
-        return bytes(int(item) for item in value.split(',')).ljust(size, b'\0')
-    return int(value).to_bytes(size, 'little')
+    return value_bytes(value, SIZES[path])
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')

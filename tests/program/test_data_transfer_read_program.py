@@ -39,9 +39,12 @@ LIVE = re.compile(r'^read \S+ \S+ calib\.advanced\.counter2 ', re.M)
 
 
 def value_bytes(value, size):
-    """The element's bytes as the tree holds them (little-endian host order)."""
+    """The element's bytes as the tree holds them (little-endian host order): a text zero-padded, a
+    number, or an array's items of one byte each and the rest 0."""
     if value.startswith('text:'):
         return value[5:].encode('latin-1').ljust(size, b'\0')
+    if ',' in value:
+        return bytes(int(item) for item in value.split(',')).ljust(size, b'\0')
     return int(value).to_bytes(size, 'little')
 
 
