@@ -411,6 +411,23 @@ public:
     cPassport passport{"passport", this};
     cAlgorithm algorithm{"algorithm", this};
     cRaw raw{"raw", this};
+
+    // Whether the settings are one controller's (or one file's) whole, as the windows show them. A
+    // configuration read loads the controller's values over the tree's part by part, and the windows
+    // copy them only once it has ended: the device daemon counts each read it begins, under the lock
+    // before its first value loads. Until the windows have shown a read that ended (marked with the
+    // count of a hold in which it had ended) or a settings file loaded with no controller connected
+    // has replaced the settings, the tree may mix the parts a read reached with what it held before,
+    // and the windows' copies of it (the data-transfer window's passport fields) the controller
+    // before. Under the tree's lock; a snapshot does not copy it.
+    void beginConfigurationRead() { ++readsBegun; }
+    unsigned configurationReads() const { return readsBegun; }
+    void markSettingsShown(unsigned reads) { readsShown = reads; }
+    bool areSettingsShown() const { return readsShown == readsBegun; }
+
+private:
+    unsigned readsBegun = 0;
+    unsigned readsShown = 0;
 };
 
 }  // namespace fulmora

@@ -368,6 +368,9 @@ int cDevDaemon::readConfiguration()
     {
         cTreeLock lock(*tree);
         if (lock.result() != kOk) return lock.result();
+        // From here until the windows show a read that ended, the tree may mix this controller's
+        // values with what it held before.
+        tree->beginConfigurationRead();
         clearAllRequests(*tree);
         // A container passes its request to its present children, so a later line overrides an
         // earlier one for its part; the higher requests are read first.

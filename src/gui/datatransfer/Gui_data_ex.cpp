@@ -223,13 +223,14 @@ void TDataExForm::storePassportField(const QLineEdit* edit)
 }
 
 // The F8 save's first step: what the window shows becomes the tree's. False, nothing stored and the
-// fitter told while the configuration is read: until its end the fields show what the tree held
-// before it.
+// fitter told while the save would be refused (useSettingsUnlessReading): while the configuration
+// is read the fields show what the tree held before it.
 bool TDataExForm::storeFieldsInTree()
 {
-    return editTreeUnlessReading(*gDevice, [this] {
+    return useSettingsUnlessReading(*gDevice, [this](eControllerStage) {
         // Below it controller.about may hold something else, which a store would overwrite.
         if (*gDevice->controller.softwareVer.value() < kPassportVersion) return;
+        const cTreeEdit change(*gDevice);
         for (const QLineEdit* edit : {MakeED, ModelED, VinED, MileageED}) storePassportField(edit);
         std::uint8_t* about = gDevice->controller.about.items();
         putText(about, kCompanyWidth, CompanyMM);
@@ -312,6 +313,8 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         const cTreeEdit change(*gDevice);
         if (!isConnected) gDevice->setVersion(load.softwareVer);
         copyLoadedSettings(staging, *gDevice, load.leaves);
+        // The file's settings replace whatever a read cut short left; the windows show them below.
+        if (!isConnected) gDevice->markSettingsShown(gDevice->configurationReads());
         id = *gDevice->controller.id.value();
         hardwareVer = *gDevice->controller.hardwareVer.value();
         emulation = *gDevice->config.engine.sensorEmulation.value();
@@ -346,7 +349,7 @@ void TDataExForm::SaveBtnClick()
     buffer.open(QIODevice::WriteOnly);
     // A connection may begin while the fitter chooses: the image is refused with a tree half read.
     try {
-        if (!useTreeUnlessReading(*gDevice, [this, &buffer](eControllerStage) { writeSettings(buffer); })) return;
+        if (!useSettingsUnlessReading(*gDevice, [this, &buffer](eControllerStage) { writeSettings(buffer); })) return;
     } catch (const std::runtime_error& error) {
         tell(QString::fromStdString(error.what()));
         return;

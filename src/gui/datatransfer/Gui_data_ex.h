@@ -48,7 +48,8 @@ public:
     // Appends the enciphered settings image of the tree as it stands to `stream` in one write: the
     // settings of the connected controller's layout, or with no controller connected of the firmware
     // in controller.softwareVer, whatever layout the tree stands at. Throws std::runtime_error with
-    // a translated text for a bad SettingsKey or a failed write.
+    // a translated text for a bad SettingsKey or a failed write. Its callers make it in the hold of
+    // useSettingsUnlessReading, so that no configuration read can begin or end under it.
     void writeSettings(QIODevice& stream);
     // Loads a settings image into the tree and refreshes the configuration and calibration
     // windows; false, one message shown and the tree untouched when it is refused: one text for a
@@ -56,8 +57,9 @@ public:
     // before the seal (openSettings: kUnsealed) that would load is first put to the fitter in the
     // confirm box; false, and the tree untouched, when he answers no. Where the controller stands is
     // decided at the moment of the edit, under the tree's lock: with no controller connected the tree
-    // takes the file's firmware; while its configuration is read the load is refused with the kit's
-    // message (useTreeUnlessReading).
+    // takes the file's firmware, and the file's settings count as shown in place of a read cut short;
+    // while its configuration is read the load is refused with the kit's message
+    // (useTreeUnlessReading).
     bool readSettings(std::span<const std::uint8_t> image);
 
     void ExitBtnClick();

@@ -2,6 +2,7 @@
 
 #include <QScopedValueRollback>
 
+#include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_dev_access.h"
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
@@ -34,14 +35,19 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access)
     entryAccess = access;
 }
 
-bool useTreeUnlessReading(cRoot& tree, const std::function<void(eControllerStage)>& use,
-                          const std::function<void()>& showTreeValue, bool isTold)
+namespace {
+
+// The guard's one body: `isRefused` is asked under the tree's lock, in the hold of the use, with
+// the stage of the controller and whether the windows show the settings the tree holds.
+bool useTreeUnless(cDevKL790s& tree, bool (*isRefused)(eControllerStage, bool isShown),
+                   const std::function<void(eControllerStage)>& use, const std::function<void()>& showTreeValue,
+                   bool isTold)
 {
     {
         const cTreeLock lock(tree);
         if (!lock.isHeld()) return false;
         const eControllerStage stage = entryDevDaemonAccess().controllerStage();
-        if (stage != eControllerStage::kReading) {
+        if (!isRefused(stage, tree.areSettingsShown())) {
             use(stage);
             return true;
         }
@@ -55,7 +61,27 @@ bool useTreeUnlessReading(cRoot& tree, const std::function<void(eControllerStage
     return false;
 }
 
-bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
+// A read runs, or it has ended and the windows still show the tree before it.
+bool isEditRefused(eControllerStage stage, bool isShown)
+{
+    return stage == eControllerStage::kReading || (stage == eControllerStage::kRead && !isShown);
+}
+
+// Also a read cut short, with no controller connected.
+bool isSettingsRefused(eControllerStage stage, bool isShown)
+{
+    return stage == eControllerStage::kReading || !isShown;
+}
+
+}  // namespace
+
+bool useTreeUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
+                          const std::function<void()>& showTreeValue, bool isTold)
+{
+    return useTreeUnless(tree, isEditRefused, use, showTreeValue, isTold);
+}
+
+bool editTreeUnlessReading(cDevKL790s& tree, const std::function<void()>& edit,
                            const std::function<void()>& showTreeValue, bool isTold)
 {
     return useTreeUnlessReading(
@@ -67,9 +93,20 @@ bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
         showTreeValue, isTold);
 }
 
-bool isRefusedWhileReading(cRoot& tree)
+bool isRefusedWhileReading(cDevKL790s& tree)
 {
     return !useTreeUnlessReading(tree, [](eControllerStage) {});
+}
+
+bool useSettingsUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
+                              const std::function<void()>& showTreeValue, bool isTold)
+{
+    return useTreeUnless(tree, isSettingsRefused, use, showTreeValue, isTold);
+}
+
+bool isSettingsUseRefused(cDevKL790s& tree)
+{
+    return !useSettingsUnlessReading(tree, [](eControllerStage) {});
 }
 
 }  // namespace fulmora

@@ -8,7 +8,7 @@
 
 namespace fulmora {
 
-class cRoot;
+class cDevKL790s;
 
 // The fitter's message for an edit refused while the controller's configuration is read.
 QString readingText();
@@ -23,24 +23,35 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access);
 // or a copy that must not be half read (a settings file's image). Where the controller stands is
 // asked under the tree's lock, in the same hold as the use, so the daemon can neither begin nor end
 // its configuration read in between. While it is read the read would load the parts it has not
-// reached yet over an edit, so `use` does not run and false comes back; once the lock is released,
-// `showTreeValue` (when given) puts the tree's value back in the control, and then, when `isTold`,
-// the shared message box tells the fitter. The control is restored first, as the message box takes
-// the focus from it; a use that the restore itself sets off is refused with neither. Otherwise `use`
-// runs, still under the lock, with the stage of that hold (kNone or kRead: whether a controller's
-// layout and identity are the tree's), and true comes back. `use` takes the edit lock (cTreeEdit)
-// around what it changes, so the daemon wakes to it. False, quietly, when the lock cannot be had.
-// UI thread only; `use` shows no dialog.
-bool useTreeUnlessReading(cRoot& tree, const std::function<void(eControllerStage)>& use,
+// reached yet over an edit; once it has ended, the windows show what it read only when the main
+// window has refreshed them (cDevKL790s::areSettingsShown), and until then a control would put the
+// controller before over it. In both cases `use` does not run and false comes back; once the lock
+// is released, `showTreeValue` (when given) puts the tree's value back in the control, and then,
+// when `isTold`, the shared message box tells the fitter. The control is restored first, as the
+// message box takes the focus from it; a use that the restore itself sets off is refused with
+// neither. Otherwise `use` runs, still under the lock, with the stage of that hold (kNone or kRead:
+// whether a controller's layout and identity are the tree's), and true comes back. `use` takes the
+// edit lock (cTreeEdit) around what it changes, so the daemon wakes to it. False, quietly, when the
+// lock cannot be had. UI thread only; `use` shows no dialog.
+bool useTreeUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
                           const std::function<void()>& showTreeValue = {}, bool isTold = true);
 
 // The same for an edit that does not depend on the stage: it runs under the edit lock, which is
 // released with the signal that wakes the daemon.
-bool editTreeUnlessReading(cRoot& tree, const std::function<void()>& edit,
+bool editTreeUnlessReading(cDevKL790s& tree, const std::function<void()>& edit,
                            const std::function<void()>& showTreeValue = {}, bool isTold = true);
 
 // For an action whose uses come later, each in a hold of its own (a calibration procedure's start,
 // a file chosen before it loads): true, and the fitter told, while the configuration is read.
-bool isRefusedWhileReading(cRoot& tree);
+bool isRefusedWhileReading(cDevKL790s& tree);
+
+// The same for a use of the settings as a whole: a settings file's or a capture's image, and the
+// data-transfer window's fields that the save stores with it. Refused also while the tree holds a
+// read cut short, with no controller connected: the tree then mixes the controller the read
+// reached with what it held before, until a read ends or a settings file is loaded. With the same
+// message: the program reads the settings again as soon as a controller answers.
+bool useSettingsUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
+                              const std::function<void()>& showTreeValue = {}, bool isTold = true);
+bool isSettingsUseRefused(cDevKL790s& tree);
 
 }  // namespace fulmora

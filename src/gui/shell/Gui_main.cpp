@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <QComboBox>
 #include <QFrame>
@@ -467,9 +468,13 @@ void TMainForm::askPassword()
 void TMainForm::onEcuConnected()
 {
     cDevKL790s snapshot;
+    // The read the windows take below, when it had ended in the hold of this copy: the notification
+    // may come after a newer read has begun, or after the read was cut short.
+    std::optional<unsigned> readShown;
     if (gDevice != nullptr) {
         cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
+        if (devDaemon->controllerStage() == eControllerStage::kRead) readShown = gDevice->configurationReads();
     }
     const cController& controller = snapshot.controller;
     const std::uint32_t softwareVer = *controller.softwareVer.value();
@@ -515,6 +520,10 @@ void TMainForm::onEcuConnected()
     if (DisplayForm != nullptr) DisplayForm->updateForm();
     if (DiagForm != nullptr) DiagForm->updateForm();
     if (DataExForm != nullptr) DataExForm->updateForm();
+    if (readShown) {
+        cTreeLock lock(*gDevice);
+        gDevice->markSettingsShown(*readShown);
+    }
     // From now on the daemon serves edits and live values of every priority.
     if (devDaemon->current() != nullptr) {
         devDaemon->setWriteThreshold(kWindowRequest);

@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -800,6 +802,69 @@ TEST_F(DataExTest, WhileTheConfigurationIsReadASaveIsRefusedAndWritesNothing)
     EXPECT_EQ(messages, QStringList{refused});
     EXPECT_EQ(chooser->asked, std::vector<std::string>{"save .kx9"});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));
+}
+
+// A read that ended shows in the fields only once the main window has refreshed them, and one cut
+// short leaves the tree mixing the controller it reached with what it held before. Until the
+// windows show a whole read F8 stores no field and writes no file; an entry waits for the refresh
+// too, but with no controller connected it goes on, as ever. The main window's refresh after the
+// read, or a file loaded with no controller, ends it.
+TEST_F(DataExTest, UntilTheWindowsShowAWholeReadASaveIsRefused)
+{
+    *device.config.engine.cylCount.value() = 6;
+    savedImage("new.kx9");
+    const QString refused = QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment.");
+    const struct {
+        const char* what;
+        bool isReady;
+        const char* afterEntry;
+        std::function<void()> show;
+    } cases[] = {
+        {"a read that ended, not yet shown", true, "Opel", [] { MainForm->onEcuConnected(); }},
+        {"a read cut short, the program retrying", false, "Seat",
+         [this] {
+             chooser->answer = QString::fromStdString((folder.path() / "new.kx9").string());
+             form->LoadBtnClick();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            cTreeEdit edit(device);
+            device.beginConfigurationRead();
+            setText(device.passport.make, "Opel");
+        }
+        devDaemon.exists = true;
+        devDaemon.ready = c.isReady;
+        messages.clear();
+        chooser->asked.clear();
+        const std::string before = treeBytes();
+        const auto make = [this] { return std::string(reinterpret_cast<const char*>(device.passport.make.items())); };
+
+        form->MakeED->setText("Fiat");
+        chooser->answer = QString::fromStdString((folder.path() / "s.kx9").string());
+        form->SaveBtnClick();
+        EXPECT_EQ(messages, QStringList{refused});
+        EXPECT_TRUE(chooser->asked.empty());
+        EXPECT_EQ(treeBytes(), before) << "no field stored";
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));
+
+        form->MakeED->setText("Seat");
+        form->MakeED->setModified(true);
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(form->MakeED, &leave);
+        EXPECT_EQ(make(), c.afterEntry);
+
+        c.show();
+        messages.clear();
+        form->MakeED->setText("Fiat");
+        chooser->answer = QString::fromStdString((folder.path() / "s.kx9").string());
+        form->SaveBtnClick();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "s.kx9"));
+        EXPECT_EQ(make(), "Fiat");
+        std::filesystem::remove(folder.path() / "s.kx9");
+    }
 }
 
 // A daemon whose run ended after its identification (the rate step changed the controller's rate,

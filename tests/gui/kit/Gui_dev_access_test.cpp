@@ -1,7 +1,8 @@
 // Where the program's device daemon stands, as the windows' edits ask it: a real daemon (gDevDaemon)
 // over a scripted controller, caught while it reads the configuration, after its read, and after its
-// run ended before, during or after the read. Only a run that can still read refuses an edit. The
-// windows' own refusals are pinned with a fake daemon in their tests.
+// run ended before, during or after the read. Only a run that can still read, or a read the windows
+// have not shown yet, refuses an edit; a use of the settings as a whole waits also after a read cut
+// short. The windows' own refusals are pinned with a fake daemon in their tests.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +56,18 @@ protected:
         return editTreeUnlessReading(tree, [this, cylinders] { *tree.config.engine.cylCount.value() = cylinders; });
     }
 
+    // As the main window does on the notification of a read that had ended: the windows show it.
+    void showRead()
+    {
+        const cTreeLock lock(tree);
+        if (stage() == eControllerStage::kRead) tree.markSettingsShown(tree.configurationReads());
+    }
+
+    bool isSettingsTaken()
+    {
+        return useSettingsUnlessReading(tree, [](eControllerStage) {});
+    }
+
     unsigned char cylinders()
     {
         const cTreeLock lock(tree);
@@ -95,8 +108,10 @@ TEST_F(DevDaemonStage, OnlyARunThatCanStillReadRefusesAnEdit)
     release = true;
     ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
     EXPECT_EQ(stage(), eControllerStage::kRead);
+    EXPECT_FALSE(isTaken(4)) << "the windows not yet refreshed from the read";
+    showRead();
     EXPECT_TRUE(isTaken(4));
-    EXPECT_EQ(messageBox.told.size(), 1u);
+    EXPECT_EQ(messageBox.told, std::vector<QString>(2, readingText()));
 }
 
 // The rate step that changed the controller's rate, a refused read and a port failure end the run
@@ -142,6 +157,7 @@ TEST_F(DevDaemonStage, ARunThatEndedTakesEditsAsWithNoController)
         if (c.isRead) {
             ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
             // As the main window does once the configuration is read.
+            showRead();
             programDevDaemonAccess().setWriteThreshold(kWindowRequest);
             controller->with([controller] {
                 controller->failTransfer = int(controller->log.size());
@@ -156,6 +172,32 @@ TEST_F(DevDaemonStage, ARunThatEndedTakesEditsAsWithNoController)
         EXPECT_EQ(cylinders(), count);
     }
     EXPECT_TRUE(messageBox.told.empty());
+}
+
+// A configuration read loads the controller's values over the tree's part by part. One cut short
+// leaves the two mixed, and one that ended counts only once the windows have shown it: until then
+// a use of the settings as a whole is refused whatever the stage, while edits go on as it has them.
+TEST_F(DevDaemonStage, TheSettingsCountAsWholeOnlyOnceAReadThatEndedIsShown)
+{
+    EXPECT_TRUE(isSettingsTaken()) << "no read begun: the start-up values";
+
+    auto* cutShort = new cScriptedController(kFirmware, false);
+    cutShort->failTransfer = 2;   // the configuration read's first
+    cutShort->failCode = kErrSystem;
+    start(cutShort);
+    ASSERT_TRUE(eventually([] { return gDevDaemon->hasEnded(); }));
+    EXPECT_EQ(stage(), eControllerStage::kNone);
+    EXPECT_TRUE(isTaken(3));
+    EXPECT_FALSE(isSettingsTaken());
+
+    stopAndFree(gDevDaemon);
+    start(new cScriptedController(kFirmware, false));
+    ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
+    EXPECT_EQ(stage(), eControllerStage::kRead);
+    EXPECT_FALSE(isSettingsTaken()) << "read, not yet shown";
+    showRead();
+    EXPECT_TRUE(isSettingsTaken());
+    EXPECT_EQ(messageBox.told, std::vector<QString>(2, readingText()));
 }
 
 }  // namespace

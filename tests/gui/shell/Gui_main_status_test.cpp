@@ -265,6 +265,31 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
     EXPECT_TRUE(identificationHidden());
 }
 
+// The windows show whole settings once they have been refreshed on the notification of a read that
+// had ended by then; handled while a newer read runs, or after that one was cut short, it shows
+// nothing whole.
+TEST_F(MainStatusTest, TheWindowsShowTheSettingsOfAReadThatHadEnded)
+{
+    const cScopedGlobal deviceInUse(gDevice, &device);
+    devDaemon.exists = true;
+    const struct {
+        const char* what;
+        bool isIdentified;
+        bool isReady;
+        bool isShown;
+    } cases[] = {{"a newer read runs", true, false, false},
+                 {"the newer read was cut short, the program retrying", false, false, false},
+                 {"the read has ended", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.beginConfigurationRead();
+        devDaemon.identified = c.isIdentified;
+        devDaemon.ready = c.isReady;
+        deviceMessage(ddConfigRead, 0);
+        EXPECT_EQ(device.areSettingsShown(), c.isShown);
+    }
+}
+
 TEST_F(MainStatusTest, AnUnrecognisedControllerIsStillConnectedThrough)
 {
     const cScopedGlobal deviceInUse(gDevice, &device);
