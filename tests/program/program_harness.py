@@ -327,6 +327,26 @@ def start_connected(test, folder, sim, version_text, **program_args):
     return program
 
 
+# The controller's identification, the first request of every connection attempt.
+IDENTIFICATION = re.compile(r'^read \S+ \S+ controller\.softwareVer ', re.M)
+
+
+def reconnect(program, sim, log):
+    """Makes the link fail with one reply held back, once more should the link ride it out; answers
+    where the new identification stands in the simulator's log. The configuration read follows it."""
+    mark = len(read_text(log))
+
+    def failed():
+        sim.command('late 1 300')
+        try:
+            return program.wait_for(lambda: IDENTIFICATION.search(read_text(log)[mark:]), 'an identification',
+                                    timeout=5)
+        except AssertionError:
+            return None
+
+    return mark + program.wait_for(failed, 'a new identification', timeout=30).start()
+
+
 def written(element, data):
     """The pattern of the simulator log's line for a write of `data` (hex) to `element`."""
     return re.compile(r'^write \S+ \S+ %s %s -> ' % (re.escape(element), data), re.MULTILINE)

@@ -36,6 +36,14 @@ COLUMNS = ('TimeStr Time Phase Ster Status1 Status2 RPM TPS Petrol_inj Gas_inj P
            'cntr2').split()
 
 
+def record_capture(program):
+    """Confirms the open log options dialog, lets the capture run a second or more and stops it."""
+    program.key('Return')
+    program.wait_label('DurationLL', r'^00:00:0[1-9]$', timeout=30)
+    program.key('F7')
+    program.wait_label('DurationLL', '^00:00:00$')
+
+
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
 class CaptureProgramTest(unittest.TestCase):
     def setUp(self):
@@ -123,10 +131,7 @@ class CaptureProgramTest(unittest.TestCase):
     def test_the_settings_line_reads_back_and_a_changed_one_is_refused(self):
         program = start_connected(self, self.folder, self.sim, FIRMWARE_TEXT)
         self.open_options(program)
-        program.key('Return')
-        program.wait_label('DurationLL', r'^00:00:0[1-9]$', timeout=30)
-        program.key('F7')
-        program.wait_label('DurationLL', '^00:00:00$')
+        record_capture(program)
         [capture] = self.dat_files()
 
         # Another make in the tree, so that an import shows by writing the captured one back.

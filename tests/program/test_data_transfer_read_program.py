@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program_harness import (PNG_SIGNATURE, Program, ProgramFolder, Simulator, folder_with_simulator,  # noqa: E402
-                             read_text, xvfb_for)
+                             read_text, reconnect, xvfb_for)
 from test_data_transfer_program import show_screen  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
@@ -29,7 +29,6 @@ SETTINGS = (('passport.make', 'text:Opel', 'text:Fiat', 10),
             ('config.rpmSensor.type', '0', '1', 1),
             ('calib.autoCalib.k', '1000', '1234', 2))
 READING = r'^The ECU.s settings are\\nstill being read\.\\nTry again in a moment\.$'
-IDENTIFICATION = re.compile(r'^read \S+ \S+ controller\.softwareVer ', re.M)
 # The configuration read's first request, once the controller is identified and its rate checked.
 BEGINS = re.compile(r'^read \S+ \S+ passport ', re.M)
 # Read whole in the middle of the configuration read, after the first two settings and before the last two.
@@ -105,27 +104,12 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         program.watch('InfoForm')
         return program, sim
 
-    def reconnect(self, program, sim):
-        """Makes the link fail with one reply held back, once more should the link ride it out; answers
-        where the new identification stands in the simulator's log. The configuration read follows it."""
-        mark = len(read_text(self.log))
-
-        def failed():
-            sim.command('late 1 300')
-            try:
-                return program.wait_for(lambda: IDENTIFICATION.search(read_text(self.log)[mark:]), 'an identification',
-                                        timeout=5)
-            except AssertionError:
-                return None
-
-        return mark + program.wait_for(failed, 'a new identification', timeout=30).start()
-
     def choose_during_a_reconnection(self, program, sim, moment):
         """Opens the file chooser, reconnects and picks the file once the simulator's log since the new
         identification matches `moment`; answers where that identification stands in the log."""
         program.key('F7')
         program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
-        mark = self.reconnect(program, sim)
+        mark = reconnect(program, sim, self.log)
         program.wait_for(lambda: moment.search(read_text(self.log)[mark:]), 'the moment %s' % moment.pattern)
         program.key('Return')
         return mark
@@ -171,7 +155,7 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         with self.subTest('after the read'):
             for path, theirs, _, _ in SETTINGS:
                 sim.set(path, theirs)
-            mark = self.reconnect(program, sim)
+            mark = reconnect(program, sim, self.log)
             program.wait_for(lambda: len(LIVE.findall(read_text(self.log)[mark:])) > 2, 'the read ended')
             mark, seen = len(read_text(self.log)), len(program.seen)
             program.key('F7')
