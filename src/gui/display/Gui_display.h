@@ -254,7 +254,6 @@ private:
     void closeFeed();
     QString proposedCaptureName() const;
     std::optional<std::string> captureHeader(QString& error);
-    bool openCapture(const QString& path);
     void showCaptureLabels(int phase, const QString& elapsed);
     void setCaptureColours(std::uint32_t mainColour, std::uint32_t displayColour);
     sCaptureInputs captureInputs(std::uint32_t tick) const;

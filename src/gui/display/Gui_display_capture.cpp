@@ -29,6 +29,7 @@
 #include "gui/kit/Gui_i18n.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Gui_main_calls.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "runtime/Mt_clock.h"
@@ -178,51 +179,44 @@ QString TDisplayForm::proposedCaptureName() const
            now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
+// Made in one hold of the tree's lock that finds the settings whole and shown: the settings line
+// and the note lines then come from one controller. Nothing, and the fitter told, otherwise; nothing
+// with `error` set when the image cannot be made.
 std::optional<std::string> TDisplayForm::captureHeader(QString& error)
 {
-    std::vector<std::uint8_t> image;
+    std::string header;
+    const auto make = [this, &header](eControllerStage) {
+        header = encodeSettingsLine(captureHooks.settingsImage ? captureHooks.settingsImage() : settingsImageOfTree());
+        header += kCaptureLineEnd;
+        header += noteLines("; Company: ", editText("CompanyMM").toStdString());
+        header += noteLines("; Mechanic: ", editText("MechanicED").toStdString());
+        header += noteLines("; Contact: ", editText("ContactED").toStdString());
+        header += noteLines("; Comment: ", LogOptionsForm ? LogOptionsForm->comment().toStdString() : std::string());
+        header += ";\r\n;\r\n;\r\n";
+        header += captureColumnLine();
+    };
     try {
-        image = captureHooks.settingsImage ? captureHooks.settingsImage() : settingsImageOfTree();
+        if (gDevice == nullptr) make(eControllerStage::kNone);
+        else if (!useSettingsUnlessReading(*gDevice, make)) return std::nullopt;
     } catch (const std::runtime_error& failure) {
         error = QString::fromStdString(failure.what());
         return std::nullopt;
     }
-    std::string header = encodeSettingsLine(image);
-    header += kCaptureLineEnd;
-    header += noteLines("; Company: ", editText("CompanyMM").toStdString());
-    header += noteLines("; Mechanic: ", editText("MechanicED").toStdString());
-    header += noteLines("; Contact: ", editText("ContactED").toStdString());
-    header += noteLines("; Comment: ", LogOptionsForm ? LogOptionsForm->comment().toStdString() : std::string());
-    header += ";\r\n;\r\n;\r\n";
-    header += captureColumnLine();
     return header;
-}
-
-bool TDisplayForm::openCapture(const QString& path)
-{
-    QString error;
-    const auto header = captureHeader(error);
-    if (!header) {
-        reportLater(error);
-        return false;
-    }
-    if (const auto failure = captureStream.open(path, *header)) {
-        reportLater(translate("The capture file cannot be written:") + QLatin1Char(' ') + path + QLatin1Char('\n') +
-                    *failure);
-        return false;
-    }
-    return true;
 }
 
 void TDisplayForm::btnCaptureClick(QObject*)
 {
     if (captureState != csIdle) return;
-    startCapture();
+    // The proposal and the header come from the settings the windows show; the refusal comes before
+    // the dialogs, and again at their end should a read have begun meanwhile.
+    if (gDevice == nullptr || !isSettingsUseRefused(*gDevice)) startCapture();
     // The dialogs leave the keys with whichever window the platform activates; F7 and Space
     // belong to the display while it is shown.
     if (isVisible()) activateWindow();
 }
 
+// Nothing of the capture changes, and no file is touched, until its header is made.
 void TDisplayForm::startCapture()
 {
     const auto chooseFile = captureHooks.chooseFile ? captureHooks.chooseFile : chooseCaptureFile;
@@ -231,9 +225,19 @@ void TDisplayForm::startCapture()
     LogOptionsForm->setInterval(float(logIntervalMs * 0.001));
     LogOptionsForm->setWarning(gDevice != nullptr && !isVehicleDataComplete(*snapshotOf(*gDevice)));
     if (!LogOptionsForm->run()) return;
+    QString error;
+    const std::optional<std::string> header = captureHeader(error);
+    if (!header) {
+        if (!error.isEmpty()) reportLater(error);
+        return;
+    }
     logIntervalMs = intervalMilliseconds(LogOptionsForm->interval()).value_or(logIntervalMs);
     lastLineTick = tick32();
-    if (!openCapture(path)) return;
+    if (const auto failure = captureStream.open(path, *header)) {
+        reportLater(translate("The capture file cannot be written:") + QLatin1Char(' ') + path + QLatin1Char('\n') +
+                    *failure);
+        return;
+    }
     captureState = csLogging;
     // A capture joining an open grapher feed keeps the feed's time base and leaves the indicators
     // as they stand.

@@ -31,6 +31,7 @@
 #include "gui/kit/Gui_form.h"
 #include "gui/kit/Gui_info.h"
 #include "gui/kit/Gui_meters.h"
+#include "gui/kit/Gui_reading_stage.h"
 #include "gui/kit/Gui_test_support.h"
 #include "obd/Obd_petrol_ecu.h"
 #include "platform/Pf_ini_file.h"
@@ -309,6 +310,70 @@ TEST_F(DisplayCaptureTest, AWriteFailingAfterTheStartStopsTheCaptureAndSaysSoOnc
     // The capture is idle again, so F7 or the button starts a new one.
     start();
     EXPECT_TRUE(form.isCapturing());
+}
+
+// ---- the controller's configuration read ----
+
+// The header's settings line and notes come from the settings the windows show: no capture starts
+// while a read runs, nor after one until the windows have shown it (it ended a moment ago, or was
+// cut short), whichever way it is started; each refusal tells the fitter and leaves the chosen file
+// and the capture as they were.
+TEST_F(DisplayCaptureTest, NoCaptureStartsUntilTheWindowsShowTheSettingsRead)
+{
+    testing::cStageDevDaemon daemon;
+    testing::cToldMessages messageBox;
+    folder.write("run.dat", "kept");
+    const auto isUntouched = [this] {
+        return !form.isCapturing() && folder.read("run.dat") == "kept" &&
+               std::distance(std::filesystem::directory_iterator(folder.path()), {}) == 1;
+    };
+
+    // Refused before the dialogs.
+    daemon.stage = eControllerStage::kReading;
+    form.btnCaptureClick(nullptr);
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_TRUE(isUntouched());
+    EXPECT_EQ(messageBox.told, std::vector<QString>{readingText()});
+
+    // A read that begins while the options dialog is open refuses its confirmation, and the
+    // interval confirmed there is not taken.
+    daemon.stage = eControllerStage::kRead;
+    onModal([&daemon](QWidget* modal) {
+        daemon.stage = eControllerStage::kReading;
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("LogIntED"));
+        edit->setText(QStringLiteral("0.7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form.btnCaptureClick(nullptr);
+    EXPECT_EQ(proposals.size(), 1u);
+    EXPECT_TRUE(isUntouched());
+    EXPECT_EQ(messageBox.told.size(), 2u);
+
+    // A read that ended, and one cut short (no controller while the program retries), before the
+    // windows have shown what it read.
+    for (const eControllerStage stage : {eControllerStage::kRead, eControllerStage::kNone}) {
+        SCOPED_TRACE(int(stage));
+        daemon.stage = stage;
+        device.beginConfigurationRead();
+        form.btnCaptureClick(nullptr);
+        EXPECT_EQ(proposals.size(), 1u);
+        EXPECT_TRUE(isUntouched());
+    }
+    EXPECT_EQ(messageBox.told, std::vector<QString>(4, readingText()));
+
+    // Once they are shown the capture starts as ever, the dialog offering the interval it had.
+    device.markSettingsShown(device.configurationReads());
+    onModal([](QWidget* modal) {
+        QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("LogIntED")), Qt::Key_Return);
+    });
+    form.btnCaptureClick(nullptr);
+    ASSERT_TRUE(form.isCapturing());
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
+    tickAfter(99);
+    EXPECT_EQ(folder.read("run.dat"), kHeader);
+    tickAfter(1);
+    EXPECT_NE(folder.read("run.dat"), kHeader);
+    EXPECT_EQ(messageBox.told.size(), 4u);
 }
 
 // ---- the grapher feed ----
