@@ -415,18 +415,38 @@ public:
     // Whether the settings are one controller's (or one file's) whole, as the windows show them. A
     // configuration read loads the controller's values over the tree's part by part, and the windows
     // copy them only once it has ended: the device daemon counts each read it begins, under the lock
-    // before its first value loads. Until the windows have shown a read that ended (marked with the
-    // count of a hold in which it had ended) or a settings file loaded with no controller connected
-    // has replaced the settings, the tree may mix the parts a read reached with what it held before,
-    // and the windows' copies of it (the data-transfer window's passport fields) the controller
-    // before. Under the tree's lock; a snapshot does not copy it.
+    // before its first value loads, and notes when it has loaded every part. Until the windows have
+    // shown a read that ended whole (the main window marks it in the hold of the copy it refreshes
+    // them from) or a settings file loaded with no controller connected has replaced the settings,
+    // the tree may mix the parts a read reached with what it held before, and the windows' copies of
+    // it (the data-transfer window's passport fields) the controller before. Under the tree's lock;
+    // a snapshot does not copy it.
+    enum class eSettingsState {
+        kShown,         // no read begun, or the last one shown, or a file loaded since
+        kReadNotShown,  // the last read ended whole; the windows still show the tree before it
+        kCutShort,      // the last read has not ended whole: it runs, or it was cut short
+    };
     void beginConfigurationRead() { ++readsBegun; }
-    unsigned configurationReads() const { return readsBegun; }
-    void markSettingsShown(unsigned reads) { readsShown = reads; }
-    bool areSettingsShown() const { return readsShown == readsBegun; }
+    void endConfigurationRead() { readsWhole = readsBegun; }
+    // True, and the settings marked as shown, when the last read begun has ended whole; however
+    // late the windows take it, but never once a newer read has begun.
+    bool markReadShown()
+    {
+        if (readsWhole != readsBegun) return false;
+        readsShown = readsBegun;
+        return true;
+    }
+    // A settings file's values replace what any read left.
+    void markSettingsReplaced() { readsShown = readsBegun; }
+    eSettingsState settingsState() const
+    {
+        if (readsShown == readsBegun) return eSettingsState::kShown;
+        return readsWhole == readsBegun ? eSettingsState::kReadNotShown : eSettingsState::kCutShort;
+    }
 
 private:
     unsigned readsBegun = 0;
+    unsigned readsWhole = 0;
     unsigned readsShown = 0;
 };
 

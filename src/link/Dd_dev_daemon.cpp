@@ -368,8 +368,8 @@ int cDevDaemon::readConfiguration()
     {
         cTreeLock lock(*tree);
         if (lock.result() != kOk) return lock.result();
-        // From here until the windows show a read that ended, the tree may mix this controller's
-        // values with what it held before.
+        // From here until the windows show a read that ended whole, the tree may mix this
+        // controller's values with what it held before.
         tree->beginConfigurationRead();
         clearAllRequests(*tree);
         // A container passes its request to its present children, so a later line overrides an
@@ -398,6 +398,13 @@ int cDevDaemon::readConfiguration()
     }
     const int r = readPass(eLoad::asRead);
     if (const int h = storeReady(true); h != kOk) return h;
+    if (r == kOk) {
+        // Every part loaded: the windows may show the tree as this controller's whole, whenever
+        // they take the notification below. Noted only once it is certain to be posted with 0.
+        cTreeLock lock(*tree);
+        if (lock.result() != kOk) return lock.result();
+        tree->endConfigurationRead();
+    }
     setReadThreshold(kWindowRequest);
     return r;
 }

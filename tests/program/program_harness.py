@@ -364,9 +364,9 @@ def read_text(path):
 PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
 
 
-def xvfb_for(test):
+def xvfb_for(test, width=1280, height=1024):
     """A private X server for one test, stopped at its clean-up; skips the test without Xvfb."""
-    server = Xvfb.start()
+    server = Xvfb.start(width, height)
     if server is None:
         test.skipTest('Xvfb is not installed (scripts/setup installs it)')
     test.addCleanup(server.stop)

@@ -1,7 +1,8 @@
 """The configuration window's rail and nozzle in the running program against the controller
 simulator: picking a rail and then a nozzle puts the rail code, the nozzle, the zeroed tau and the
 injector characteristic on the wire, and under Xvfb a rail with a picture brings the injector
-dialog, saved as a screenshot, which OK closes. The handlers' rules themselves are pinned
+dialog, saved as a screenshot, which OK closes. A controller holding a rail its firmware does not
+offer has it repaired at the connection, before any key. The handlers' rules themselves are pinned
 in-process by Gui_config_settings_test."""
 
 import os
@@ -33,6 +34,9 @@ def curve(runs):
 
 RAIL_2_NO_NOZZLE = curve('0@0-2,-111,-222,-333,-444,-555,-666,-777,-888,-1000@11-40')
 RAIL_2_NOZZLE_18 = curve('0@0-2,-142,-285,-428,-571,-714,-857,-1000,-1142,-1285,-1400@12-18,-1399@19-40')
+# Read whole only by the live values, ten times a second.
+LIVE = re.compile(r'^read \S+ \S+ display ', re.M)
+RAIL_0_NO_NOZZLE = curve('0@0-2,-115,-230,-299@5-8,-300@9-32,-299@33-40')
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')
@@ -70,6 +74,37 @@ class ConfigSettingsTest(unittest.TestCase):
         self.wait_written(program, 'config.injector.injCharacteristic', RAIL_2_NOZZLE_18, since)
         self.assertIsNone(re.search(r'^write d\d \S+ config\.engine\.sensorEmulation ', self.controller_log()[since:],
                                     re.M), 'rail 2 wants no emulation bit')
+
+    def test_a_rail_the_firmware_lacks_is_repaired_once_at_the_connection(self):
+        """Rail 8 on a controller whose firmware offers rail 0 but not 8, with a nozzle and tau set:
+        the main window's refresh after the read stores the first offered rail, no nozzle, tau 0, the
+        rail's curve and the emulation bit it wants, and each reaches the controller once, without a
+        key; the window shown later with F2 finds nothing to repair."""
+        repairs = (('config.injector.type', '00'), ('config.engine.nozzleDiameter', '64'),
+                   ('calib.autoCalib.tau', '0000'), ('config.injector.injCharacteristic', RAIL_0_NO_NOZZLE),
+                   ('config.engine.sensorEmulation', '05'))
+        folder, sim, log = folder_with_simulator(
+            self, BINARY, '--firmware', '1101401', '--set', 'controller.id=4', '--set', 'config.injector.type=8',
+            '--set', 'config.engine.nozzleDiameter=121', '--set', 'config.engine.sensorEmulation=1',
+            '--set', 'calib.autoCalib.tau=-250')
+        program = start_connected(self, folder, sim, r'1\.10\.14')
+        for element, data in repairs:
+            program.wait_for(lambda: written(element, data).search(read_text(log)), '%s %s written' % (element, data),
+                             timeout=20)
+        # Live values read a while longer: nothing more is repaired, nor written twice.
+        mark = len(read_text(log))
+        program.wait_for(lambda: len(LIVE.findall(read_text(log), mark)) > 5, 'the live values read')
+        for element, data in repairs:
+            self.assertEqual(len(re.findall(r'^write \S+ \S+ %s ' % re.escape(element), read_text(log), re.M)), 1,
+                             element)
+
+        mark = len(read_text(log))
+        program.watch('ConfigForm')
+        program.key('F2')
+        program.wait_control('ConfigForm.RailTypeCB', lambda s: s['text'] == 'Matrix', 'showing the repaired rail')
+        program.wait_for(lambda: len(LIVE.findall(read_text(log), mark)) > 5, 'the live values read')
+        self.assertEqual([element for element, _ in repairs
+                          if re.search(r'^write \S+ \S+ %s ' % re.escape(element), read_text(log)[mark:], re.M)], [])
 
     @unittest.skipUnless(SCREENSHOT, 'FULMORA_SCREENSHOT names no file')
     def test_a_rail_with_a_picture_shows_the_injector_dialog_under_xvfb(self):

@@ -5,6 +5,8 @@ baud. The file's four settings differ from the controller's: two that the read r
 calib.autoCalib.k). Loaded as a reconnection's read begins and in its middle, the load ends either
 with all four written to the controller or with the message and none of them written or kept;
 loaded after the read, all four are written. One run under Xvfb saves a picture of the message.
+A read cut in its middle (the simulator gone) refuses a save with its own message, which says the
+way out, until a file is loaded; one run under Xvfb at 800 x 600 saves a picture of that message.
 After a rate step that ends the run before any read, a save and a load go through.
 The window's rule is pinned in-process by Gui_data_ex_test; save, load and flash by
 test_data_transfer_program."""
@@ -22,6 +24,7 @@ from test_data_transfer_program import show_screen  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
+CUT_SHORT_SCREENSHOT = os.environ.get('FULMORA_CUT_SHORT_SCREENSHOT', '')
 FIRMWARE_TEXT = r'1\.22\.03'
 # path, the controller's value, the file's value, the size in bytes; as the simulator's --set takes them.
 SETTINGS = (('passport.make', 'text:Opel', 'text:Fiat', 10),
@@ -29,6 +32,7 @@ SETTINGS = (('passport.make', 'text:Opel', 'text:Fiat', 10),
             ('config.rpmSensor.type', '0', '1', 1),
             ('calib.autoCalib.k', '1000', '1234', 2))
 READING = r'^The ECU.s settings are\\nstill being read\.\\nTry again in a moment\.$'
+CUT_SHORT = r'^The ECU was lost while\\nits settings were read\.\\nConnect it or load a file\.$'
 # The configuration read's first request, once the controller is identified and its rate checked.
 BEGINS = re.compile(r'^read \S+ \S+ passport ', re.M)
 # Read whole in the middle of the configuration read, after the first two settings and before the last two.
@@ -172,6 +176,46 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         self.choose_during_a_reconnection(program, sim, BEGINS)
         program.wait_label('InfoForm.TextLL', READING)
         self.assertEqual(program.fresh_screenshot(SCREENSHOT), PNG_SIGNATURE)
+
+    def cut_the_read(self, program, sim):
+        """Stops the simulator in the middle of a reconnection's configuration read, as a cable pulled
+        out; returns once the main window tells the port error."""
+        mark = reconnect(program, sim, self.log)
+        program.wait_for(lambda: MIDDLE.search(read_text(self.log)[mark:]), 'the middle of the read')
+        sim.stop()
+        program.wait_label('StatusLL', 'COM port error')
+
+    def test_after_a_read_cut_short_a_save_waits_for_a_file_loaded(self):
+        program, sim = self.start_on_the_controller()
+        self.cut_the_read(program, sim)
+        program.key('F8')
+        program.wait_label('InfoForm.TextLL', CUT_SHORT)
+        program.key('Return')
+        program.wait_for(lambda: program.modal == '', 'the message closed')
+        self.assertEqual([name for name in os.listdir(self.folder.path) if name.endswith('.kx9')], ['s1.kx9'])
+
+        program.key('F7')
+        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the load chooser')
+        program.key('Return')     # the folder's only settings file
+        program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', "the file's make shown")
+        seen = len(program.seen)
+        program.key('F8')
+        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the save chooser')
+        for key in ('s', '2', 'Return'):
+            program.key(key)
+        saved = os.path.join(self.folder.path, 's2.kx9')
+        program.wait_for(lambda: program.modal == '' and os.path.exists(saved), 'the saved file')
+        self.assertNotIn('modal InfoForm', program.seen[seen:])
+
+    @unittest.skipUnless(CUT_SHORT_SCREENSHOT, 'FULMORA_CUT_SHORT_SCREENSHOT names no file')
+    def test_screenshot_of_the_message_after_a_read_cut_short_at_800x600(self):
+        server = xvfb_for(self, 800, 600)
+        program, sim = self.start_on_the_controller(platform='xcb', display=server.display)
+        self.cut_the_read(program, sim)
+        program.key('F8')
+        program.wait_label('InfoForm.TextLL', CUT_SHORT)
+        self.assertEqual(program.cut('InfoForm'), [])
+        self.assertEqual(program.fresh_screenshot(CUT_SHORT_SCREENSHOT), PNG_SIGNATURE)
 
 
 @unittest.skipUnless(os.path.isfile(BINARY), 'FULMORA_BINARY names no built program')

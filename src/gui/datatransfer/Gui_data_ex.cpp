@@ -314,7 +314,7 @@ bool TDataExForm::readSettings(std::span<const std::uint8_t> image)
         if (!isConnected) gDevice->setVersion(load.softwareVer);
         copyLoadedSettings(staging, *gDevice, load.leaves);
         // The file's settings replace whatever a read cut short left; the windows show them below.
-        if (!isConnected) gDevice->markSettingsShown(gDevice->configurationReads());
+        if (!isConnected) gDevice->markSettingsReplaced();
         id = *gDevice->controller.id.value();
         hardwareVer = *gDevice->controller.hardwareVer.value();
         emulation = *gDevice->config.engine.sensorEmulation.value();

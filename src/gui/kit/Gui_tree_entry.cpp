@@ -25,6 +25,12 @@ QString readingText()
     return translate("The ECU's settings are\nstill being read.\nTry again in a moment.");
 }
 
+QString cutShortText()
+{
+    // TRANSLATORS: the message box shows three lines of about 25 characters; keep the line breaks.
+    return translate("The ECU was lost while\nits settings were read.\nConnect it or load a file.");
+}
+
 cDevDaemonAccess& entryDevDaemonAccess()
 {
     return entryAccess != nullptr ? *entryAccess : programDevDaemonAccess();
@@ -37,17 +43,37 @@ void setEntryDevDaemonAccess(cDevDaemonAccess* access)
 
 namespace {
 
-// The guard's one body: `isRefused` is asked under the tree's lock, in the hold of the use, with
-// the stage of the controller and whether the windows show the settings the tree holds.
-bool useTreeUnless(cDevKL790s& tree, bool (*isRefused)(eControllerStage, bool isShown),
-                   const std::function<void(eControllerStage)>& use, const std::function<void()>& showTreeValue,
-                   bool isTold)
+// Why a use would be refused, asked under the tree's lock in the hold of the use.
+enum class eRefusal {
+    kNone,
+    kReading,   // a read runs, or it has ended and the windows still show the tree before it
+    kCutShort,  // a read began, did not end whole and none runs: the tree mixes two controllers'
+};
+
+eRefusal refusalOf(eControllerStage stage, cDevKL790s::eSettingsState settings)
 {
+    using eSettings = cDevKL790s::eSettingsState;
+    if (stage == eControllerStage::kReading) return eRefusal::kReading;
+    if (settings == eSettings::kShown) return eRefusal::kNone;
+    // Read with the read not whole: the daemon is about to note its end, or its failure and then
+    // the end of the run or a new try; either comes in a moment.
+    if (settings == eSettings::kReadNotShown || stage == eControllerStage::kRead) return eRefusal::kReading;
+    return eRefusal::kCutShort;
+}
+
+// The guard's one body. An edit goes on after a read cut short, as with no controller connected:
+// the next connection's read or a settings file replaces the tree's values.
+bool useTreeUnless(cDevKL790s& tree, bool isWholeNeeded, const std::function<void(eControllerStage)>& use,
+                   const std::function<void()>& showTreeValue, bool isTold)
+{
+    eRefusal refusal;
     {
         const cTreeLock lock(tree);
         if (!lock.isHeld()) return false;
         const eControllerStage stage = entryDevDaemonAccess().controllerStage();
-        if (!isRefused(stage, tree.areSettingsShown())) {
+        refusal = refusalOf(stage, tree.settingsState());
+        if (refusal == eRefusal::kCutShort && !isWholeNeeded) refusal = eRefusal::kNone;
+        if (refusal == eRefusal::kNone) {
             use(stage);
             return true;
         }
@@ -57,20 +83,9 @@ bool useTreeUnless(cDevKL790s& tree, bool (*isRefused)(eControllerStage, bool is
         const QScopedValueRollback restoring(isRestoring, true);
         showTreeValue();
     }
-    if (isTold && InfoForm != nullptr) InfoForm->showText(readingText());
+    if (isTold && InfoForm != nullptr)
+        InfoForm->showText(refusal == eRefusal::kCutShort ? cutShortText() : readingText());
     return false;
-}
-
-// A read runs, or it has ended and the windows still show the tree before it.
-bool isEditRefused(eControllerStage stage, bool isShown)
-{
-    return stage == eControllerStage::kReading || (stage == eControllerStage::kRead && !isShown);
-}
-
-// Also a read cut short, with no controller connected.
-bool isSettingsRefused(eControllerStage stage, bool isShown)
-{
-    return stage == eControllerStage::kReading || !isShown;
 }
 
 }  // namespace
@@ -78,7 +93,7 @@ bool isSettingsRefused(eControllerStage stage, bool isShown)
 bool useTreeUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
                           const std::function<void()>& showTreeValue, bool isTold)
 {
-    return useTreeUnless(tree, isEditRefused, use, showTreeValue, isTold);
+    return useTreeUnless(tree, false, use, showTreeValue, isTold);
 }
 
 bool editTreeUnlessReading(cDevKL790s& tree, const std::function<void()>& edit,
@@ -101,7 +116,7 @@ bool isRefusedWhileReading(cDevKL790s& tree)
 bool useSettingsUnlessReading(cDevKL790s& tree, const std::function<void(eControllerStage)>& use,
                               const std::function<void()>& showTreeValue, bool isTold)
 {
-    return useTreeUnless(tree, isSettingsRefused, use, showTreeValue, isTold);
+    return useTreeUnless(tree, true, use, showTreeValue, isTold);
 }
 
 bool isSettingsUseRefused(cDevKL790s& tree)

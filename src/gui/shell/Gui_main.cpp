@@ -468,13 +468,17 @@ void TMainForm::askPassword()
 void TMainForm::onEcuConnected()
 {
     cDevKL790s snapshot;
-    // The read the windows take below, when it had ended in the hold of this copy: the notification
-    // may come after a newer read has begun, or after the read was cut short.
-    std::optional<unsigned> readShown;
     if (gDevice != nullptr) {
         cTreeLock lock(*gDevice);
         snapshot.copyFrom(*gDevice);
-        if (devDaemon->controllerStage() == eControllerStage::kRead) readShown = gDevice->configurationReads();
+        // The windows are refreshed below from the tree as it stands in this hold, in one go on this
+        // thread: no fitter's key reaches a window in between (the injector picture that the
+        // configuration window's refresh may show is modal). So a read that had ended whole counts
+        // as shown from here, and the stores the refresh makes (a rail the firmware lacks replaced,
+        // pdMax following the turbo flag) reach the controller at the connection, as its repairs.
+        // The notification may come after a newer read has begun, or after the link dropped: the
+        // read's own end decides.
+        gDevice->markReadShown();
     }
     const cController& controller = snapshot.controller;
     const std::uint32_t softwareVer = *controller.softwareVer.value();
@@ -520,10 +524,6 @@ void TMainForm::onEcuConnected()
     if (DisplayForm != nullptr) DisplayForm->updateForm();
     if (DiagForm != nullptr) DiagForm->updateForm();
     if (DataExForm != nullptr) DataExForm->updateForm();
-    if (readShown) {
-        cTreeLock lock(*gDevice);
-        gDevice->markSettingsShown(*readShown);
-    }
     // From now on the daemon serves edits and live values of every priority.
     if (devDaemon->current() != nullptr) {
         devDaemon->setWriteThreshold(kWindowRequest);

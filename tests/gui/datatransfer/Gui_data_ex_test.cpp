@@ -805,23 +805,26 @@ TEST_F(DataExTest, WhileTheConfigurationIsReadASaveIsRefusedAndWritesNothing)
 }
 
 // A read that ended shows in the fields only once the main window has refreshed them, and one cut
-// short leaves the tree mixing the controller it reached with what it held before. Until the
-// windows show a whole read F8 stores no field and writes no file; an entry waits for the refresh
-// too, but with no controller connected it goes on, as ever. The main window's refresh after the
-// read, or a file loaded with no controller, ends it.
+// short leaves the tree mixing the controller it reached with what it held before, which the fitter
+// is told in its own words. Until the windows show a whole read F8 stores no field and writes no
+// file; an entry waits for the refresh too, but with no controller connected it goes on, as ever.
+// The main window's refresh after the read, or a file loaded with no controller, ends it.
 TEST_F(DataExTest, UntilTheWindowsShowAWholeReadASaveIsRefused)
 {
     *device.config.engine.cylCount.value() = 6;
     savedImage("new.kx9");
-    const QString refused = QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment.");
     const struct {
         const char* what;
         bool isReady;
         const char* afterEntry;
+        QString refused;
         std::function<void()> show;
     } cases[] = {
-        {"a read that ended, not yet shown", true, "Opel", [] { MainForm->onEcuConnected(); }},
+        {"a read that ended, not yet shown", true, "Opel",
+         QStringLiteral("The ECU's settings are\nstill being read.\nTry again in a moment."),
+         [] { MainForm->onEcuConnected(); }},
         {"a read cut short, the program retrying", false, "Seat",
+         QStringLiteral("The ECU was lost while\nits settings were read.\nConnect it or load a file."),
          [this] {
              chooser->answer = QString::fromStdString((folder.path() / "new.kx9").string());
              form->LoadBtnClick();
@@ -832,6 +835,7 @@ TEST_F(DataExTest, UntilTheWindowsShowAWholeReadASaveIsRefused)
         {
             cTreeEdit edit(device);
             device.beginConfigurationRead();
+            if (c.isReady) device.endConfigurationRead();
             setText(device.passport.make, "Opel");
         }
         devDaemon.exists = true;
@@ -844,7 +848,7 @@ TEST_F(DataExTest, UntilTheWindowsShowAWholeReadASaveIsRefused)
         form->MakeED->setText("Fiat");
         chooser->answer = QString::fromStdString((folder.path() / "s.kx9").string());
         form->SaveBtnClick();
-        EXPECT_EQ(messages, QStringList{refused});
+        EXPECT_EQ(messages, QStringList{c.refused});
         EXPECT_TRUE(chooser->asked.empty());
         EXPECT_EQ(treeBytes(), before) << "no field stored";
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.kx9"));

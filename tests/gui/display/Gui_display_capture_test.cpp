@@ -349,20 +349,23 @@ TEST_F(DisplayCaptureTest, NoCaptureStartsUntilTheWindowsShowTheSettingsRead)
     EXPECT_TRUE(isUntouched());
     EXPECT_EQ(messageBox.told.size(), 2u);
 
-    // A read that ended, and one cut short (no controller while the program retries), before the
-    // windows have shown what it read.
-    for (const eControllerStage stage : {eControllerStage::kRead, eControllerStage::kNone}) {
-        SCOPED_TRACE(int(stage));
-        daemon.stage = stage;
-        device.beginConfigurationRead();
-        form.btnCaptureClick(nullptr);
-        EXPECT_EQ(proposals.size(), 1u);
-        EXPECT_TRUE(isUntouched());
-    }
-    EXPECT_EQ(messageBox.told, std::vector<QString>(4, readingText()));
+    // A read that ended whole before the windows have shown what it read, and one cut short (no
+    // controller while the program retries), which has its own message.
+    daemon.stage = eControllerStage::kRead;
+    device.beginConfigurationRead();
+    device.endConfigurationRead();
+    form.btnCaptureClick(nullptr);
+    daemon.stage = eControllerStage::kNone;
+    device.beginConfigurationRead();
+    form.btnCaptureClick(nullptr);
+    EXPECT_EQ(proposals.size(), 1u);
+    EXPECT_TRUE(isUntouched());
+    EXPECT_EQ(messageBox.told, (std::vector<QString>{readingText(), readingText(), readingText(), cutShortText()}));
 
-    // Once they are shown the capture starts as ever, the dialog offering the interval it had.
-    device.markSettingsShown(device.configurationReads());
+    // Once a read has ended whole and the windows show it the capture starts as ever, the dialog
+    // offering the interval it had.
+    device.endConfigurationRead();
+    ASSERT_TRUE(device.markReadShown());
     onModal([](QWidget* modal) {
         QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("LogIntED")), Qt::Key_Return);
     });

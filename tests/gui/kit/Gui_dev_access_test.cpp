@@ -1,8 +1,9 @@
 // Where the program's device daemon stands, as the windows' edits ask it: a real daemon (gDevDaemon)
 // over a scripted controller, caught while it reads the configuration, after its read, and after its
 // run ended before, during or after the read. Only a run that can still read, or a read the windows
-// have not shown yet, refuses an edit; a use of the settings as a whole waits also after a read cut
-// short. The windows' own refusals are pinned with a fake daemon in their tests.
+// have not shown yet, refuses an edit; a use of the settings as a whole is refused also after a read
+// cut short, with its own message. The windows' own refusals are pinned with a fake daemon in their
+// tests.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,6 +34,57 @@ namespace {
 
 constexpr unsigned kFirmware = 1220300;
 
+// The guards' decision for each stage of the daemon and each state of the tree's settings, and what
+// the fitter is told: an edit waits only for a read under way or not shown yet, a use of the
+// settings as a whole also for one cut short, which waiting does not mend.
+TEST(TreeEntryGuards, RefuseByStageAndSettingsWithTheirOwnText)
+{
+    using eSettings = cDevKL790s::eSettingsState;
+    const QString reading = readingText();
+    const QString cut = cutShortText();
+    const QString taken;
+    const struct {
+        const char* what;
+        eControllerStage stage;
+        eSettings settings;
+        QString edit;       // what the fitter is told of an edit; empty: taken
+        QString settingsUse;
+    } cases[] = {
+        {"a read runs", eControllerStage::kReading, eSettings::kCutShort, reading, reading},
+        {"a read runs over settings shown", eControllerStage::kReading, eSettings::kShown, reading, reading},
+        {"a read ended whole, not shown yet", eControllerStage::kRead, eSettings::kReadNotShown, reading, reading},
+        {"ready, the read's end not noted yet", eControllerStage::kRead, eSettings::kCutShort, reading, reading},
+        {"a read ended whole, then the link dropped", eControllerStage::kNone, eSettings::kReadNotShown, reading,
+         reading},
+        {"a read cut short, no controller", eControllerStage::kNone, eSettings::kCutShort, taken, cut},
+        {"a read shown", eControllerStage::kRead, eSettings::kShown, taken, taken},
+        {"no controller, settings whole", eControllerStage::kNone, eSettings::kShown, taken, taken},
+    };
+    fulmora::testing::cStageDevDaemon daemon;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cDevKL790s tree;
+        *tree.config.engine.cylCount.value() = 2;
+        if (c.settings != eSettings::kShown) tree.beginConfigurationRead();
+        if (c.settings == eSettings::kReadNotShown) tree.endConfigurationRead();
+        ASSERT_EQ(tree.settingsState(), c.settings);
+        daemon.stage = c.stage;
+
+        fulmora::testing::cToldMessages messageBox;
+        const bool isEditTaken = editTreeUnlessReading(tree, [&tree] { *tree.config.engine.cylCount.value() = 4; });
+        EXPECT_EQ(isEditTaken, c.edit.isEmpty());
+        EXPECT_EQ(*tree.config.engine.cylCount.value(), isEditTaken ? 4 : 2);
+        bool isUsed = false;
+        EXPECT_EQ(useSettingsUnlessReading(tree, [&isUsed](eControllerStage) { isUsed = true; }),
+                  c.settingsUse.isEmpty());
+        EXPECT_EQ(isUsed, c.settingsUse.isEmpty());
+        std::vector<QString> told;
+        for (const QString& text : {c.edit, c.settingsUse})
+            if (!text.isEmpty()) told.push_back(text);
+        EXPECT_EQ(messageBox.told, told);
+    }
+}
+
 class DevDaemonStage : public ::testing::Test {
 protected:
     ~DevDaemonStage() override
@@ -60,7 +112,7 @@ protected:
     void showRead()
     {
         const cTreeLock lock(tree);
-        if (stage() == eControllerStage::kRead) tree.markSettingsShown(tree.configurationReads());
+        tree.markReadShown();
     }
 
     bool isSettingsTaken()
@@ -175,8 +227,9 @@ TEST_F(DevDaemonStage, ARunThatEndedTakesEditsAsWithNoController)
 }
 
 // A configuration read loads the controller's values over the tree's part by part. One cut short
-// leaves the two mixed, and one that ended counts only once the windows have shown it: until then
-// a use of the settings as a whole is refused whatever the stage, while edits go on as it has them.
+// leaves the two mixed, which waiting does not mend, and one that ended whole counts only once the
+// windows have shown it, also when the link dropped before they did: until then a use of the
+// settings as a whole is refused whatever the stage, while edits go on as it has them.
 TEST_F(DevDaemonStage, TheSettingsCountAsWholeOnlyOnceAReadThatEndedIsShown)
 {
     EXPECT_TRUE(isSettingsTaken()) << "no read begun: the start-up values";
@@ -189,15 +242,34 @@ TEST_F(DevDaemonStage, TheSettingsCountAsWholeOnlyOnceAReadThatEndedIsShown)
     EXPECT_EQ(stage(), eControllerStage::kNone);
     EXPECT_TRUE(isTaken(3));
     EXPECT_FALSE(isSettingsTaken());
+    showRead();
+    EXPECT_FALSE(isSettingsTaken()) << "the notification of a read cut short shows nothing whole";
+    EXPECT_EQ(messageBox.told, std::vector<QString>(2, cutShortText()));
 
+    messageBox.told.clear();
     stopAndFree(gDevDaemon);
-    start(new cScriptedController(kFirmware, false));
+    auto* controller = new cScriptedController(kFirmware, false);
+    start(controller);
     ASSERT_TRUE(eventually([] { return gDevDaemon->isReady(); }));
     EXPECT_EQ(stage(), eControllerStage::kRead);
     EXPECT_FALSE(isSettingsTaken()) << "read, not yet shown";
+    // The link drops before the main window takes the read's notification.
+    controller->with([controller] {
+        controller->failTransfer = int(controller->log.size());
+        controller->failCode = kErrSystem;
+    });
+    {
+        const cTreeEdit edit(tree);
+        tree.display.rpm.setReadRequest(kWindowRequest);
+    }
+    ASSERT_TRUE(eventually([] { return gDevDaemon->hasEnded(); }));
+    EXPECT_EQ(stage(), eControllerStage::kNone);
+    EXPECT_FALSE(isSettingsTaken()) << "read whole, not yet shown";
+    EXPECT_FALSE(isTaken(4)) << "a screen still shows the controller before";
     showRead();
     EXPECT_TRUE(isSettingsTaken());
-    EXPECT_EQ(messageBox.told, std::vector<QString>(2, readingText()));
+    EXPECT_TRUE(isTaken(4));
+    EXPECT_EQ(messageBox.told, std::vector<QString>(3, readingText()));
 }
 
 }  // namespace

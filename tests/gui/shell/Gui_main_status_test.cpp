@@ -13,6 +13,7 @@
 #include "device/Dev_kl790s_ds.h"
 #include "gui/kit/Gui_test_support.h"
 #include "gui/kit/Gui_timer.h"
+#include "gui/kit/Gui_tree_entry.h"
 #include "gui/shell/Main_test_support.h"
 #include "link/Dd_dev_daemon.h"
 #include "runtime/Bs_result.h"
@@ -266,28 +267,50 @@ TEST_F(MainStatusTest, AReadConfigurationShowsTheControllerAndRefreshesTheScreen
 }
 
 // The windows show whole settings once they have been refreshed on the notification of a read that
-// had ended by then; handled while a newer read runs, or after that one was cut short, it shows
-// nothing whole.
-TEST_F(MainStatusTest, TheWindowsShowTheSettingsOfAReadThatHadEnded)
+// had ended whole, however late the notification comes (the link may have dropped meanwhile);
+// handled while a newer read runs, or after that one was cut short, it shows nothing whole. What
+// the configuration window's refresh stores of its own goes through exactly when the read counts
+// as shown: those are the connection's repairs, not a fitter's edit from a stale screen.
+TEST_F(MainStatusTest, TheWindowsShowTheSettingsOfAReadThatEndedWhole)
 {
     const cScopedGlobal deviceInUse(gDevice, &device);
+    setEntryDevDaemonAccess(&devDaemon);
     devDaemon.exists = true;
+    bool isRepairTaken = false;
+    config->whileRefreshing = [this, &isRepairTaken] {
+        isRepairTaken = editTreeUnlessReading(device, [this] { *device.config.engine.pdMax.value() = 2500; });
+    };
+    using eSettings = cDevKL790s::eSettingsState;
     const struct {
         const char* what;
+        bool isEnded;
         bool isIdentified;
         bool isReady;
-        bool isShown;
-    } cases[] = {{"a newer read runs", true, false, false},
-                 {"the newer read was cut short, the program retrying", false, false, false},
-                 {"the read has ended", true, true, true}};
+        bool isNewerBegun;
+        eSettings settings;
+    } cases[] = {
+        {"a newer read runs", true, true, false, true, eSettings::kCutShort},
+        {"the newer read was cut short, the program retrying", true, false, false, true, eSettings::kCutShort},
+        {"a read cut short, the program retrying", false, false, false, false, eSettings::kCutShort},
+        {"the read has ended", true, true, true, false, eSettings::kShown},
+        {"the read has ended, the link dropped since", true, false, false, false, eSettings::kShown},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         device.beginConfigurationRead();
+        if (c.isEnded) device.endConfigurationRead();
+        if (c.isNewerBegun) device.beginConfigurationRead();
         devDaemon.identified = c.isIdentified;
         devDaemon.ready = c.isReady;
+        *device.config.engine.pdMax.value() = 0;
+        isRepairTaken = false;
         deviceMessage(ddConfigRead, 0);
-        EXPECT_EQ(device.areSettingsShown(), c.isShown);
+        EXPECT_EQ(device.settingsState(), c.settings);
+        const bool isShown = c.settings == eSettings::kShown;
+        EXPECT_EQ(isRepairTaken, isShown || !c.isIdentified) << "a cut read takes entries as with no controller";
+        EXPECT_EQ(*device.config.engine.pdMax.value(), isRepairTaken ? 2500 : 0);
     }
+    setEntryDevDaemonAccess(nullptr);
 }
 
 TEST_F(MainStatusTest, AnUnrecognisedControllerIsStillConnectedThrough)

@@ -84,11 +84,18 @@ public:
     {
         log.push_back(sender == ObdIFaceCB ? "obd start from list" : sender == nullptr ? "obd restart" : "obd start");
     }
-    void updateForm() override { log.push_back("config"); }
+    void updateForm() override
+    {
+        log.push_back("config");
+        if (whileRefreshing) whileRefreshing();
+    }
     std::string obdPortName() const override { return obdPort; }
 
     tCallLog& log;
     std::string obdPort;
+    // What the refresh stores of its own, as the real window does when the tree holds a value its
+    // lists do not offer.
+    std::function<void()> whileRefreshing;
 };
 
 template <class tBase>
