@@ -175,6 +175,7 @@ TEST_F(DevDaemon, ConnectionReadsTheConfigurationByPriority)
     EXPECT_EQ(tree.controller.passwd.items()[0], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(tree.passport.vin.items()), 6), "WVWZZZ");
     EXPECT_EQ(tree.debug.rdInt.items()[0], 0);
+    EXPECT_EQ(tree.settingsState(), cDevKL790s::eSettingsState::kReadNotShown) << "whole, for the windows to show";
     tree.unlock();
 
     EXPECT_TRUE(daemon->isReady());
@@ -184,6 +185,20 @@ TEST_F(DevDaemon, ConnectionReadsTheConfigurationByPriority)
     EXPECT_EQ(capabilities.softwareVersion(), 1220300u);
     EXPECT_EQ(capabilities.type(), 3u);
     EXPECT_FALSE(capabilities.hasInput(2)) << "the emulation takes the gas-pressure input";
+}
+
+// A read cut in its middle leaves the tree part this controller's and part what it held before:
+// the daemon becomes ready all the same, but notes no whole read.
+TEST_F(DevDaemon, AReadCutShortIsNotNotedWhole)
+{
+    makeController(1220300);
+    controller->failTransfer = 5;   // the fourth of the configuration read
+    controller->failCode = kErrSystem;
+    start();
+    ASSERT_GE(waitForPosted(window, ddConfigRead, kErrSystem), 0);
+    tree.lock();
+    EXPECT_EQ(tree.settingsState(), cDevKL790s::eSettingsState::kCutShort);
+    tree.unlock();
 }
 
 TEST_F(DevDaemon, OldFirmwareSkipsTheRateStepAndTheNewMaps)
