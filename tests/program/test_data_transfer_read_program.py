@@ -88,14 +88,18 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         sim = self.simulator(*['--set=%s=%s' % (path, ours) for path, _, ours, _ in SETTINGS])
         program = self.run_program(sim)
         show_screen(program, 'Fiat')
-        program.key('F8')
-        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
-        for key in ('s', '1', 'Return'):
-            program.key(key)
-        saved = os.path.join(self.folder.path, 's1.kx9')
-        program.wait_for(lambda: program.modal == '' and os.path.exists(saved), 'the saved file')
+        self.save_as(program, 's1')
         program.close()
         sim.stop()
+
+    def save_as(self, program, name):
+        """F8, the name typed in the file chooser, and the file saved in the program folder."""
+        program.key('F8')
+        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the file chooser')
+        for key in (*name, 'Return'):
+            program.key(key)
+        saved = os.path.join(self.folder.path, name + '.kx9')
+        program.wait_for(lambda: program.modal == '' and os.path.exists(saved), 'the saved file')
 
     def start_on_the_controller(self, **kwargs):
         """The program connected to a simulator paced at 9600 baud that holds the controller's values,
@@ -199,12 +203,7 @@ class LoadWhileReadingProgramTest(unittest.TestCase):
         program.key('Return')     # the folder's only settings file
         program.wait_control('DataExForm.MakeED', lambda s: s['text'] == 'Fiat', "the file's make shown")
         seen = len(program.seen)
-        program.key('F8')
-        program.wait_for(lambda: program.modal == 'ChooseFileForm', 'the save chooser')
-        for key in ('s', '2', 'Return'):
-            program.key(key)
-        saved = os.path.join(self.folder.path, 's2.kx9')
-        program.wait_for(lambda: program.modal == '' and os.path.exists(saved), 'the saved file')
+        self.save_as(program, 's2')
         self.assertNotIn('modal InfoForm', program.seen[seen:])
 
     @unittest.skipUnless(CUT_SHORT_SCREENSHOT, 'FULMORA_CUT_SHORT_SCREENSHOT names no file')
