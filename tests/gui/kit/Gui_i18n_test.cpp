@@ -96,7 +96,7 @@ TEST_F(I18nTest, SwitchingEnPlEnUnderBareCLocaleRestoresEveryTextWithoutChangeHa
     retranslateComponent(&w.window);
     EXPECT_EQ(w.texts(), (QStringList{"Komunikat serwisowy:", "Podaj hasło sterownika", "TAK", "NIE",
                                       "Nie pamiętam hasła", "TAK", "NIE", "0,5", "Generuj klucz",
-                                      "Programowanie sterownika"}));
+                                      "Programuj ECU"}));
     EXPECT_EQ(w.filledLater->text(), "3/1.22.00/2") << "a text empty at creation belongs to the window";
     EXPECT_EQ(w.combo->currentIndex(), 1);
     EXPECT_EQ(w.combo->itemData(1).toInt(), 42);
