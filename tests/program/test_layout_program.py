@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, Xvfb  # noqa: E402
+from program_harness import PNG_SIGNATURE, Program, ProgramFolder, Simulator, xvfb_for  # noqa: E402
 
 BINARY = os.environ.get('FULMORA_BINARY', '')
 SCREENSHOT = os.environ.get('FULMORA_SCREENSHOT', '')
@@ -56,10 +56,7 @@ class WindowsWhole:
     maxDiff = None  # a failure lists every cut text, not the first
 
     def setUp(self):
-        self.server = Xvfb.start(self.WIDTH, self.HEIGHT)
-        if self.server is None:
-            self.skipTest('Xvfb is not installed (scripts/setup installs it)')
-        self.addCleanup(self.server.stop)
+        self.server = xvfb_for(self, self.WIDTH, self.HEIGHT)
         self.folder = ProgramFolder(BINARY)
         self.addCleanup(self.folder.cleanup)
         self.cut = []
